@@ -1,0 +1,66 @@
+#pragma once
+
+#include <span>
+
+// Dialog templates: panels and windows laid out in dialog units, as C++ tables.
+// Dialog units convert to pixels with base units 6 x 13 (x * 6 / 4, y * 13 / 8).
+
+enum class WindowKind {
+    ChildPanel, // a panel inside a container
+    ToolWindow, // a top-level tool window (viewer, notice)
+    Container,  // a panel container of the main window
+};
+
+enum class Border { None, Thin };
+
+enum class ControlKind {
+    PushButton,
+    LinkButton,
+    BusyButton,
+    ImageButton,
+    BitmapButton,
+    CheckBox,
+    RadioButton,
+    Edit,
+    DynEdit, // auto-fitting edit
+    List,
+    StatusList,
+    Combo,
+    Static,
+    Group,
+};
+
+namespace ControlStyle {
+inline constexpr unsigned MultiLine = 1u << 0;
+inline constexpr unsigned ReadOnly = 1u << 1;
+inline constexpr unsigned Masked = 1u << 2;
+inline constexpr unsigned DigitsOnly = 1u << 3;
+inline constexpr unsigned Sorted = 1u << 4;
+inline constexpr unsigned MultipleSelection = 1u << 5;
+inline constexpr unsigned OwnerDrawn = 1u << 6;
+inline constexpr unsigned GroupStart = 1u << 7;
+} // namespace ControlStyle
+
+struct ControlTemplate {
+    ControlKind kind;
+    int id;
+    int x, y, width, height; // dialog units
+    const char* text;
+    unsigned style = 0;
+    int textLimit = 0; // characters an edit accepts; 0 = no limit
+};
+
+struct DialogTemplate {
+    int id;
+    int width, height; // dialog units
+    WindowKind kind;
+    Border border;
+    const char* title;
+    std::span<const ControlTemplate> controls;
+};
+
+// The template with that number, or null.
+const DialogTemplate* findDialogTemplate(int id);
+
+inline constexpr int dialogUnitsToPixelsX(int x) { return x * 6 / 4; }
+inline constexpr int dialogUnitsToPixelsY(int y) { return y * 13 / 8; }
