@@ -3,7 +3,6 @@
 #include <span>
 
 // Dialog templates: panels and windows laid out in dialog units, as C++ tables.
-// Dialog units convert to pixels with base units 6 x 13 (x * 6 / 4, y * 13 / 8).
 
 enum class WindowKind {
     ChildPanel, // a panel inside a container
@@ -61,6 +60,3 @@ struct DialogTemplate {
 
 // The template with that number, or null.
 const DialogTemplate* findDialogTemplate(int id);
-
-inline constexpr int dialogUnitsToPixelsX(int x) { return x * 6 / 4; }
-inline constexpr int dialogUnitsToPixelsY(int y) { return y * 13 / 8; }
