@@ -19,16 +19,16 @@ constexpr ControlTemplate registration[] = {
     {K::Edit, 1003, 96, 56, 62, 12, "", S::DigitsOnly, 21},
     {K::Static, NoControlId, 8, 72, 58, 10, "password:"},
     {K::Edit, 1006, 68, 70, 90, 12, "", S::Masked, 49},
-    {K::Static, NoControlId, 8, 84, 58, 20, "verify password:", S::MultiLine},
+    {K::Static, NoControlId, 8, 84, 58, 21, "verify password:", S::MultiLine},
     {K::Edit, 1007, 68, 88, 90, 12, "", S::Masked, 49},
     {K::BusyButton, 1037, 12, 110, 70, 16, "submit"},
     {K::PushButton, 1038, 86, 110, 70, 16, "cancel"},
 };
 
 constexpr ControlTemplate pin[] = {
-    {K::Static, 1021, 8, 14, 152, 20, "", S::MultiLine | S::Centred},
+    {K::Static, 1021, 8, 14, 152, 21, "", S::MultiLine | S::Centred},
     {K::LinkButton, 1041, 24, 36, 120, 14, "resend pin"},
-    {K::Static, NoControlId, 8, 56, 152, 20, "please enter pin code\nto complete registration",
+    {K::Static, NoControlId, 8, 56, 152, 21, "please enter pin code\nto complete registration",
      S::MultiLine | S::Centred},
     {K::Static, NoControlId, 30, 80, 30, 10, "code:"},
     {K::Edit, 1037, 62, 78, 50, 12, "", 0, 6},
@@ -78,7 +78,7 @@ constexpr ControlTemplate packages[] = {
     {K::RadioButton, 1024, 16, 68, 140, 10, "$50"},
     {K::RadioButton, 1025, 16, 80, 140, 10, "$100"},
     {K::BusyButton, 1012, 24, 94, 120, 16, "loading options..."},
-    {K::Static, 1038, 16, 112, 136, 14, "", S::MultiLine | S::Centred},
+    {K::Static, 1038, 16, 112, 136, 21, "", S::MultiLine | S::Centred},
 };
 
 // The seal picture is drawn at (1, 14) pixels, about 66 x 28: the card check box sits right of it.
@@ -95,7 +95,7 @@ constexpr ControlTemplate payment[] = {
     {K::Edit, 1005, 72, 72, 24, 12, "", S::DigitsOnly, 3},
     {K::LinkButton, 1051, 100, 71, 66, 14, "what's this?"},
     {K::BusyButton, 1012, 34, 90, 100, 16, "pay $10.00"},
-    {K::Static, 1049, 16, 110, 136, 16, "", S::MultiLine | S::Centred},
+    {K::Static, 1049, 16, 107, 136, 21, "", S::MultiLine | S::Centred},
 };
 
 constexpr DialogTemplate templates[] = {
