@@ -30,16 +30,16 @@ constexpr ControlTemplate contacts[] = {
 };
 
 constexpr ControlTemplate contactEditor[] = {
-    {K::Static, NoControlId, 14, 24, 50, 10, "name:"},
-    {K::Edit, 1001, 66, 22, 88, 12, "", 0, 49},
-    {K::Static, NoControlId, 14, 42, 50, 10, "country:"},
-    {K::Combo, 1002, 66, 40, 88, 12, "", S::Sorted},
-    {K::Static, NoControlId, 14, 60, 50, 10, "mobile:"},
-    {K::Static, 1005, 66, 60, 26, 10, "+", 0, 9},
-    {K::Edit, 1003, 94, 58, 60, 12, "", 0, 20},
-    {K::Static, NoControlId, 14, 78, 50, 10, "email:"},
-    {K::Edit, 1004, 66, 76, 88, 12, "", 0, 49},
-    {K::PushButton, 1000, 34, 104, 100, 16, "save"},
+    {K::Static, NoControlId, 8, 24, 52, 10, "name:"},
+    {K::Edit, 1001, 64, 22, 94, 12, "", 0, 49},
+    {K::Static, NoControlId, 8, 43, 52, 10, "country:"},
+    {K::Combo, 1002, 64, 41, 94, 12, "", S::Sorted},
+    {K::Static, NoControlId, 8, 62, 52, 10, "mobile:"},
+    {K::Static, 1005, 64, 62, 26, 10, "+", 0, 9},
+    {K::Edit, 1003, 96, 60, 62, 12, "", 0, 20},
+    {K::Static, NoControlId, 8, 81, 52, 10, "email:"},
+    {K::Edit, 1004, 64, 79, 94, 12, "", 0, 49},
+    {K::PushButton, 1000, 34, 108, 100, 16, "save"},
 };
 
 constexpr ControlTemplate deliveryStatus[] = {

@@ -7,11 +7,11 @@ using K = ControlKind;
 namespace S = ControlStyle;
 
 constexpr ControlTemplate login[] = {
-    {K::Static, NoControlId, 14, 24, 54, 10, "email:"},
-    {K::Edit, 1004, 70, 22, 84, 12, "", 0, 49},
-    {K::Static, NoControlId, 14, 42, 54, 10, "password:"},
-    {K::Edit, 1006, 70, 40, 84, 12, "", S::Masked, 49},
-    {K::BusyButton, 1034, 34, 62, 100, 16, "zup in"},
+    {K::Static, NoControlId, 12, 26, 52, 10, "email:"},
+    {K::Edit, 1004, 68, 24, 86, 12, "", 0, 49},
+    {K::Static, NoControlId, 12, 45, 52, 10, "password:"},
+    {K::Edit, 1006, 68, 43, 86, 12, "", S::Masked, 49},
+    {K::BusyButton, 1034, 34, 66, 100, 16, "zup in"},
     {K::LinkButton, 1027, 24, 84, 120, 14, "mail my password"},
     {K::LinkButton, 1037, 34, 100, 100, 14, "register new"},
     {K::Static, 1045, 1, 124, 166, 10, "2.2.5.1", S::Centred},

@@ -19,9 +19,33 @@ std::vector<int> everyTemplateId() {
     return ids;
 }
 
-bool overlap(const ControlTemplate& a, const ControlTemplate& b) {
-    return a.x < b.x + b.width && b.x < a.x + a.width && a.y < b.y + b.height &&
-           b.y < a.y + a.height;
+struct Box {
+    int left, top, right, bottom; // right and bottom exclusive
+};
+
+bool overlap(const Box& a, const Box& b) {
+    return a.left < b.right && b.left < a.right && a.top < b.bottom && b.top < a.bottom;
+}
+
+Box units(const ControlTemplate& c) {
+    return {c.x, c.y, c.x + c.width, c.y + c.height};
+}
+
+// In pixels, with base units 6 x 13.
+Box pixels(const ControlTemplate& c) {
+    return {c.x * 6 / 4, c.y * 13 / 8, (c.x + c.width) * 6 / 4, (c.y + c.height) * 13 / 8};
+}
+
+bool isOutlined(ControlKind kind) {
+    return kind == ControlKind::Edit || kind == ControlKind::DynEdit ||
+           kind == ControlKind::Combo || kind == ControlKind::List ||
+           kind == ControlKind::StatusList;
+}
+
+// The round outline around an edit, combo or list: 3 pixels out, drawn with a 4-pixel pen.
+Box outline(const ControlTemplate& c) {
+    Box b = pixels(c);
+    return {b.left - 5, b.top - 5, b.right + 6, b.bottom + 6};
 }
 
 TEST(DialogTemplates, EveryTemplateOfTheProgramResolvesToItself) {
@@ -63,8 +87,30 @@ TEST(DialogTemplates, ControlsLieWithinTheirDialogAndDoNotOverlap) {
             EXPECT_LE(c.x + c.width, t.width);
             EXPECT_LE(c.y + c.height, t.height);
             for (size_t j = i + 1; j < t.controls.size(); ++j)
-                EXPECT_FALSE(overlap(c, t.controls[j]))
+                EXPECT_FALSE(overlap(units(c), units(t.controls[j])))
                     << "overlaps \"" << t.controls[j].text << "\"";
+        }
+    }
+}
+
+TEST(DialogTemplates, OutlinesStayInsideTheirDialogAndClearOfOtherControls) {
+    for (const DialogTemplate& t : allDialogTemplates()) {
+        const Box dialog{0, 0, t.width * 6 / 4, t.height * 13 / 8};
+        for (const ControlTemplate& c : t.controls) {
+            if (!isOutlined(c.kind))
+                continue;
+            const Box frame = outline(c);
+            EXPECT_TRUE(frame.left >= 0 && frame.top >= 0 && frame.right <= dialog.right &&
+                        frame.bottom <= dialog.bottom)
+                << "template " << t.id << " control " << c.id;
+            for (const ControlTemplate& other : t.controls) {
+                if (&other == &c)
+                    continue;
+                const Box near = isOutlined(other.kind) ? outline(other) : pixels(other);
+                EXPECT_FALSE(overlap(frame, near))
+                    << "template " << t.id << " control " << c.id << " and " << other.id << " \""
+                    << other.text << "\"";
+            }
         }
     }
 }
