@@ -2,8 +2,15 @@
 #include "platform/qt/SoundPlayer.h"
 #include "platform/qt/WaveFile.h"
 
+#include <QFileInfo>
+#include <QProcess>
+#include <QStandardPaths>
+#include <QTemporaryDir>
+#include <QThread>
+
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <cstdlib>
 #include <string>
 #include <vector>
@@ -163,21 +170,88 @@ TEST(WaveFile, TheNewMessageSoundIsAShortPcmWave) {
     EXPECT_LT(seconds, 1.0);
 }
 
+std::span<const unsigned char> bytesOf(const QByteArray& bytes) {
+    return {reinterpret_cast<const unsigned char*>(bytes.constData()),
+            static_cast<std::size_t>(bytes.size())};
+}
+
+// Points the sound library at one server for the test's life.
+class PulseServerSetting {
+public:
+    explicit PulseServerSetting(const QString& server) {
+        if (const char* before = std::getenv("PULSE_SERVER"))
+            saved_ = before;
+        setenv("PULSE_SERVER", server.toLocal8Bit().constData(), 1);
+    }
+    ~PulseServerSetting() {
+        if (saved_)
+            setenv("PULSE_SERVER", saved_->c_str(), 1);
+        else
+            unsetenv("PULSE_SERVER");
+    }
+
+private:
+    std::optional<std::string> saved_;
+};
+
+// A private PulseAudio server with a sink that plays into nothing, at the pace of a sound card.
+class SilentSoundServer {
+public:
+    SilentSoundServer() {
+        QString program = QStandardPaths::findExecutable("pulseaudio");
+        if (program.isEmpty())
+            return;
+        socket_ = folder_.filePath("native");
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.insert("HOME", folder_.path());
+        env.insert("XDG_RUNTIME_DIR", folder_.path());
+        server_.setProcessEnvironment(env);
+        server_.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+        server_.start(program, {"-n", "--daemonize=no", "--exit-idle-time=-1", "--use-pid-file=no",
+                                "--log-level=error", "-L", "module-null-sink", "-L",
+                                "module-native-protocol-unix auth-anonymous=1 socket=" + socket_});
+        // The socket appears once the server listens.
+        for (int waited = 0; waited < 5000 && !QFileInfo::exists(socket_); waited += 10)
+            QThread::msleep(10);
+    }
+    ~SilentSoundServer() {
+        server_.kill();
+        server_.waitForFinished();
+    }
+    bool running() const { return !socket_.isEmpty() && QFileInfo::exists(socket_); }
+    QString address() const { return "unix:" + socket_; }
+
+private:
+    QTemporaryDir folder_;
+    QString socket_;
+    QProcess server_;
+};
+
 // Without a sound server the sound is skipped at once, and nothing is reported.
 TEST(SoundPlayer, IsSilentWithoutASoundServer) {
-    const char* before = std::getenv("PULSE_SERVER");
-    std::string saved = before ? before : "";
-    setenv("PULSE_SERVER", "unix:/nonexistent/pelmix-test/native", 1);
-    QByteArray bytes = resourceBytes(ResourceKind::Wave, 153);
+    PulseServerSetting noServer("unix:/nonexistent/pelmix-test/native");
     SoundPlayer player;
-    EXPECT_FALSE(player.playWave({reinterpret_cast<const unsigned char*>(bytes.constData()),
-                                  static_cast<std::size_t>(bytes.size())}));
+    EXPECT_FALSE(player.playWave(bytesOf(resourceBytes(ResourceKind::Wave, 153))));
     const unsigned char garbage[] = {'R', 'I', 'F', 'F', 0, 0};
     EXPECT_FALSE(player.playWave(garbage));
-    if (before)
-        setenv("PULSE_SERVER", saved.c_str(), 1);
-    else
-        unsetenv("PULSE_SERVER");
+}
+
+// The caller waits for the sound, so that the sounds of several new messages follow each other.
+// (This server's sink adds a fixed latency of its own, so the call takes longer than the sound.)
+TEST(SoundPlayer, ReturnsWhenTheSoundHasFinished) {
+    SilentSoundServer server;
+    if (!server.running())
+        GTEST_SKIP() << "no pulseaudio to play into (tools/install-deps installs it)";
+    PulseServerSetting setting(server.address());
+    QByteArray bytes = resourceBytes(ResourceKind::Wave, 153);
+    std::optional<WaveSound> sound = parseWave(bytesOf(bytes));
+    ASSERT_TRUE(sound);
+    const auto length = std::chrono::duration<double>(double(sound->samples.size()) /
+                                                      (2 * sound->channels) / sound->sampleRate);
+    SoundPlayer player;
+    const auto start = std::chrono::steady_clock::now();
+    EXPECT_TRUE(player.playWave(bytesOf(bytes)));
+    EXPECT_GE(std::chrono::steady_clock::now() - start, length * 0.9);
 }
 
 } // namespace

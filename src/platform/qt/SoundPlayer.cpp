@@ -28,6 +28,10 @@ struct CloseStream {
     void operator()(pa_simple* stream) const { pa_simple_free(stream); }
 };
 
+// A short target latency: the sound starts at once, and the caller waits for the sound's own
+// length rather than for a server's large default buffer.
+constexpr unsigned targetLatencyMs = 50;
+
 } // namespace
 
 bool SoundPlayer::playWave(std::span<const unsigned char> wave) {
@@ -38,11 +42,17 @@ bool SoundPlayer::playWave(std::span<const unsigned char> wave) {
     spec.format = pulseFormat(sound->encoding);
     spec.rate = sound->sampleRate;
     spec.channels = static_cast<std::uint8_t>(sound->channels);
+    pa_buffer_attr buffering{};
+    buffering.maxlength = static_cast<std::uint32_t>(-1);
+    buffering.tlength = static_cast<std::uint32_t>(pa_usec_to_bytes(targetLatencyMs * 1000, &spec));
+    buffering.prebuf = static_cast<std::uint32_t>(-1);
+    buffering.minreq = static_cast<std::uint32_t>(-1);
+    buffering.fragsize = static_cast<std::uint32_t>(-1);
     // No server (or none reachable) is the normal case on many machines: stay silent.
     int error = 0;
     std::unique_ptr<pa_simple, CloseStream> stream(
         pa_simple_new(nullptr, "pelmix", PA_STREAM_PLAYBACK, nullptr, "new message", &spec, nullptr,
-                      nullptr, &error));
+                      &buffering, &error));
     if (!stream)
         return false;
     if (!sound->samples.empty() &&
