@@ -9,7 +9,7 @@ const char* folderAndExtension(ResourceKind kind) {
     case ResourceKind::Gif:
         return ":/gif/%1.gif";
     case ResourceKind::Bitmap:
-        return ":/bmp/%1.bmp";
+        return ":/bitmap/%1.bmp";
     case ResourceKind::Icon:
         return ":/icon/%1.ico";
     case ResourceKind::Wave:
@@ -20,17 +20,7 @@ const char* folderAndExtension(ResourceKind kind) {
 
 } // namespace
 
-// Q_INIT_RESOURCE must be used outside any namespace.
-static void registerResources() {
-    static const bool registered = [] {
-        Q_INIT_RESOURCE(pelmix);
-        return true;
-    }();
-    (void)registered;
-}
-
 QString resourcePath(ResourceKind kind, int id) {
-    registerResources();
     QString path = QString::fromLatin1(folderAndExtension(kind)).arg(id);
     return QFile::exists(path) ? path : QString();
 }

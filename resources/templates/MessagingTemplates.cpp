@@ -37,8 +37,8 @@ constexpr ControlTemplate contactEditor[] = {
     {K::Static, NoControlId, 8, 62, 52, 10, "mobile:"},
     {K::Static, 1005, 64, 62, 26, 10, "+", 0, 9},
     {K::Edit, 1003, 96, 60, 62, 12, "", 0, 20},
-    {K::Static, NoControlId, 8, 81, 52, 10, "email:"},
-    {K::Edit, 1004, 64, 79, 94, 12, "", 0, 49},
+    {K::Static, NoControlId, 8, 82, 52, 10, "email:"},
+    {K::Edit, 1004, 64, 80, 94, 12, "", 0, 49},
     {K::PushButton, 1000, 34, 108, 100, 16, "save"},
 };
 

@@ -11,9 +11,11 @@
 
 namespace {
 
-// Base units 6 x 13.
+// Base units 6 x 13, to the nearest pixel.
 QRect pixels(const ControlTemplate& c) {
-    return QRect(c.x * 6 / 4, c.y * 13 / 8, c.width * 6 / 4, c.height * 13 / 8);
+    auto x = [](int units) { return (units * 6 + 2) / 4; };
+    auto y = [](int units) { return (units * 13 + 4) / 8; };
+    return QRect(x(c.x), y(c.y), x(c.width), y(c.height));
 }
 
 // The program font: bold Liberation Sans whose cell is 16 pixels high.

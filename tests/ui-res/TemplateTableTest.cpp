@@ -31,9 +31,17 @@ Box units(const ControlTemplate& c) {
     return {c.x, c.y, c.x + c.width, c.y + c.height};
 }
 
-// In pixels, with base units 6 x 13.
+// Dialog units in pixels with base units 6 x 13, to the nearest pixel.
+int pixelsX(int units) {
+    return (units * 6 + 2) / 4;
+}
+int pixelsY(int units) {
+    return (units * 13 + 4) / 8;
+}
+
 Box pixels(const ControlTemplate& c) {
-    return {c.x * 6 / 4, c.y * 13 / 8, (c.x + c.width) * 6 / 4, (c.y + c.height) * 13 / 8};
+    return {pixelsX(c.x), pixelsY(c.y), pixelsX(c.x) + pixelsX(c.width),
+            pixelsY(c.y) + pixelsY(c.height)};
 }
 
 bool isOutlined(ControlKind kind) {
@@ -95,7 +103,7 @@ TEST(DialogTemplates, ControlsLieWithinTheirDialogAndDoNotOverlap) {
 
 TEST(DialogTemplates, OutlinesStayInsideTheirDialogAndClearOfOtherControls) {
     for (const DialogTemplate& t : allDialogTemplates()) {
-        const Box dialog{0, 0, t.width * 6 / 4, t.height * 13 / 8};
+        const Box dialog{0, 0, pixelsX(t.width), pixelsY(t.height)};
         for (const ControlTemplate& c : t.controls) {
             if (!isOutlined(c.kind))
                 continue;

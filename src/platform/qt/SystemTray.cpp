@@ -1,19 +1,7 @@
-#include "platform/qt/Tray.h"
+#include "platform/qt/SystemTray.h"
 
-#include "ResourceFiles.h"
-
-#include <QIcon>
-
-namespace {
-
-QIcon loadIcon(int iconId) {
-    QString path = resourcePath(ResourceKind::Icon, iconId);
-    return path.isEmpty() ? QIcon() : QIcon(path);
-}
-
-} // namespace
-
-Tray::Tray(std::function<bool()> trayAvailable) : trayAvailable_(std::move(trayAvailable)) {
+SystemTray::SystemTray(std::function<bool()> trayAvailable)
+    : trayAvailable_(std::move(trayAvailable)) {
     QObject::connect(&icon_, &QSystemTrayIcon::activated,
                      [this](QSystemTrayIcon::ActivationReason reason) {
                          std::optional<Click> click = clickFor(reason);
@@ -22,23 +10,19 @@ Tray::Tray(std::function<bool()> trayAvailable) : trayAvailable_(std::move(trayA
                      });
 }
 
-bool Tray::canLoad(int iconId) const {
-    return !loadIcon(iconId).isNull();
-}
-
-bool Tray::add(int iconId, const std::string& tip) {
+bool SystemTray::addIcon(const QIcon& icon, const QString& tip) {
     if (shown_ || !trayAvailable_())
         return false;
-    return show(iconId, tip);
+    return show(icon, tip);
 }
 
-bool Tray::modify(int iconId, const std::string& tip) {
+bool SystemTray::modifyIcon(const QIcon& icon, const QString& tip) {
     if (!shown_)
         return false;
-    return show(iconId, tip);
+    return show(icon, tip);
 }
 
-bool Tray::remove() {
+bool SystemTray::deleteIcon() {
     if (!shown_)
         return false;
     icon_.hide();
@@ -46,11 +30,11 @@ bool Tray::remove() {
     return true;
 }
 
-void Tray::setClickHandler(ClickHandler handler) {
+void SystemTray::setClickHandler(ClickHandler handler) {
     clickHandler_ = std::move(handler);
 }
 
-std::optional<TrayIcon::Click> Tray::clickFor(QSystemTrayIcon::ActivationReason reason) {
+std::optional<SystemTray::Click> SystemTray::clickFor(QSystemTrayIcon::ActivationReason reason) {
     switch (reason) {
     case QSystemTrayIcon::Trigger:
         return Click::Left;
@@ -66,12 +50,11 @@ std::optional<TrayIcon::Click> Tray::clickFor(QSystemTrayIcon::ActivationReason 
     return std::nullopt;
 }
 
-bool Tray::show(int iconId, const std::string& tip) {
-    QIcon icon = loadIcon(iconId);
+bool SystemTray::show(const QIcon& icon, const QString& tip) {
     if (icon.isNull())
         return false;
     icon_.setIcon(icon);
-    icon_.setToolTip(QString::fromStdString(tip));
+    icon_.setToolTip(tip);
     icon_.show();
     shown_ = true;
     return true;
