@@ -9,7 +9,7 @@ const char* folderAndExtension(ResourceKind kind) {
     case ResourceKind::Gif:
         return ":/gif/%1.gif";
     case ResourceKind::Bitmap:
-        return ":/bitmap/%1.bmp";
+        return ":/bmp/%1.bmp";
     case ResourceKind::Icon:
         return ":/icon/%1.ico";
     case ResourceKind::Wave:

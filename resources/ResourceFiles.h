@@ -9,7 +9,7 @@
 //   Icon    150 (program), 155-157, 168, 169 (tray states); 16, 32 and 48 pixels in each file
 //   Wave    153 (new message)
 // They are Qt resources of the library pelmix_resources, registered in every program that links it:
-// ":/gif/<id>.gif", ":/bitmap/<id>.bmp", ":/icon/<id>.ico", ":/wave/<id>.wav".
+// ":/gif/<id>.gif", ":/bmp/<id>.bmp", ":/icon/<id>.ico", ":/wave/<id>.wav".
 enum class ResourceKind { Gif, Bitmap, Icon, Wave };
 
 // ":/gif/132.gif" and the like; empty when the program carries no such resource.

@@ -1,5 +1,5 @@
 #include "ResourceFiles.h"
-#include "platform/qt/PulseSoundPlayer.h"
+#include "platform/qt/SoundPlayer.h"
 #include "platform/qt/WaveFile.h"
 
 #include <QFileInfo>
@@ -228,17 +228,17 @@ private:
 };
 
 // Without a sound server the sound is skipped at once, and nothing is reported.
-TEST(PulseSoundPlayer, IsSilentWithoutASoundServer) {
+TEST(SoundPlayer, IsSilentWithoutASoundServer) {
     PulseServerSetting noServer("unix:/nonexistent/pelmix-test/native");
-    PulseSoundPlayer player;
-    EXPECT_FALSE(player.play(bytesOf(resourceBytes(ResourceKind::Wave, 153))));
+    SoundPlayer player;
+    EXPECT_FALSE(player.playWave(bytesOf(resourceBytes(ResourceKind::Wave, 153))));
     const unsigned char garbage[] = {'R', 'I', 'F', 'F', 0, 0};
-    EXPECT_FALSE(player.play(garbage));
+    EXPECT_FALSE(player.playWave(garbage));
 }
 
 // The caller waits for the sound, so that the sounds of several new messages follow each other.
 // (This server's sink adds a fixed latency of its own, so the call takes longer than the sound.)
-TEST(PulseSoundPlayer, ReturnsWhenTheSoundHasFinished) {
+TEST(SoundPlayer, ReturnsWhenTheSoundHasFinished) {
     SilentSoundServer server;
     if (!server.running())
         GTEST_SKIP() << "no pulseaudio to play into (tools/install-deps installs it)";
@@ -248,9 +248,9 @@ TEST(PulseSoundPlayer, ReturnsWhenTheSoundHasFinished) {
     ASSERT_TRUE(sound);
     const auto length = std::chrono::duration<double>(double(sound->samples.size()) /
                                                       (2 * sound->channels) / sound->sampleRate);
-    PulseSoundPlayer player;
+    SoundPlayer player;
     const auto start = std::chrono::steady_clock::now();
-    EXPECT_TRUE(player.play(bytesOf(bytes)));
+    EXPECT_TRUE(player.playWave(bytesOf(bytes)));
     EXPECT_GE(std::chrono::steady_clock::now() - start, length * 0.9);
 }
 

@@ -1,7 +1,19 @@
-#include "platform/qt/SystemTray.h"
+#include "platform/qt/Tray.h"
 
-SystemTray::SystemTray(std::function<bool()> trayAvailable)
-    : trayAvailable_(std::move(trayAvailable)) {
+#include "ResourceFiles.h"
+
+#include <QIcon>
+
+namespace {
+
+QIcon loadIcon(int iconId) {
+    QString path = resourcePath(ResourceKind::Icon, iconId);
+    return path.isEmpty() ? QIcon() : QIcon(path);
+}
+
+} // namespace
+
+Tray::Tray(std::function<bool()> trayAvailable) : trayAvailable_(std::move(trayAvailable)) {
     QObject::connect(&icon_, &QSystemTrayIcon::activated,
                      [this](QSystemTrayIcon::ActivationReason reason) {
                          std::optional<Click> click = clickFor(reason);
@@ -10,19 +22,23 @@ SystemTray::SystemTray(std::function<bool()> trayAvailable)
                      });
 }
 
-bool SystemTray::addIcon(const QIcon& icon, const QString& tip) {
+bool Tray::canLoad(int iconId) const {
+    return !loadIcon(iconId).isNull();
+}
+
+bool Tray::add(int iconId, const std::string& tip) {
     if (shown_ || !trayAvailable_())
         return false;
-    return show(icon, tip);
+    return show(iconId, tip);
 }
 
-bool SystemTray::modifyIcon(const QIcon& icon, const QString& tip) {
+bool Tray::modify(int iconId, const std::string& tip) {
     if (!shown_)
         return false;
-    return show(icon, tip);
+    return show(iconId, tip);
 }
 
-bool SystemTray::deleteIcon() {
+bool Tray::remove() {
     if (!shown_)
         return false;
     icon_.hide();
@@ -30,11 +46,11 @@ bool SystemTray::deleteIcon() {
     return true;
 }
 
-void SystemTray::setClickHandler(ClickHandler handler) {
+void Tray::setClickHandler(ClickHandler handler) {
     clickHandler_ = std::move(handler);
 }
 
-std::optional<SystemTray::Click> SystemTray::clickFor(QSystemTrayIcon::ActivationReason reason) {
+std::optional<TrayIcon::Click> Tray::clickFor(QSystemTrayIcon::ActivationReason reason) {
     switch (reason) {
     case QSystemTrayIcon::Trigger:
         return Click::Left;
@@ -50,11 +66,12 @@ std::optional<SystemTray::Click> SystemTray::clickFor(QSystemTrayIcon::Activatio
     return std::nullopt;
 }
 
-bool SystemTray::show(const QIcon& icon, const QString& tip) {
+bool Tray::show(int iconId, const std::string& tip) {
+    QIcon icon = loadIcon(iconId);
     if (icon.isNull())
         return false;
     icon_.setIcon(icon);
-    icon_.setToolTip(tip);
+    icon_.setToolTip(QString::fromStdString(tip));
     icon_.show();
     shown_ = true;
     return true;

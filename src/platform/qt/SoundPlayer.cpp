@@ -1,4 +1,4 @@
-#include "platform/qt/PulseSoundPlayer.h"
+#include "platform/qt/SoundPlayer.h"
 
 #include "platform/qt/WaveFile.h"
 
@@ -34,7 +34,7 @@ constexpr unsigned targetLatencyMs = 50;
 
 } // namespace
 
-bool PulseSoundPlayer::play(std::span<const unsigned char> wave) {
+bool SoundPlayer::playWave(std::span<const unsigned char> wave) {
     std::optional<WaveSound> sound = parseWave(wave);
     if (!sound)
         return false;
