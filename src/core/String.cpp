@@ -3,6 +3,7 @@
 #include <cstdarg>
 #include <cstdio>
 #include <new>
+#include <ostream>
 #include <vector>
 
 namespace {
@@ -230,3 +231,5 @@ String formatted(const char* pattern, ...) {
     va_end(args);
     return String(std::move(result));
 }
+
+void PrintTo(const String& text, std::ostream* out) { *out << '"' << text.str() << '"'; }
