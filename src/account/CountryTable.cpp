@@ -234,11 +234,14 @@ constexpr std::array<CountryEntry, 230> kCountries{{
     {"Yemen", "967"},
     {"Yugoslavia", "381"},
     {"Zambia", "260"},
-    {"Zimbabwe", "263"},}};
+    {"Zimbabwe", "263"},
+}};
 
 } // namespace
 
-std::span<const CountryEntry> CountryTable::rows() { return kCountries; }
+std::span<const CountryEntry> CountryTable::rows() {
+    return kCountries;
+}
 
 String CountryTable::countryText(const CountryEntry& entry) {
     return formatted("%s (%s)", entry.name, entry.dialCode);

@@ -4,7 +4,9 @@
 
 #include <algorithm>
 
-NodeList::~NodeList() { clear(); }
+NodeList::~NodeList() {
+    clear();
+}
 
 NodeList::NodeList(NodeList&& other) noexcept
     : items_(std::move(other.items_)), ownsItems_(other.ownsItems_) {

@@ -126,9 +126,13 @@ void XmlNode::copyFrom(const XmlNode& other) {
         children_.append(child.release());
 }
 
-String nodeName(const XmlNode* node) { return node ? node->name() : String(); }
+String nodeName(const XmlNode* node) {
+    return node ? node->name() : String();
+}
 
-String nodeText(const XmlNode* node) { return node ? node->text() : String(); }
+String nodeText(const XmlNode* node) {
+    return node ? node->text() : String();
+}
 
 String childTextOf(const XmlNode* node, std::string_view namePattern) {
     return node ? node->childText(namePattern) : String();

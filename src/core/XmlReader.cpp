@@ -57,7 +57,8 @@ String decode(std::string_view raw) {
     static constexpr struct {
         std::string_view entity;
         char character;
-    } kEntities[] = {{"&lt;", '<'}, {"&gt;", '>'}, {"&amp;", '&'}, {"&apos;", '\''}, {"&quot;", '"'}};
+    } kEntities[] = {
+        {"&lt;", '<'}, {"&gt;", '>'}, {"&amp;", '&'}, {"&apos;", '\''}, {"&quot;", '"'}};
     if (raw.find('&') == std::string_view::npos)
         return String(raw);
     std::string out;

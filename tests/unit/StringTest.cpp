@@ -24,9 +24,9 @@ TEST(String, ClippingOfLeftMidRight) {
         String got;
         const char* want;
     } cases[] = {
-        {abc.mid(0), "abc"},    {abc.mid(-3), "abc"}, {abc.mid(3), ""},     {abc.mid(1), "bc"},
-        {abc.mid(1, 10), "bc"}, {abc.mid(3, 1), ""},  {abc.mid(1, 0), ""},  {abc.left(10), "abc"},
-        {abc.left(0), ""},      {abc.left(-1), ""},   {abc.left(2), "ab"},  {abc.right(2), "bc"},
+        {abc.mid(0), "abc"},    {abc.mid(-3), "abc"}, {abc.mid(3), ""},    {abc.mid(1), "bc"},
+        {abc.mid(1, 10), "bc"}, {abc.mid(3, 1), ""},  {abc.mid(1, 0), ""}, {abc.left(10), "abc"},
+        {abc.left(0), ""},      {abc.left(-1), ""},   {abc.left(2), "ab"}, {abc.right(2), "bc"},
         {abc.right(5), "abc"},  {abc.right(0), ""},
     };
     for (const auto& c : cases)
@@ -79,11 +79,21 @@ TEST(String, WildcardMatch) {
         const char* pattern;
         bool matches;
     } cases[] = {
-        {"Response", "Response", true}, {"Response", "response", false}, {"Response", "Resp", false},
-        {"", "*", true},                {"abc", "*", true},              {"abc", "a?c", true},
-        {"ac", "a?c", false},           {"abc", "a*", true},             {"abc", "*c", true},
-        {"abcbd", "a*b?", true},        {"abc", "a*d", false},           {"\xC3\xA9", "?", true},
-        {"x\xC3\xA9y", "x?y", true},    {"", "?", false},                {"aaa", "a*a*a", true},
+        {"Response", "Response", true},
+        {"Response", "response", false},
+        {"Response", "Resp", false},
+        {"", "*", true},
+        {"abc", "*", true},
+        {"abc", "a?c", true},
+        {"ac", "a?c", false},
+        {"abc", "a*", true},
+        {"abc", "*c", true},
+        {"abcbd", "a*b?", true},
+        {"abc", "a*d", false},
+        {"\xC3\xA9", "?", true},
+        {"x\xC3\xA9y", "x?y", true},
+        {"", "?", false},
+        {"aaa", "a*a*a", true},
     };
     for (const auto& c : cases)
         EXPECT_EQ(String(c.text).match(c.pattern), c.matches) << c.text << " ~ " << c.pattern;
@@ -120,4 +130,6 @@ TEST(TimeText, ShortDateText) {
         EXPECT_EQ(shortDateText(c.in), c.out) << c.in;
 }
 
-TEST(TimeText, ProgramVersion) { EXPECT_STREQ(kProgramVersion, "2.2.5.1"); }
+TEST(TimeText, ProgramVersion) {
+    EXPECT_STREQ(kProgramVersion, "2.2.5.1");
+}

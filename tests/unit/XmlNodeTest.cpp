@@ -74,19 +74,19 @@ TEST(XmlReader, TextsDecodingAndMsisdn) {
 
 TEST(XmlReader, Failures) {
     const char* docs[] = {
-        "<a><a>1</a></a>",                      // same name inside: first "</a>" ends it
-        "<!-- comment --><a>1</a>",             // standard comment, no "!>" after it
-        "<a>1</a><!-- trailing",                // the whole text is cleaned first
-        "<? never closed <a/>",                 //
-        "< a",                                  // no ">"
-        "",                                     // no element
-        "just text",                            //
-        "<a b='1'/>",                           // single quotes
-        "<a b=1/>",                             // unquoted
-        "<a b=\"1/>",                           // no closing quote
-        "<a b/>",                               // no "="
-        "<a><b></a>",                           // child without its end
-        "<a>",                                  //
+        "<a><a>1</a></a>",          // same name inside: first "</a>" ends it
+        "<!-- comment --><a>1</a>", // standard comment, no "!>" after it
+        "<a>1</a><!-- trailing",    // the whole text is cleaned first
+        "<? never closed <a/>",     //
+        "< a",                      // no ">"
+        "",                         // no element
+        "just text",                //
+        "<a b='1'/>",               // single quotes
+        "<a b=1/>",                 // unquoted
+        "<a b=\"1/>",               // no closing quote
+        "<a b/>",                   // no "="
+        "<a><b></a>",               // child without its end
+        "<a>",                      //
     };
     for (const char* doc : docs) {
         XmlNode root;
@@ -175,7 +175,8 @@ TEST(XmlNode, FindAllOrderAndStableSort) {
                                 "<X><Recipient n=\"c\" mdt=\"2002-01-03\"/></X>"
                                 "<Recipient n=\"d\" mdt=\"2002-01-01\"/>"
                                 "</R>"));
-    EXPECT_EQ(texts(root.findAll("Recipient"), "n"), (std::vector<std::string>{"a", "b", "c", "d"}));
+    EXPECT_EQ(texts(root.findAll("Recipient"), "n"),
+              (std::vector<std::string>{"a", "b", "c", "d"}));
     EXPECT_EQ(texts(root.findAll("Recipient", "*", "mdt"), "n"),
               (std::vector<std::string>{"b", "d", "a", "c"}));
     // A given list keeps its own key and collects across calls.
@@ -201,7 +202,8 @@ TEST(XmlNode, SortedInsertionOfManyNodesIsStable) {
             String a = previous->childText("k"), b = m->childText("k");
             ASSERT_FALSE(b < a);
             if (a == b) {
-                ASSERT_LT(std::stoi(previous->childText("i").str()), std::stoi(m->childText("i").str()));
+                ASSERT_LT(std::stoi(previous->childText("i").str()),
+                          std::stoi(m->childText("i").str()));
             }
         }
         previous = m;
