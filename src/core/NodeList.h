@@ -28,7 +28,11 @@ public:
     const_iterator end() const { return items_.end(); }
     const Items& items() const { return items_; }
 
-    void append(XmlNode* node) { items_.push_back(node); }
+    void append(XmlNode* node) {
+        if (items_.empty())
+            items_.reserve(4); // spares the first regrowths: elements mostly have a few children
+        items_.push_back(node);
+    }
     // Unlinks the node without destroying it; false when it is not in the list.
     bool remove(const XmlNode* node);
     // Empties the list, destroying the nodes when the list owns them.

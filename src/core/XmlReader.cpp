@@ -4,6 +4,7 @@
 #include "core/XmlNode.h"
 
 #include <algorithm>
+#include <cstring>
 #include <string>
 
 namespace {
@@ -26,22 +27,30 @@ std::size_t findByte(std::string_view text, char c, std::size_t from) {
     return std::string_view::npos;
 }
 
-// Position of the first two-character text "ab" at or after from. Quicker than a general search
-// for these short marks.
-std::size_t findPair(std::string_view text, char a, char b, std::size_t from) {
-    for (std::size_t p = text.find(a, from); p != std::string_view::npos; p = text.find(a, p + 1)) {
-        if (p + 1 < text.size() && text[p + 1] == b)
+// Position of the first "<m" at or after from. The mark ('!' or '?') is rare in an answer while
+// "<" is everywhere, so the search runs on the mark.
+std::size_t findOpening(std::string_view text, char mark, std::size_t from) {
+    for (std::size_t p = text.find(mark, from + 1); p != std::string_view::npos;
+         p = text.find(mark, p + 1)) {
+        if (text[p - 1] == '<')
+            return p - 1;
+    }
+    return std::string_view::npos;
+}
+
+// Position of the first "m>" at or after from.
+std::size_t findClosing(std::string_view text, char mark, std::size_t from) {
+    for (std::size_t p = text.find(mark, from); p != std::string_view::npos;
+         p = text.find(mark, p + 1)) {
+        if (p + 1 < text.size() && text[p + 1] == '>')
             return p;
     }
     return std::string_view::npos;
 }
 
 bool hasSection(std::string_view text) {
-    for (std::size_t p = text.find('<'); p != std::string_view::npos; p = text.find('<', p + 1)) {
-        if (p + 1 < text.size() && (text[p + 1] == '!' || text[p + 1] == '?'))
-            return true;
-    }
-    return false;
+    return findOpening(text, '!', 0) != std::string_view::npos ||
+           findOpening(text, '?', 0) != std::string_view::npos;
 }
 
 // Removes every "<m" ... "m>" section (m is '!' or '?'), as repeated removal of the first one
@@ -49,13 +58,13 @@ bool hasSection(std::string_view text) {
 // place, since the kept text never runs ahead of the text still to read.
 // False when a section has no end.
 bool removeSections(std::string& text, char mark) {
-    std::size_t read = findPair(text, '<', mark, 0);
+    std::size_t read = findOpening(text, mark, 0);
     if (read == std::string::npos)
         return true;
     std::size_t write = read;
     read += 2;
     for (;;) {
-        std::size_t end = findPair(text, mark, '>', read);
+        std::size_t end = findClosing(text, mark, read);
         if (end == std::string::npos)
             return false;
         read = end + 2;
@@ -64,7 +73,7 @@ bool removeSections(std::string& text, char mark) {
             read += 1;
             continue;
         }
-        std::size_t next = findPair(text, '<', mark, read);
+        std::size_t next = findOpening(text, mark, read);
         std::size_t keep = (next == std::string::npos ? text.size() : next) - read;
         text.replace(write, keep, text, read, keep);
         write += keep;
@@ -86,17 +95,28 @@ bool removeDeclarations(std::string& text) {
     return true;
 }
 
-// Position of the first "</name>" at or after from. Most "<" open a tag, so a hit is rejected
-// at its second character.
+bool isClosingTagAt(std::string_view text, std::string_view name, std::size_t p) {
+    std::size_t end = p + 2 + name.size();
+    return end < text.size() && text[p + 1] == '/' && text[end] == '>' &&
+           text.compare(p + 2, name.size(), name) == 0;
+}
+
+// Position of the first "</name>" at or after from. A leaf's end is a few bytes away, so the
+// "<"s are tried one by one at first; a long content is then searched as a whole.
 std::size_t findClosingTag(std::string_view text, std::string_view name, std::size_t from) {
-    for (std::size_t p = text.find('<', from); p != std::string_view::npos;
-         p = text.find('<', p + 1)) {
-        std::size_t end = p + 2 + name.size();
-        if (end < text.size() && text[p + 1] == '/' && text[end] == '>' &&
-            text.compare(p + 2, name.size(), name) == 0)
+    constexpr int kShortTries = 16;
+    std::size_t p = text.find('<', from);
+    for (int tries = 0; p != std::string_view::npos && tries < kShortTries; ++tries) {
+        if (isClosingTagAt(text, name, p))
             return p;
+        p = text.find('<', p + 1);
     }
-    return std::string_view::npos;
+    if (p == std::string_view::npos)
+        return p;
+    std::string closing = "</" + std::string(name) + ">";
+    const void* hit = memmem(text.data() + p, text.size() - p, closing.data(), closing.size());
+    return hit ? static_cast<std::size_t>(static_cast<const char*>(hit) - text.data())
+               : std::string_view::npos;
 }
 
 // The five named references, in one left-to-right pass.
@@ -106,25 +126,24 @@ String decode(std::string_view raw) {
         char character;
     } kEntities[] = {
         {"&lt;", '<'}, {"&gt;", '>'}, {"&amp;", '&'}, {"&apos;", '\''}, {"&quot;", '"'}};
-    if (raw.find('&') == std::string_view::npos)
+    std::size_t amp = raw.find('&');
+    if (amp == std::string_view::npos)
         return String(raw);
     std::string out;
     out.reserve(raw.size());
-    for (std::size_t i = 0; i < raw.size();) {
-        bool replaced = false;
-        if (raw[i] == '&') {
-            for (const auto& e : kEntities) {
-                if (raw.substr(i, e.entity.size()) == e.entity) {
-                    out.push_back(e.character);
-                    i += e.entity.size();
-                    replaced = true;
-                    break;
-                }
+    std::size_t done = 0;
+    for (; amp != std::string_view::npos; amp = raw.find('&', amp + 1)) {
+        for (const auto& e : kEntities) {
+            if (raw.substr(amp, e.entity.size()) == e.entity) {
+                out.append(raw.substr(done, amp - done));
+                out.push_back(e.character);
+                done = amp + e.entity.size();
+                amp = done - 1;
+                break;
             }
         }
-        if (!replaced)
-            out.push_back(raw[i++]);
     }
+    out.append(raw.substr(done));
     return String(std::move(out));
 }
 
