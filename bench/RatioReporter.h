@@ -15,7 +15,7 @@ public:
         std::string label;
         std::string numerator;
         std::string denominator;
-        double goal; // the ratio must not exceed this
+        double goal; // the ratio must not exceed this; 0 for a ratio shown for reference
     };
 
     explicit RatioReporter(std::vector<Ratio> ratios) : ratios_(std::move(ratios)) {}
@@ -34,8 +34,11 @@ public:
             if (a == seconds_.end() || b == seconds_.end() || b->second <= 0)
                 continue;
             double ratio = a->second / b->second;
-            std::printf("%-44s %8.2f  (goal <= %.2f) %s\n", r.label.c_str(), ratio, r.goal,
-                        ratio <= r.goal ? "ok" : "MISSED");
+            if (r.goal > 0)
+                std::printf("%-48s %8.2f  (goal <= %.2f) %s\n", r.label.c_str(), ratio, r.goal,
+                            ratio <= r.goal ? "ok" : "MISSED");
+            else
+                std::printf("%-48s %8.2f\n", r.label.c_str(), ratio);
         }
     }
 

@@ -57,6 +57,9 @@ int main(int argc, char** argv) {
         {"parseOurs/pugixml, 100 messages", "parseOurs/100", "parsePugixml/100", 1e9},
         {"parseOurs/pugixml, 10000 messages", "parseOurs/10000", "parsePugixml/10000", 4.0},
         {"ours, 10000 vs 100 messages (100x bytes)", "parseOurs/10000", "parseOurs/100", 110.0},
+        // The 100-message answer stays in the core's cache and the 10,000 one does not; the
+        // peer's own growth shows how much of the step is the machine's.
+        {"pugixml, 10000 vs 100 messages (100x bytes)", "parsePugixml/10000", "parsePugixml/100", 0},
     });
     benchmark::RunSpecifiedBenchmarks(&reporter);
     benchmark::Shutdown();
