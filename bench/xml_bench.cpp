@@ -53,13 +53,14 @@ BENCHMARK(parsePugixml)->Arg(1)->Arg(100)->Arg(10000)->Unit(benchmark::kMicrosec
 int main(int argc, char** argv) {
     benchmark::Initialize(&argc, argv);
     RatioReporter reporter({
-        {"parseOurs/pugixml, 1 message", "parseOurs/1", "parsePugixml/1", 1e9},
-        {"parseOurs/pugixml, 100 messages", "parseOurs/100", "parsePugixml/100", 1e9},
-        {"parseOurs/pugixml, 10000 messages", "parseOurs/10000", "parsePugixml/10000", 4.0},
+        {"ours/pugixml, 1 message", "parseOurs/1", "parsePugixml/1", 0},
+        {"ours/pugixml, 100 messages", "parseOurs/100", "parsePugixml/100", 0},
+        {"ours/pugixml, 10000 messages", "parseOurs/10000", "parsePugixml/10000", 4.0},
         {"ours, 10000 vs 100 messages (100x bytes)", "parseOurs/10000", "parseOurs/100", 110.0},
         // The 100-message answer stays in the core's cache and the 10,000 one does not; the
         // peer's own growth shows how much of the step is the machine's.
-        {"pugixml, 10000 vs 100 messages (100x bytes)", "parsePugixml/10000", "parsePugixml/100", 0},
+        {"pugixml, 10000 vs 100 messages (100x bytes)", "parsePugixml/10000", "parsePugixml/100",
+         0},
     });
     benchmark::RunSpecifiedBenchmarks(&reporter);
     benchmark::Shutdown();
