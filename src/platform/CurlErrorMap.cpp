@@ -12,7 +12,8 @@ using namespace InternetError;
 
 unsigned certificateError(long verifyResult) {
     switch (verifyResult) {
-    case X509_V_OK: // the chain was fine, so libcurl's own host name check failed
+    case X509_V_OK:
+    case X509_V_ERR_UNSPECIFIED: // what libcurl leaves when its own host name check fails
     case X509_V_ERR_HOSTNAME_MISMATCH:
     case X509_V_ERR_IP_ADDRESS_MISMATCH:
         return SecCertCnInvalid;
