@@ -2,10 +2,13 @@
 
 #include "Certificates.h"
 #include "ContactsPage.h"
+#include "ContentPages.h"
 #include "Delivery.h"
 #include "DeliveryLoop.h"
 #include "MessagePages.h"
+#include "PaymentPages.h"
 #include "PollPage.h"
+#include "ProfilePage.h"
 #include "ServiceContext.h"
 #include "SessionPages.h"
 #include "Stores.h"
@@ -29,6 +32,9 @@ void registerPages(httplib::Server& server, ServiceContext& context) {
     registerPollPage(server, context);
     registerMessagePages(server, context);
     registerContactsPage(server, context);
+    registerProfilePage(server, context);
+    registerPackagePages(server, context);
+    registerContentPages(server, context);
 }
 
 int bindPort(httplib::Server& server, const std::string& address, int port) {
@@ -58,6 +64,8 @@ int runService(ServeOptions options) {
     }
     registerPages(http, context);
     registerPages(https, context);
+    // Card data goes to the secure port only.
+    registerPaymentSite(https, context);
 
     context.httpPort = bindPort(http, options.bindAddress, options.httpPort);
     context.httpsPort = bindPort(https, options.bindAddress, options.httpsPort);
