@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstddef>
+#include <iosfwd>
 #include <string>
 #include <string_view>
 
@@ -73,3 +74,6 @@ std::size_t wholeCharPrefix(std::string_view text, std::size_t maxBytes);
 
 // The printf-style formatting of the values into a new String.
 String formatted(const char* pattern, ...) __attribute__((format(printf, 1, 2)));
+
+// Lets test frameworks print a String as its text.
+void PrintTo(const String& text, std::ostream* out);
