@@ -15,12 +15,12 @@ void setControlId(QWidget* control, int id) {
     control->setProperty(controlIdProperty, id);
 }
 
-void postToParent(QWidget* control, unsigned message, std::uintptr_t wParam, std::intptr_t lParam) {
+void postToParent(QWidget* control, unsigned message, std::intptr_t wParam, std::intptr_t lParam) {
     if (Window* parent = Window::windowOf(control->parentWidget()))
         parent->post(message, wParam, lParam);
 }
 
-std::intptr_t sendToParent(QWidget* control, unsigned message, std::uintptr_t wParam,
+std::intptr_t sendToParent(QWidget* control, unsigned message, std::intptr_t wParam,
                            std::intptr_t lParam) {
     Window* parent = Window::windowOf(control->parentWidget());
     return parent ? parent->send(message, wParam, lParam) : 0;

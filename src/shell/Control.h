@@ -12,10 +12,10 @@ inline constexpr unsigned NOTIFY_SELECTION = 0x0001;
 inline unsigned commandWord(int controlId, unsigned code) {
     return (code << 16) | static_cast<unsigned>(controlId & 0xffff);
 }
-inline int controlIdOf(std::uintptr_t wParam) {
+inline int controlIdOf(std::intptr_t wParam) {
     return static_cast<int>(wParam & 0xffff);
 }
-inline unsigned notificationOf(std::uintptr_t wParam) {
+inline unsigned notificationOf(std::intptr_t wParam) {
     return static_cast<unsigned>((wParam >> 16) & 0xffff);
 }
 
@@ -24,8 +24,8 @@ int controlId(const QWidget* control);
 void setControlId(QWidget* control, int id);
 
 // Messages from a control to the window it sits in (the nearest Window among its ancestors).
-void postToParent(QWidget* control, unsigned message, std::uintptr_t wParam, std::intptr_t lParam);
-std::intptr_t sendToParent(QWidget* control, unsigned message, std::uintptr_t wParam,
+void postToParent(QWidget* control, unsigned message, std::intptr_t wParam, std::intptr_t lParam);
+std::intptr_t sendToParent(QWidget* control, unsigned message, std::intptr_t wParam,
                            std::intptr_t lParam);
 // The command a control sends when used (a click, a change).
 void notifyParent(QWidget* control, unsigned code);

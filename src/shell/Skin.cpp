@@ -1,6 +1,10 @@
 #include "shell/Skin.h"
 
+#include "platform/qt/Canvas.h"
 #include "platform/qt/Palette.h"
+
+#include <QPalette>
+#include <QWidget>
 
 #include <array>
 #include <map>
@@ -107,6 +111,19 @@ QPoint nextCascadePosition() {
     const QPoint next = cascade + QPoint(12, 24);
     cascade = next.x() >= 101 ? cascadeStart : next;
     return next;
+}
+
+void applySkinPalette(QWidget* widget) {
+    QPalette palette = widget->palette();
+    const QColor background = toQColor(currentSkin);
+    const QColor text = toQColor(black());
+    for (QPalette::ColorRole role : {QPalette::Window, QPalette::Base, QPalette::Button})
+        palette.setColor(role, background);
+    for (QPalette::ColorRole role : {QPalette::WindowText, QPalette::Text, QPalette::ButtonText})
+        palette.setColor(role, text);
+    palette.setColor(QPalette::Highlight, text);
+    palette.setColor(QPalette::HighlightedText, background);
+    widget->setPalette(palette);
 }
 
 void reset() {

@@ -6,6 +6,8 @@
 #include <QFont>
 #include <QPoint>
 
+class QWidget;
+
 // Colours of the skin by role; the skin colour is the user's choice.
 enum class SkinTone { Black, Grey, White, Skin };
 
@@ -47,6 +49,9 @@ const QFont& ladderFont(int index);
 
 // The offset of the next text window: (24, 48) stepped by (12, 24), back to the start past x 100.
 QPoint nextCascadePosition();
+
+// Gives a widget and its children the skin colours (background, edit background, black text).
+void applySkinPalette(QWidget* widget);
 
 // Back to the start-up skin (default colour, first cascade position).
 void reset();

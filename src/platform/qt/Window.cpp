@@ -11,10 +11,10 @@ const QEvent::Type postedMessageType = static_cast<QEvent::Type>(QEvent::registe
 
 class PostedMessage : public QEvent {
 public:
-    PostedMessage(unsigned message, std::uintptr_t wParam, std::intptr_t lParam)
+    PostedMessage(unsigned message, std::intptr_t wParam, std::intptr_t lParam)
         : QEvent(postedMessageType), message(message), wParam(wParam), lParam(lParam) {}
     const unsigned message;
-    const std::uintptr_t wParam;
+    const std::intptr_t wParam;
     const std::intptr_t lParam;
 };
 
@@ -32,16 +32,16 @@ Window::~Window() {
         delete timer;
 }
 
-void Window::post(unsigned message, std::uintptr_t wParam, std::intptr_t lParam) {
+void Window::post(unsigned message, std::intptr_t wParam, std::intptr_t lParam) {
     // postEvent is thread-safe and hands ownership of the event to the queue.
     QCoreApplication::postEvent(this, new PostedMessage(message, wParam, lParam));
 }
 
-std::intptr_t Window::send(unsigned message, std::uintptr_t wParam, std::intptr_t lParam) {
+std::intptr_t Window::send(unsigned message, std::intptr_t wParam, std::intptr_t lParam) {
     return onMessage(message, wParam, lParam);
 }
 
-std::intptr_t Window::onMessage(unsigned message, std::uintptr_t wParam, std::intptr_t) {
+std::intptr_t Window::onMessage(unsigned message, std::intptr_t wParam, std::intptr_t) {
     if (message == MSG_COMMAND)
         onCommand(static_cast<unsigned>(wParam));
     else if (message == MSG_CLOSE)

@@ -20,8 +20,8 @@ public:
     explicit Window(QWidget* parent = nullptr, Qt::WindowFlags flags = {});
     ~Window() override;
 
-    void post(unsigned message, std::uintptr_t wParam = 0, std::intptr_t lParam = 0);
-    std::intptr_t send(unsigned message, std::uintptr_t wParam = 0, std::intptr_t lParam = 0);
+    void post(unsigned message, std::intptr_t wParam = 0, std::intptr_t lParam = 0);
+    std::intptr_t send(unsigned message, std::intptr_t wParam = 0, std::intptr_t lParam = 0);
     void postCommand(unsigned id) { post(MSG_COMMAND, id, 0); }
     void sendCommand(unsigned id) { send(MSG_COMMAND, id, 0); }
 
@@ -39,7 +39,7 @@ public:
 
 protected:
     // Every message ends here; the default splits commands off to onCommand.
-    virtual std::intptr_t onMessage(unsigned message, std::uintptr_t wParam, std::intptr_t lParam);
+    virtual std::intptr_t onMessage(unsigned message, std::intptr_t wParam, std::intptr_t lParam);
     virtual void onCommand(unsigned id);
     virtual void onTimer(unsigned id);
 
