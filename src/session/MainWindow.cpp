@@ -51,7 +51,7 @@ String queryEncoded(const String& text) {
 
 MainWindow::MainWindow(const Platform& platform)
     : Frame(platform), session_(defaultServiceHost), tray_(platform.tray, *this) {
-    setWindowTitle(QString());
+    setProductNameStatus();
     setTimer(TIMER_IDLE_CHECK, awayCheckMs);
 }
 
