@@ -159,6 +159,14 @@ void MainWindow::startAway(bool withNotice) {
     updateStatus(0);
 }
 
+void MainWindow::playNewMessageSound() {
+    if (session_.profile.sound == 0 || !platform().sound)
+        return;
+    const QByteArray wave = loadWaveResource(153);
+    platform().sound->playWave(std::span(reinterpret_cast<const unsigned char*>(wave.constData()),
+                                         static_cast<std::size_t>(wave.size())));
+}
+
 void MainWindow::armSubscriptionTimer() {
     setTimer(TIMER_SUBSCRIPTION, subscriptionTickMs);
 }

@@ -47,6 +47,8 @@ public:
     void setComposeText(const String& text);
     // Going away: the session key goes; with the notice the session ends with the service.
     void startAway(bool withNotice);
+    // The new-message sound, when the account has it on; returns once it has been played.
+    void playNewMessageSound();
     // Arms the subscription countdown (an answer's account left subExpiry at 1 or more).
     void armSubscriptionTimer();
 

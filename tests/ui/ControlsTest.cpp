@@ -67,8 +67,8 @@ TEST(SkinTest, PaletteMapsToTheNearestEntry) {
 
 TEST(SkinTest, TextWindowsCascadeAndStartOver) {
     skin::reset();
-    const QPoint expected[] = {{36, 72},   {48, 96},   {60, 120}, {72, 144},
-                               {84, 168},  {96, 192},  {108, 216}, {36, 72}};
+    const QPoint expected[] = {{36, 72},  {48, 96},  {60, 120},  {72, 144},
+                               {84, 168}, {96, 192}, {108, 216}, {36, 72}};
     for (const QPoint& position : expected)
         EXPECT_EQ(skin::nextCascadePosition(), position);
 }
@@ -121,7 +121,7 @@ TEST_F(ControlsTest, BusyButtonAnimatesItsCaptionAndKeepsThePhase) {
     EXPECT_FALSE(button.isEnabled());
     EXPECT_EQ(button.timerPeriod(BusyButton::animationTimer), 100);
     const char* expected[] = {".sending.", "..sending..", "...sending...", "..sending..",
-                              ".sending.", "sending", ".sending."};
+                              ".sending.", "sending",     ".sending."};
     for (const char* caption : expected) {
         button.fireTimer(BusyButton::animationTimer);
         EXPECT_EQ(button.windowTitle(), caption);
@@ -156,9 +156,11 @@ TEST_F(ControlsTest, AClickSendsTheCommandAndEndsTheHover) {
     mouse(&button, QEvent::MouseMove, QPoint(10, 10));
     click(&button, QPoint(10, 10));
     click(&button, QPoint(10, 10), Qt::RightButton);
-    const std::vector<RecordingWindow::Message> expected = {
-        {MSG_COMMAND, 1026, 0},    {MSG_CTRL_ENTER, 1026, 1}, {MSG_CTRL_LEAVE, 1026, 0},
-        {MSG_CTRL_RDOWN, 1026, 0}, {MSG_CTRL_RUP, 1026, 0}};
+    const std::vector<RecordingWindow::Message> expected = {{MSG_COMMAND, 1026, 0},
+                                                            {MSG_CTRL_ENTER, 1026, 1},
+                                                            {MSG_CTRL_LEAVE, 1026, 0},
+                                                            {MSG_CTRL_RDOWN, 1026, 0},
+                                                            {MSG_CTRL_RUP, 1026, 0}};
     EXPECT_EQ(received(), expected);
 }
 
@@ -192,9 +194,8 @@ TEST_F(ControlsTest, ListReportsActivationMenuAndHover) {
     mouse(list.viewport(), QEvent::MouseButtonDblClick, first, Qt::LeftButton);
     // Activation is sent, so it arrives ahead of the posted hover messages.
     const std::vector<RecordingWindow::Message> expected = {
-        {MSG_LIST_ACTIVATE, 1010, 42}, {MSG_LIST_HOVER, 0, 0}, {MSG_CTRL_ENTER, 1010, 1},
-        {MSG_CTRL_RUP, 1010, 0},
-        {MSG_COMMAND, CMD_LIST_MENU, 0}, {MSG_LIST_HOVER, 0, 0}};
+        {MSG_LIST_ACTIVATE, 1010, 42}, {MSG_LIST_HOVER, 0, 0},          {MSG_CTRL_ENTER, 1010, 1},
+        {MSG_CTRL_RUP, 1010, 0},       {MSG_COMMAND, CMD_LIST_MENU, 0}, {MSG_LIST_HOVER, 0, 0}};
     EXPECT_EQ(received(), expected);
 }
 

@@ -22,8 +22,8 @@ TEST_F(AppFixture, StartShowsTheLoginPanelWithTheProductName) {
 }
 
 TEST_F(AppFixture, EveryCataloguePanelIsMadeInOrder) {
-    const int expected[] = {131, 115, 183, 181, 182, 132, 136, 129, 130, 141,
-                            142, 170, 172, 174, 175, 118, 180, 138};
+    const int expected[] = {131, 115, 183, 181, 182, 132, 136, 129, 130,
+                            141, 142, 170, 172, 174, 175, 118, 180, 138};
     ASSERT_EQ(main().panels().size(), std::size(expected));
     for (size_t i = 0; i < std::size(expected); ++i) {
         EXPECT_EQ(main().panels()[i]->templateId(), expected[i]);
@@ -83,15 +83,15 @@ TEST_F(AppFixture, StatusDisplayFollowsSessionBusyAndNetwork) {
         int trayIcon;
     };
     const Case cases[] = {
-        {0, 1, 0, 132, 157}, {1, 1, 0, 134, 155},  {1, 1, 1, 135, 156},  {-1, 1, 0, 133, 168},
+        {0, 1, 0, 132, 157},  {1, 1, 0, 134, 155},  {1, 1, 1, 135, 156},  {-1, 1, 0, 133, 168},
         {1, -1, 0, 133, 168}, {0, -1, 0, 133, 168}, {-1, 1, 2, 152, 169}, {1, -1, 1, 152, 169},
     };
     main().postCommand(CMD_DOCK); // the tray shows the state only while the window is hidden
     pump();
     ASSERT_FALSE(main().isVisible());
     for (const Case& c : cases) {
-        SCOPED_TRACE(testing::Message() << c.sessionState << " " << c.networkState << " "
-                                        << c.inFlight);
+        SCOPED_TRACE(testing::Message()
+                     << c.sessionState << " " << c.networkState << " " << c.inFlight);
         main().setSessionState(c.sessionState);
         main().post(MSG_NETWORK_STATE, c.networkState, 0);
         pump();

@@ -1,7 +1,7 @@
 #include "Doubles.h"
 
-#include "session/Messages.h"
 #include "platform/qt/Canvas.h"
+#include "session/Messages.h"
 #include "shell/MenuWindow.h"
 
 #include <gtest/gtest.h>
@@ -46,8 +46,9 @@ protected:
     }
 
     RecordingWindow owner;
-    MenuItems items = {MenuItem::post("first", chosenMessage, 11), MenuItem::gap(), MenuItem::rule(),
-                       MenuItem::gap(), MenuItem::post("second", chosenMessage, 22)};
+    MenuItems items = {MenuItem::post("first", chosenMessage, 11), MenuItem::gap(),
+                       MenuItem::rule(), MenuItem::gap(),
+                       MenuItem::post("second", chosenMessage, 22)};
 };
 
 } // namespace
