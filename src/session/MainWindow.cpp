@@ -1,5 +1,7 @@
 #include "session/MainWindow.h"
 
+#include "platform/SoundOutput.h"
+#include "platform/TrayIcon.h"
 #include "platform/qt/Platform.h"
 #include "platform/qt/Resources.h"
 #include "platform/qt/WindowApplication.h"
@@ -50,9 +52,17 @@ String queryEncoded(const String& text) {
 } // namespace
 
 MainWindow::MainWindow(const Platform& platform)
-    : Frame(platform), session_(defaultServiceHost), tray_(platform.tray, *this) {
+    : Frame(platform), session_(defaultServiceHost), tray_(platform.tray) {
     setProductNameStatus();
     setTimer(TIMER_IDLE_CHECK, awayCheckMs);
+    if (platform.tray) {
+        platform.tray->setClickHandler([this](TrayIcon::Click click) {
+            if (click == TrayIcon::Click::Left)
+                post(MSG_TRAY, TrayRecord::iconId, TRAY_LEFT_BUTTON_UP);
+            else if (click == TrayIcon::Click::Right)
+                post(MSG_TRAY, TrayRecord::iconId, TRAY_RIGHT_BUTTON_UP);
+        });
+    }
 }
 
 MainWindow::~MainWindow() = default;

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "session/SessionRecord.h"
-#include "session/TrayIcon.h"
+#include "session/TrayRecord.h"
 #include "shell/Frame.h"
 
 class ErrorPanel;
@@ -32,7 +32,7 @@ public:
     const String& lastBroadcastTime() const { return lastBroadcastTime_; }
     // The GIF the status button shows.
     int statusImage() const { return statusImage_; }
-    TrayIcon& trayIcon() { return tray_; }
+    TrayRecord& trayIcon() { return tray_; }
     ErrorPanel* errorPanel() const { return errorPanel_; }
     // The profile as last received from the service; setup edits a copy.
     ProfileRecord& receivedProfile() { return session_.profile; }
@@ -85,6 +85,6 @@ private:
     String composeText_;
     String lastBroadcastTime_;
     int statusImage_ = 132;
-    TrayIcon tray_;
+    TrayRecord tray_;
     ErrorPanel* errorPanel_ = nullptr;
 };

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "platform/SoundOutput.h"
+#include "platform/TrayIcon.h"
 #include "platform/qt/Platform.h"
 #include "platform/qt/Window.h"
 
@@ -24,27 +26,40 @@ public:
     std::vector<std::string> opened;
 };
 
-class RecordingTray : public Tray {
+class RecordingTray : public TrayIcon {
 public:
-    bool addIcon(int, const QIcon&, const String&, Window*) override {
+    bool canLoad(int iconId) const override {
+        for (int known : {150, 155, 156, 157, 168, 169}) {
+            if (iconId == known)
+                return true;
+        }
+        return false;
+    }
+    bool add(int, const std::string&) override {
         ++adds;
         return acceptAdd;
     }
-    bool modifyIcon(int, const QIcon&, const String&, Window*) override {
+    bool modify(int, const std::string&) override {
         ++modifies;
         return acceptModify;
     }
-    bool deleteIcon(int) override {
+    bool remove() override {
         ++deletes;
         return true;
     }
+    void setClickHandler(ClickHandler handler) override { clicked = std::move(handler); }
+
     int adds = 0, modifies = 0, deletes = 0;
     bool acceptAdd = true, acceptModify = true;
+    ClickHandler clicked;
 };
 
-class RecordingSound : public SoundPlayer {
+class RecordingSound : public SoundOutput {
 public:
-    void playWave(std::span<const unsigned char>) override { ++played; }
+    bool playWave(std::span<const unsigned char>) override {
+        ++played;
+        return true;
+    }
     int played = 0;
 };
 

@@ -2,12 +2,9 @@
 
 #include "core/String.h"
 
-#include <QIcon>
-
-#include <span>
-
 class Clock;
-class Window;
+class SoundOutput;
+class TrayIcon;
 
 // The display the windows are kept on.
 class Screen {
@@ -24,34 +21,17 @@ public:
     virtual void openUrl(const String& url) = 0;
 };
 
-// The notification-area icon. Each call reports whether the shell took it.
-class Tray {
-public:
-    virtual ~Tray() = default;
-    // The owner gets the clicks as posted MSG_TRAY messages (icon id, mouse message).
-    virtual bool addIcon(int iconId, const QIcon& icon, const String& tip, Window* owner) = 0;
-    virtual bool modifyIcon(int iconId, const QIcon& icon, const String& tip, Window* owner) = 0;
-    virtual bool deleteIcon(int iconId) = 0;
-};
-
 // Mouse messages a tray click reports in lParam of MSG_TRAY.
 inline constexpr long TRAY_LEFT_BUTTON_UP = 0x0202;
 inline constexpr long TRAY_RIGHT_BUTTON_UP = 0x0205;
-
-// Plays a WAVE file; returns when it has finished (at once, silently, without a sound server).
-class SoundPlayer {
-public:
-    virtual ~SoundPlayer() = default;
-    virtual void playWave(std::span<const unsigned char> bytes) = 0;
-};
 
 // Everything of the platform that the program reaches, handed to the Application.
 // Production wires the real parts; tests wire recording doubles for what a person sees or hears.
 struct Platform {
     Screen* screen = nullptr;
     Browser* browser = nullptr;
-    Tray* tray = nullptr;
-    SoundPlayer* sound = nullptr;
+    TrayIcon* tray = nullptr;
+    SoundOutput* sound = nullptr;
     const Clock* clock = nullptr;
     // Milliseconds each step of a blocking animation or wait sleeps; tests may shorten them.
     int slideStepMs = 4;

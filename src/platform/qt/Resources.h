@@ -4,7 +4,9 @@
 #include <QIcon>
 #include <QImage>
 
-// The numbered resources compiled into the program (Qt resources ":/gif/<id>.gif" and so on).
+// The numbered resources compiled into the program (Qt resources ":/gif/<id>.gif",
+// ":/bmp/<id>.bmp",
+// ":/icon/<id>.ico", ":/wave/<id>.wav").
 // A resource that is not there gives an empty result.
 QImage loadGifResource(int id);
 QImage loadBitmapResource(int id);

@@ -2,16 +2,15 @@
 
 #include "core/String.h"
 
-class Tray;
-class Window;
+class TrayIcon;
 
 // The notification-area icon record: one icon (id 150) whose picture follows the state.
-class TrayIcon {
+class TrayRecord {
 public:
     static constexpr int iconId = 150;
     static constexpr int tipCapacity = 64;
 
-    TrayIcon(Tray* tray, Window& owner) : tray_(tray), owner_(owner) {}
+    explicit TrayRecord(TrayIcon* tray) : tray_(tray) {}
 
     // Shows icon resource iconResource (0 removes the icon). The first call adds the icon,
     // later ones modify it; a refused add or modify forgets it, so the next call adds anew.
@@ -23,8 +22,7 @@ public:
     const String& tip() const { return tip_; }
 
 private:
-    Tray* tray_;
-    Window& owner_;
+    TrayIcon* tray_;
     String tip_{"pelmix"};
     bool present_ = false;
     int shownResource_ = 0;
