@@ -15,6 +15,8 @@
 
 #include <gtest/gtest.h>
 
+#include <thread>
+
 namespace {
 
 // A control on a recording parent, as a panel would hold it.
@@ -211,4 +213,33 @@ TEST_F(ControlsTest, ListDrawsTheHoverRowGrey) {
     const QRect other = list.visualItemRect(list.item(0));
     EXPECT_EQ(image.pixelColor(other.right() - 2, other.center().y()),
               toQColor(skin::skinColour()));
+}
+
+TEST(WindowTest, PostsFromOtherThreadsArriveInOrderOnTheWindowsThread) {
+    RecordingWindow window;
+    MessageTarget* target = &window;
+    std::thread worker([target] {
+        for (int i = 0; i < 50; ++i)
+            target->post(MSG_REQUEST_COUNT, i, 0);
+    });
+    worker.join();
+    pump();
+    ASSERT_EQ(window.messages.size(), 50u);
+    for (int i = 0; i < 50; ++i)
+        EXPECT_EQ(std::get<1>(window.messages[i]), i);
+}
+
+TEST(WindowTest, TimersAreKeptById) {
+    RecordingWindow window;
+    EXPECT_FALSE(window.fireTimer(3));
+    window.setTimer(3, 250);
+    window.setTimer(4, 1000);
+    EXPECT_TRUE(window.timerArmed(3));
+    EXPECT_EQ(window.timerPeriod(3), 250);
+    window.setTimer(3, 500);
+    EXPECT_EQ(window.timerPeriod(3), 500);
+    window.killTimer(3);
+    EXPECT_FALSE(window.timerArmed(3));
+    EXPECT_EQ(window.timerPeriod(3), 0);
+    EXPECT_TRUE(window.timerArmed(4));
 }

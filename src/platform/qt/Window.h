@@ -1,5 +1,7 @@
 #pragma once
 
+#include "core/MessageTarget.h"
+
 #include <QWidget>
 
 #include <cstdint>
@@ -14,13 +16,14 @@ inline constexpr unsigned MSG_CLOSE = 0x0010;
 
 // A window that speaks numbered messages. post() queues a message and is safe from any thread;
 // send() handles it at once on the UI thread. Timers are kept by id, like the message numbers.
-class Window : public QWidget {
+// As a MessageTarget it is what request workers post their reports and completions to.
+class Window : public QWidget, public MessageTarget {
     Q_OBJECT
 public:
     explicit Window(QWidget* parent = nullptr, Qt::WindowFlags flags = {});
     ~Window() override;
 
-    void post(unsigned message, std::intptr_t wParam = 0, std::intptr_t lParam = 0);
+    void post(unsigned message, std::intptr_t wParam = 0, std::intptr_t lParam = 0) override;
     std::intptr_t send(unsigned message, std::intptr_t wParam = 0, std::intptr_t lParam = 0);
     void postCommand(unsigned id) { post(MSG_COMMAND, id, 0); }
     void sendCommand(unsigned id) { send(MSG_COMMAND, id, 0); }
