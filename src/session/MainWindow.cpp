@@ -1,7 +1,5 @@
 #include "session/MainWindow.h"
 
-#include "platform/SoundOutput.h"
-#include "platform/TrayIcon.h"
 #include "platform/qt/Platform.h"
 #include "platform/qt/Resources.h"
 #include "platform/qt/WindowApplication.h"
@@ -56,10 +54,10 @@ MainWindow::MainWindow(const Platform& platform)
     setProductNameStatus();
     setTimer(TIMER_IDLE_CHECK, awayCheckMs);
     if (platform.tray) {
-        platform.tray->setClickHandler([this](TrayIcon::Click click) {
-            if (click == TrayIcon::Click::Left)
+        platform.tray->setClickHandler([this](Tray::Click click) {
+            if (click == Tray::Click::Left)
                 post(MSG_TRAY, TrayRecord::iconId, TRAY_LEFT_BUTTON_UP);
-            else if (click == TrayIcon::Click::Right)
+            else if (click == Tray::Click::Right)
                 post(MSG_TRAY, TrayRecord::iconId, TRAY_RIGHT_BUTTON_UP);
         });
     }

@@ -1,7 +1,5 @@
 #pragma once
 
-#include "platform/SoundOutput.h"
-#include "platform/TrayIcon.h"
 #include "platform/qt/Platform.h"
 #include "platform/qt/Window.h"
 
@@ -26,24 +24,17 @@ public:
     std::vector<std::string> opened;
 };
 
-class RecordingTray : public TrayIcon {
+class RecordingTray : public Tray {
 public:
-    bool canLoad(int iconId) const override {
-        for (int known : {150, 155, 156, 157, 168, 169}) {
-            if (iconId == known)
-                return true;
-        }
-        return false;
-    }
-    bool add(int, const std::string&) override {
+    bool addIcon(const QIcon&, const QString&) override {
         ++adds;
         return acceptAdd;
     }
-    bool modify(int, const std::string&) override {
+    bool modifyIcon(const QIcon&, const QString&) override {
         ++modifies;
         return acceptModify;
     }
-    bool remove() override {
+    bool deleteIcon() override {
         ++deletes;
         return true;
     }
@@ -54,7 +45,7 @@ public:
     ClickHandler clicked;
 };
 
-class RecordingSound : public SoundOutput {
+class RecordingSound : public SoundPlayer {
 public:
     bool playWave(std::span<const unsigned char>) override {
         ++played;
