@@ -1,5 +1,7 @@
 #include "session/MainWindow.h"
 
+#include "platform/SoundOutput.h"
+#include "platform/TrayIcon.h"
 #include "platform/qt/Platform.h"
 #include "platform/qt/Resources.h"
 #include "platform/qt/WindowApplication.h"
@@ -54,10 +56,10 @@ MainWindow::MainWindow(const Platform& platform)
     setProductNameStatus();
     setTimer(TIMER_IDLE_CHECK, awayCheckMs);
     if (platform.tray) {
-        platform.tray->setClickHandler([this](Tray::Click click) {
-            if (click == Tray::Click::Left)
+        platform.tray->setClickHandler([this](TrayIcon::Click click) {
+            if (click == TrayIcon::Click::Left)
                 post(MSG_TRAY, TrayRecord::iconId, TRAY_LEFT_BUTTON_UP);
-            else if (click == Tray::Click::Right)
+            else if (click == TrayIcon::Click::Right)
                 post(MSG_TRAY, TrayRecord::iconId, TRAY_RIGHT_BUTTON_UP);
         });
     }

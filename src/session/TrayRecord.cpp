@@ -1,23 +1,20 @@
 #include "session/TrayRecord.h"
 
-#include "platform/qt/Platform.h"
-#include "platform/qt/Resources.h"
+#include "platform/TrayIcon.h"
 
 void TrayRecord::set(int iconResource) {
     if (!tray_)
         return;
-    const QIcon icon = iconResource != 0 ? loadIconResource(iconResource) : QIcon();
-    if (icon.isNull()) {
+    if (iconResource == 0 || !tray_->canLoad(iconResource)) {
         if (!present_)
             return;
-        tray_->deleteIcon();
+        tray_->remove();
         present_ = false;
         shownResource_ = 0;
         return;
     }
-    const QString tip = QString::fromUtf8(tip_.text());
-    const bool done = present_ ? tray_->modifyIcon(icon, tip) : tray_->addIcon(icon, tip);
-    // A refused add or modify forgets the icon, so that the next change adds it anew.
+    const bool done =
+        present_ ? tray_->modify(iconResource, tip_.str()) : tray_->add(iconResource, tip_.str());
     present_ = done;
     shownResource_ = done ? iconResource : 0;
 }

@@ -2,7 +2,7 @@
 
 #include "core/String.h"
 
-class Tray;
+class TrayIcon;
 
 // The notification-area icon record: one icon (id 150) whose picture follows the state.
 class TrayRecord {
@@ -10,7 +10,7 @@ public:
     static constexpr int iconId = 150;
     static constexpr int tipCapacity = 64;
 
-    explicit TrayRecord(Tray* tray) : tray_(tray) {}
+    explicit TrayRecord(TrayIcon* tray) : tray_(tray) {}
 
     // Shows icon resource iconResource (0 removes the icon). The first call adds the icon,
     // later ones modify it; a refused add or modify forgets it, so the next call adds anew.
@@ -22,7 +22,7 @@ public:
     const String& tip() const { return tip_; }
 
 private:
-    Tray* tray_;
+    TrayIcon* tray_;
     String tip_{"pelmix"};
     bool present_ = false;
     int shownResource_ = 0;

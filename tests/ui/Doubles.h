@@ -1,5 +1,7 @@
 #pragma once
 
+#include "platform/SoundOutput.h"
+#include "platform/TrayIcon.h"
 #include "platform/qt/Platform.h"
 #include "platform/qt/Window.h"
 
@@ -24,17 +26,24 @@ public:
     std::vector<std::string> opened;
 };
 
-class RecordingTray : public Tray {
+class RecordingTray : public TrayIcon {
 public:
-    bool addIcon(const QIcon&, const QString&) override {
+    bool canLoad(int iconId) const override {
+        for (int known : {150, 155, 156, 157, 168, 169}) {
+            if (iconId == known)
+                return true;
+        }
+        return false;
+    }
+    bool add(int, const std::string&) override {
         ++adds;
         return acceptAdd;
     }
-    bool modifyIcon(const QIcon&, const QString&) override {
+    bool modify(int, const std::string&) override {
         ++modifies;
         return acceptModify;
     }
-    bool deleteIcon() override {
+    bool remove() override {
         ++deletes;
         return true;
     }
@@ -45,7 +54,7 @@ public:
     ClickHandler clicked;
 };
 
-class RecordingSound : public SoundPlayer {
+class RecordingSound : public SoundOutput {
 public:
     bool playWave(std::span<const unsigned char>) override {
         ++played;

@@ -35,7 +35,7 @@ TEST_F(AppFixture, ALeftClickOnTheTrayBringsTheWindowBackWithTheLogin) {
     main().postCommand(CMD_DOCK);
     pump();
     EXPECT_EQ(main().trayIcon().shownResource(), 168); // logged out, no network report yet
-    tray.clicked(Tray::Click::Left);
+    tray.clicked(TrayIcon::Click::Left);
     pump();
     EXPECT_TRUE(main().isVisible());
     EXPECT_EQ(shownPanel(), 131);
@@ -51,7 +51,7 @@ TEST_F(AppFixture, TheTrayMenuOffersShowAndExit) {
         topmost = menu.windowFlags().testFlag(Qt::WindowStaysOnTopHint);
         menu.closeMenu();
     });
-    tray.clicked(Tray::Click::Right);
+    tray.clicked(TrayIcon::Click::Right);
     pump();
     MenuWindow::setOpenedHook(nullptr);
     EXPECT_EQ(texts, (std::vector<std::string>{"show", "exit"}));

@@ -2,13 +2,9 @@
 
 #include "core/String.h"
 
-#include <QIcon>
-#include <QString>
-
-#include <functional>
-#include <span>
-
 class Clock;
+class SoundOutput;
+class TrayIcon;
 
 // The display the windows are kept on.
 class Screen {
@@ -25,29 +21,6 @@ public:
     virtual void openUrl(const String& url) = 0;
 };
 
-// The notification-area icon: one icon that is added, then modified, then deleted. Each call
-// reports whether the desktop took it; a refused call changes nothing.
-class Tray {
-public:
-    enum class Click { Left, Right, Middle, Double }; // a button released on the icon
-    using ClickHandler = std::function<void(Click)>;
-
-    virtual ~Tray() = default;
-    virtual bool addIcon(const QIcon& icon, const QString& tip) = 0;
-    virtual bool modifyIcon(const QIcon& icon, const QString& tip) = 0;
-    virtual bool deleteIcon() = 0;
-    // Called on the user-interface thread for every click on the icon.
-    virtual void setClickHandler(ClickHandler handler) = 0;
-};
-
-// Plays a WAVE file and returns when it has finished; false, silently, for bytes that are no
-// playable WAVE or when no sound server runs.
-class SoundPlayer {
-public:
-    virtual ~SoundPlayer() = default;
-    virtual bool playWave(std::span<const unsigned char> wave) = 0;
-};
-
 // Mouse messages a tray click reports in lParam of MSG_TRAY.
 inline constexpr long TRAY_LEFT_BUTTON_UP = 0x0202;
 inline constexpr long TRAY_RIGHT_BUTTON_UP = 0x0205;
@@ -57,8 +30,8 @@ inline constexpr long TRAY_RIGHT_BUTTON_UP = 0x0205;
 struct Platform {
     Screen* screen = nullptr;
     Browser* browser = nullptr;
-    Tray* tray = nullptr;
-    SoundPlayer* sound = nullptr;
+    TrayIcon* tray = nullptr;
+    SoundOutput* sound = nullptr;
     const Clock* clock = nullptr;
     // Milliseconds each step of a blocking animation or wait sleeps; tests may shorten them.
     int slideStepMs = 4;

@@ -11,7 +11,7 @@ QImage loadGifResource(int id) {
 }
 
 QImage loadBitmapResource(int id) {
-    return QImage(resourcePath("bitmap", id, "bmp"));
+    return QImage(resourcePath("bmp", id, "bmp"));
 }
 
 QIcon loadIconResource(int id) {

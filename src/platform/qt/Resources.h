@@ -5,7 +5,7 @@
 #include <QImage>
 
 // The numbered resources compiled into the program (Qt resources ":/gif/<id>.gif",
-// ":/bitmap/<id>.bmp",
+// ":/bmp/<id>.bmp",
 // ":/icon/<id>.ico", ":/wave/<id>.wav").
 // A resource that is not there gives an empty result.
 QImage loadGifResource(int id);
