@@ -1,5 +1,7 @@
 #include "session/MainWindow.h"
 
+#include "core/FormEncode.h"
+#include "platform/EndpointSettings.h"
 #include "platform/SoundOutput.h"
 #include "platform/TrayIcon.h"
 #include "platform/qt/Platform.h"
@@ -25,34 +27,17 @@
 
 namespace {
 
-// Until the settings arrive with the session, the service is looked for on this machine.
-constexpr const char* defaultServiceHost = "127.0.0.1";
-
 constexpr int awayCheckMs = 500;
 constexpr int subscriptionTickMs = 1000;
-
-// Percent-encoding of a query value (letters, digits, "-", "." and "_" stay; space is %20).
-String queryEncoded(const String& text) {
-    static const char hex[] = "0123456789ABCDEF";
-    String encoded;
-    for (int i = 0; i < text.length(); ++i) {
-        const auto c = static_cast<unsigned char>(text.charAt(i));
-        if ((c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') ||
-            c == '-' || c == '.' || c == '_') {
-            encoded += static_cast<char>(c);
-        } else {
-            encoded += '%';
-            encoded += hex[c >> 4];
-            encoded += hex[c & 15];
-        }
-    }
-    return encoded;
-}
 
 } // namespace
 
 MainWindow::MainWindow(const Platform& platform)
-    : Frame(platform), session_(defaultServiceHost), tray_(platform.tray) {
+    : Frame(platform), session_(platform.endpoint->homeHost), tray_(platform.tray),
+      requestContext_(*this, *platform.network, *platform.endpoint) {
+    requestContext_.credentialsPrompt = platform.credentialsPrompt;
+    for (auto& worker : workers_)
+        worker = std::make_unique<RequestWorker>(requestContext_);
     setProductNameStatus();
     setTimer(TIMER_IDLE_CHECK, awayCheckMs);
     if (platform.tray) {
@@ -215,16 +200,17 @@ void MainWindow::openHelp(int helpId) {
     const int app = base.find("/app");
     if (app >= 0)
         base = base.left(app);
-    const String url = formatted("%s/help/redir.asp?id=%u&cn=%s&skey=%s", base.text(),
-                                 unsigned(helpId), queryEncoded(session_.profile.cn.str()).text(),
-                                 queryEncoded(session_.skey).text());
+    const String url =
+        formatted("%s/help/redir.asp?id=%u&cn=%s&skey=%s", base.text(), unsigned(helpId),
+                  formEncode(session_.profile.cn.str()).text(), formEncode(session_.skey).text());
     platform().browser->openUrl(url);
     std::this_thread::sleep_for(std::chrono::milliseconds(platform().helpPlacementDelayMs));
     bringBack();
 }
 
 void MainWindow::cancelAll() {
-    // The six request workers are cancelled here, in order 1..6, once they exist.
+    for (auto& worker : workers_)
+        worker->cancel();
     if (WindowApplication* app = WindowApplication::instance()) {
         for (Window* dialog : app->dialogs())
             dialog->post(MSG_CANCEL_ALL, 0, 0);

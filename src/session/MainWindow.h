@@ -1,8 +1,13 @@
 #pragma once
 
+#include "core/RequestContext.h"
+#include "core/RequestWorker.h"
 #include "session/SessionRecord.h"
 #include "session/TrayRecord.h"
 #include "shell/Frame.h"
+
+#include <array>
+#include <memory>
 
 class ErrorPanel;
 
@@ -12,6 +17,15 @@ class MainWindow : public Frame {
     Q_OBJECT
 public:
     static constexpr int composeCapacity = 160;
+    // The roles of the six request workers.
+    enum WorkerRole {
+        PollWorker = 1,
+        BrandingWorker,
+        ExecutableDownloadWorker,
+        ModuleDownloadWorker,
+        SendWorker,
+        ProfileSaveWorker,
+    };
 
     explicit MainWindow(const Platform& platform);
     ~MainWindow() override;
@@ -34,6 +48,8 @@ public:
     int statusImage() const { return statusImage_; }
     TrayRecord& trayIcon() { return tray_; }
     ErrorPanel* errorPanel() const { return errorPanel_; }
+    // Worker 1..6 by role.
+    RequestWorker& worker(int role) { return *workers_.at(role - 1); }
     // The profile as last received from the service; setup edits a copy.
     ProfileRecord& receivedProfile() { return session_.profile; }
     ProfileRecord& editedProfile() { return editedProfile_; }
@@ -87,4 +103,6 @@ private:
     int statusImage_ = 132;
     TrayRecord tray_;
     ErrorPanel* errorPanel_ = nullptr;
+    RequestContext requestContext_;
+    std::array<std::unique_ptr<RequestWorker>, 6> workers_;
 };

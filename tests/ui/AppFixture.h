@@ -1,6 +1,8 @@
 #pragma once
 
 #include "Doubles.h"
+#include "platform/EndpointSettings.h"
+#include "platform/NetworkState.h"
 #include "session/Application.h"
 #include "session/MainWindow.h"
 #include "session/Messages.h"
@@ -19,6 +21,8 @@ protected:
         platform.browser = &browser;
         platform.tray = &tray;
         platform.sound = &sound;
+        platform.endpoint = &endpoint;
+        platform.network = &network;
         platform.slideStepMs = 0;
         platform.helpPlacementDelayMs = 0;
         application = std::make_unique<Application>(platform);
@@ -53,6 +57,8 @@ protected:
         pump();
     }
 
+    EndpointSettings endpoint;
+    NetworkState network;
     FixedScreen screen;
     RecordingBrowser browser;
     RecordingTray tray;

@@ -1,5 +1,7 @@
 // Takes the README's screenshots of the real window on a real X server: the large frame with
 // the login panel, the power frame, the open status menu and the error panel.
+#include "platform/EndpointSettings.h"
+#include "platform/NetworkState.h"
 #include "platform/qt/Platform.h"
 #include "platform/qt/QtScreen.h"
 #include "session/Application.h"
@@ -45,9 +47,13 @@ int main(int argc, char** argv) {
     QApplication qtApplication(argc, argv);
     qtApplication.setQuitOnLastWindowClosed(false);
     outputFolder = argc > 1 ? QString::fromLocal8Bit(argv[1]) : QStringLiteral(".");
+    EndpointSettings endpoint;
     QtScreen screen;
     DesktopBrowser browser;
+    NetworkState network;
     Platform platform;
+    platform.endpoint = &endpoint;
+    platform.network = &network;
     platform.screen = &screen;
     platform.browser = &browser;
     Application application(platform);

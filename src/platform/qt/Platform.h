@@ -3,6 +3,9 @@
 #include "core/String.h"
 
 class Clock;
+class CredentialsPrompt;
+class EndpointSettings;
+class NetworkState;
 class SoundOutput;
 class TrayIcon;
 
@@ -33,6 +36,10 @@ struct Platform {
     TrayIcon* tray = nullptr;
     SoundOutput* sound = nullptr;
     const Clock* clock = nullptr;
+    // Where the service is and whether the machine is online: both required.
+    const EndpointSettings* endpoint = nullptr;
+    NetworkState* network = nullptr;
+    CredentialsPrompt* credentialsPrompt = nullptr;
     // Milliseconds each step of a blocking animation or wait sleeps; tests may shorten them.
     int slideStepMs = 4;
     int helpPlacementDelayMs = 1000;
