@@ -70,6 +70,7 @@ void RequestWorker::start(const String& url, MessageTarget* requester, unsigned 
     showErrors_ = showErrors;
     retries_ = 0;
     cancelled_ = 0;
+    discardAnswer(); // a stale answer must not pass for the new one
     std::tie(host_, path_) = splitUrl(url);
     launch();
 }

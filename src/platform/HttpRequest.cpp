@@ -156,6 +156,8 @@ HttpResponse HttpRequest::perform(const HttpRequestOptions& o) {
     curl_easy_setopt(easy, CURLOPT_MAXREDIRS, 10L);
     curl_easy_setopt(easy, CURLOPT_HTTP_VERSION, static_cast<long>(CURL_HTTP_VERSION_1_0));
     curl_easy_setopt(easy, CURLOPT_NOSIGNAL, 1L);
+    // An aborted request must not wait for a slow name lookup to end.
+    curl_easy_setopt(easy, CURLOPT_QUICK_EXIT, 1L);
     curl_easy_setopt(easy, CURLOPT_HTTPHEADER, headers.list);
     curl_easy_setopt(easy, CURLOPT_USERAGENT, o.userAgent.text());
     if (o.get) {

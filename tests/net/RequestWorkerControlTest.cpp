@@ -1,37 +1,6 @@
 #include "NetFixture.h"
 
-#include "core/DebugTrace.h"
-
 #include <chrono>
-#include <cstdlib>
-
-namespace {
-
-// Collects the "net" traces while alive.
-class TraceCapture {
-public:
-    TraceCapture() {
-        setenv("PELMIX_DEBUG", "net", 1);
-        DebugTrace::setSink([this](const char*, const String& text) {
-            std::lock_guard lock(mutex_);
-            texts_.push_back(text);
-        });
-    }
-    ~TraceCapture() {
-        unsetenv("PELMIX_DEBUG");
-        DebugTrace::setSink(nullptr);
-    }
-    std::vector<String> texts() const {
-        std::lock_guard lock(mutex_);
-        return texts_;
-    }
-
-private:
-    mutable std::mutex mutex_;
-    std::vector<String> texts_;
-};
-
-} // namespace
 
 TEST_F(NetTest, RetryDoublesTheTimeoutThreeTimesThenUndoesTheDoublings) {
     TraceCapture trace;

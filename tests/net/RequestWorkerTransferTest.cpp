@@ -199,6 +199,7 @@ TEST_F(NetTest, WithoutAConnectionTheCompletionComesAtOnce) {
 }
 
 TEST_F(NetTest, AnInvalidRequestPostsNothing) {
+    TraceCapture trace;
     RequestWorker noHost(context_);
     noHost.start("http:///echo", &window_, MSG_REQUEST_DONE, 1, 0, "", 0, 1);
     RequestWorker noRequester(context_);
@@ -208,4 +209,15 @@ TEST_F(NetTest, AnInvalidRequestPostsNothing) {
         std::this_thread::yield();
     EXPECT_TRUE(window_.posts().empty());
     EXPECT_TRUE(http_.received().empty());
+    EXPECT_EQ(trace.texts(), (std::vector<String>{"InternetThread is not valid\r\n",
+                                                  "InternetThread is not valid\r\n"}));
+}
+
+TEST_F(NetTest, AStartDropsAnAnswerLeftOver) {
+    RequestWorker worker(context_);
+    run(worker, urlOf(http_.port(), "/echo"));
+    ASSERT_STREQ(worker.answer(), "plain");
+    run(worker, urlOf(refusedPort(), "/echo")); // the requester forgot to discard it
+    EXPECT_EQ(worker.failed(), 1);
+    EXPECT_EQ(worker.answer(), nullptr);
 }
