@@ -2,8 +2,8 @@
 
 #include "core/String.h"
 
-#include <list>
 #include <map>
+#include <vector>
 
 class XmlNode;
 
@@ -11,15 +11,13 @@ class XmlNode;
 // the list destroys them); lists of search results do not.
 class NodeList {
 public:
-    using Items = std::list<XmlNode*>;
+    using Items = std::vector<XmlNode*>;
     using const_iterator = Items::const_iterator;
 
     explicit NodeList(bool ownsItems) : ownsItems_(ownsItems) {}
     ~NodeList();
     NodeList(const NodeList&) = delete;
     NodeList& operator=(const NodeList&) = delete;
-    NodeList(NodeList&& other) noexcept;
-    NodeList& operator=(NodeList&& other) noexcept;
 
     bool ownsItems() const { return ownsItems_; }
     int count() const { return static_cast<int>(items_.size()); }
@@ -30,9 +28,10 @@ public:
     const_iterator end() const { return items_.end(); }
     const Items& items() const { return items_; }
 
-    void append(XmlNode* node) { items_.push_back(node); }
-    const_iterator insertBefore(const_iterator position, XmlNode* node) {
-        return items_.insert(position, node);
+    void append(XmlNode* node) {
+        if (items_.empty())
+            items_.reserve(4); // spares the first regrowths: elements mostly have a few children
+        items_.push_back(node);
     }
     // Unlinks the node without destroying it; false when it is not in the list.
     bool remove(const XmlNode* node);
@@ -48,22 +47,38 @@ private:
 // before the first node whose key is greater, so equal keys keep their insertion order. Without
 // a key every node compares equal and the list keeps insertion order.
 class SortedNodeList {
+    using Index = std::multimap<String, XmlNode*>;
+
 public:
+    class const_iterator {
+    public:
+        explicit const_iterator(Index::const_iterator it) : it_(it) {}
+        XmlNode* operator*() const { return it_->second; }
+        const_iterator& operator++() {
+            ++it_;
+            return *this;
+        }
+        bool operator==(const const_iterator& other) const { return it_ == other.it_; }
+
+    private:
+        Index::const_iterator it_;
+    };
+
     explicit SortedNodeList(String sortKey = String()) : sortKey_(std::move(sortKey)) {}
 
     const String& sortKey() const { return sortKey_; }
-    int count() const { return items_.count(); }
-    bool isEmpty() const { return items_.isEmpty(); }
-    XmlNode* first() const { return items_.first(); }
-    NodeList::const_iterator begin() const { return items_.begin(); }
-    NodeList::const_iterator end() const { return items_.end(); }
-    const NodeList& items() const { return items_; }
+    int count() const { return static_cast<int>(index_.size()); }
+    bool isEmpty() const { return index_.empty(); }
+    XmlNode* first() const { return index_.empty() ? nullptr : index_.begin()->second; }
+    const_iterator begin() const { return const_iterator(index_.begin()); }
+    const_iterator end() const { return const_iterator(index_.end()); }
+    bool ownsItems() const { return false; }
 
     void insert(XmlNode* node);
 
 private:
     String sortKey_;
-    NodeList items_{false};
-    // Key text to list position, for insertion without walking the list.
-    std::multimap<String, NodeList::const_iterator> index_;
+    // Ordered by key; a multimap keeps equal keys in insertion order when inserted at the end
+    // of their run.
+    Index index_;
 };

@@ -4,6 +4,7 @@
 #include <iosfwd>
 #include <string>
 #include <string_view>
+#include <utility>
 
 // The one text type of the program: an owned byte string in UTF-8, never null.
 // Positions and counts are byte offsets; "not found" is -1. Searches only match
@@ -32,6 +33,8 @@ public:
     const char* text() const { return bytes_.c_str(); }
     std::string_view view() const { return bytes_; }
     const std::string& str() const { return bytes_; }
+    // Moves the bytes out, leaving the empty text.
+    std::string takeBytes() { return std::exchange(bytes_, std::string()); }
 
     // The byte at i; 0 outside the text.
     char charAt(int i) const;

@@ -1,7 +1,36 @@
 #include "core/XmlNode.h"
 
+#include "core/BlockPool.h"
+
 #include <utility>
 #include <vector>
+
+namespace {
+
+// Sanitizer builds take nodes from the plain heap, so that a freed or leaked node is caught.
+#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
+constexpr bool kPoolNodes = false;
+#else
+constexpr bool kPoolNodes = true;
+#endif
+
+BlockPool& nodePool() {
+    thread_local BlockPool pool(sizeof(XmlNode));
+    return pool;
+}
+
+} // namespace
+
+void* XmlNode::operator new(std::size_t size) {
+    return kPoolNodes && size == sizeof(XmlNode) ? nodePool().allocate() : ::operator new(size);
+}
+
+void XmlNode::operator delete(void* block, std::size_t size) {
+    if (kPoolNodes && size == sizeof(XmlNode))
+        nodePool().release(block);
+    else
+        ::operator delete(block, size);
+}
 
 XmlNode::XmlNode(XmlNode* parent, std::string_view name, std::string_view text)
     : name_(name), text_(text), depth_(parent ? parent->depth_ + 1 : 0), parent_(parent) {}

@@ -24,6 +24,9 @@ class XmlNode {
 public:
     static constexpr int kMaxDepth = 256;
 
+    static void* operator new(std::size_t size);
+    static void operator delete(void* block, std::size_t size);
+
     explicit XmlNode(XmlNode* parent = nullptr, std::string_view name = {},
                      std::string_view text = {});
     virtual ~XmlNode() = default;

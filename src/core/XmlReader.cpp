@@ -4,6 +4,7 @@
 #include "core/XmlNode.h"
 
 #include <algorithm>
+#include <cstring>
 #include <string>
 
 namespace {
@@ -16,40 +17,106 @@ std::size_t skipWhitespace(std::string_view text, std::size_t pos, std::size_t e
     return pos;
 }
 
-// Removes every "<m" ... "m>" section (m is '!' or '?'), as repeated removal of the first one
-// would: a "<m" formed where a removed section joined its neighbours is removed too.
-// False when a section has no end.
-bool removeSections(std::string& text, char mark, bool& changed) {
-    const char open[] = {'<', mark, '\0'};
-    const char close[] = {mark, '>', '\0'};
-    if (text.find(open) == std::string::npos)
-        return true;
-    std::string out;
-    out.reserve(text.size());
-    for (std::size_t i = 0; i < text.size();) {
-        char c = text[i++];
-        out.push_back(c);
-        if (c == mark && out.size() >= 2 && out[out.size() - 2] == '<') {
-            std::size_t end = text.find(close, i);
-            if (end == std::string::npos)
-                return false;
-            out.resize(out.size() - 2);
-            i = end + 2;
-            changed = true;
-        }
+// Position of the first c at or after from. Markup is dense, so the next "<" or ">" is usually a
+// few bytes away: a plain loop beats a library call here.
+std::size_t findByte(std::string_view text, char c, std::size_t from) {
+    for (std::size_t p = from; p < text.size(); ++p) {
+        if (text[p] == c)
+            return p;
     }
-    text.swap(out);
+    return std::string_view::npos;
+}
+
+// Position of the first "<m" at or after from. The mark ('!' or '?') is rare in an answer while
+// "<" is everywhere, so the search runs on the mark.
+std::size_t findOpening(std::string_view text, char mark, std::size_t from) {
+    for (std::size_t p = text.find(mark, from + 1); p != std::string_view::npos;
+         p = text.find(mark, p + 1)) {
+        if (text[p - 1] == '<')
+            return p - 1;
+    }
+    return std::string_view::npos;
+}
+
+// Position of the first "m>" at or after from.
+std::size_t findClosing(std::string_view text, char mark, std::size_t from) {
+    for (std::size_t p = text.find(mark, from); p != std::string_view::npos;
+         p = text.find(mark, p + 1)) {
+        if (p + 1 < text.size() && text[p + 1] == '>')
+            return p;
+    }
+    return std::string_view::npos;
+}
+
+bool hasSection(std::string_view text) {
+    return findOpening(text, '!', 0) != std::string_view::npos ||
+           findOpening(text, '?', 0) != std::string_view::npos;
+}
+
+// Removes every "<m" ... "m>" section (m is '!' or '?'), as repeated removal of the first one
+// would: a "<m" formed where a removed section joined its neighbours is removed too. Works in
+// place, since the kept text never runs ahead of the text still to read.
+// False when a section has no end.
+bool removeSections(std::string& text, char mark) {
+    std::size_t read = findOpening(text, mark, 0);
+    if (read == std::string::npos)
+        return true;
+    std::size_t write = read;
+    read += 2;
+    for (;;) {
+        std::size_t end = findClosing(text, mark, read);
+        if (end == std::string::npos)
+            return false;
+        read = end + 2;
+        if (write > 0 && text[write - 1] == '<' && read < text.size() && text[read] == mark) {
+            --write; // the removal joined a "<" and a mark into a new section
+            read += 1;
+            continue;
+        }
+        std::size_t next = findOpening(text, mark, read);
+        std::size_t keep = (next == std::string::npos ? text.size() : next) - read;
+        text.replace(write, keep, text, read, keep);
+        write += keep;
+        if (next == std::string::npos)
+            break;
+        read = next + 2;
+    }
+    text.resize(write);
     return true;
 }
 
+// Removing one kind of section can join the text into a section of the other kind, so repeat
+// until none is left.
 bool removeDeclarations(std::string& text) {
-    for (;;) {
-        bool changed = false;
-        if (!removeSections(text, '!', changed) || !removeSections(text, '?', changed))
+    while (hasSection(text)) {
+        if (!removeSections(text, '!') || !removeSections(text, '?'))
             return false;
-        if (!changed)
-            return true;
     }
+    return true;
+}
+
+bool isClosingTagAt(std::string_view text, std::string_view name, std::size_t p) {
+    std::size_t end = p + 2 + name.size();
+    return end < text.size() && text[p + 1] == '/' && text[end] == '>' &&
+           text.compare(p + 2, name.size(), name) == 0;
+}
+
+// Position of the first "</name>" at or after from. A leaf's end is a few bytes away, so the
+// "<"s are tried one by one at first; a long content is then searched as a whole.
+std::size_t findClosingTag(std::string_view text, std::string_view name, std::size_t from) {
+    constexpr int kShortTries = 16;
+    std::size_t p = text.find('<', from);
+    for (int tries = 0; p != std::string_view::npos && tries < kShortTries; ++tries) {
+        if (isClosingTagAt(text, name, p))
+            return p;
+        p = text.find('<', p + 1);
+    }
+    if (p == std::string_view::npos)
+        return p;
+    std::string closing = "</" + std::string(name) + ">";
+    const void* hit = memmem(text.data() + p, text.size() - p, closing.data(), closing.size());
+    return hit ? static_cast<std::size_t>(static_cast<const char*>(hit) - text.data())
+               : std::string_view::npos;
 }
 
 // The five named references, in one left-to-right pass.
@@ -59,25 +126,24 @@ String decode(std::string_view raw) {
         char character;
     } kEntities[] = {
         {"&lt;", '<'}, {"&gt;", '>'}, {"&amp;", '&'}, {"&apos;", '\''}, {"&quot;", '"'}};
-    if (raw.find('&') == std::string_view::npos)
+    std::size_t amp = raw.find('&');
+    if (amp == std::string_view::npos)
         return String(raw);
     std::string out;
     out.reserve(raw.size());
-    for (std::size_t i = 0; i < raw.size();) {
-        bool replaced = false;
-        if (raw[i] == '&') {
-            for (const auto& e : kEntities) {
-                if (raw.substr(i, e.entity.size()) == e.entity) {
-                    out.push_back(e.character);
-                    i += e.entity.size();
-                    replaced = true;
-                    break;
-                }
+    std::size_t done = 0;
+    for (; amp != std::string_view::npos; amp = raw.find('&', amp + 1)) {
+        for (const auto& e : kEntities) {
+            if (raw.substr(amp, e.entity.size()) == e.entity) {
+                out.append(raw.substr(done, amp - done));
+                out.push_back(e.character);
+                done = amp + e.entity.size();
+                amp = done - 1;
+                break;
             }
         }
-        if (!replaced)
-            out.push_back(raw[i++]);
     }
+    out.append(raw.substr(done));
     return String(std::move(out));
 }
 
@@ -95,35 +161,35 @@ class XmlReader {
 public:
     explicit XmlReader(std::string_view text) : text_(text) {}
 
-    // Reads the element that starts at or after pos within [pos, end) into node.
-    bool readElement(XmlNode& node, std::size_t& pos, std::size_t end, int level) {
+    // Reads the element whose start tag opens at lt, within [lt, end), into node; pos becomes
+    // the position after it.
+    bool readElement(XmlNode& node, std::size_t lt, std::size_t end, int level, std::size_t& pos) {
         if (level > XmlNode::kMaxDepth)
             return false;
         std::string_view region = text_.substr(0, end);
-        std::size_t lt = region.find('<', skipWhitespace(text_, pos, end));
-        if (lt == std::string_view::npos)
-            return false;
-        std::size_t gt = region.find('>', lt);
+        std::size_t gt = findByte(region, '>', lt);
         if (gt == std::string_view::npos || !readStartTag(node, lt + 1, gt))
             return false;
         if (text_[gt - 1] == '/') {
             pos = gt + 1;
             return true;
         }
-        std::string closing = "</" + node.name_.str() + ">";
-        std::size_t close = region.find(closing, lt);
-        if (close == std::string_view::npos || close < gt + 1)
+        std::string_view name = node.name_.view();
+        std::size_t close = findClosingTag(region, name, lt);
+        if (close == std::string_view::npos || close < gt + 1 || close + name.size() + 3 > end)
             return false;
-        pos = close + closing.size();
+        pos = close + name.size() + 3;
         return readContent(node, gt + 1, close, level);
     }
 
 private:
     bool readContent(XmlNode& node, std::size_t begin, std::size_t end, int level) {
-        std::size_t pos = skipWhitespace(text_, begin, end);
-        while (text_.substr(pos, end - pos).find('<') != std::string_view::npos) {
+        std::string_view region = text_.substr(0, end);
+        std::size_t pos = begin;
+        // Character data before a child is dropped.
+        for (std::size_t lt; (lt = findByte(region, '<', pos)) != std::string_view::npos;) {
             auto* child = new XmlNode(&node);
-            if (!readElement(*child, pos, end, level + 1)) {
+            if (!readElement(*child, lt, end, level + 1, pos)) {
                 delete child;
                 return false;
             }
@@ -173,13 +239,16 @@ private:
 };
 
 bool XmlNode::parse(String& text) {
-    std::string cleaned = text.str();
-    if (!removeDeclarations(cleaned))
-        return false;
-    XmlReader reader(cleaned);
-    std::size_t pos = 0;
-    if (!reader.readElement(*this, pos, cleaned.size(), 0))
-        return false;
-    text = String(std::string_view(cleaned).substr(pos));
-    return true;
+    std::string cleaned = text.takeBytes();
+    bool ok = removeDeclarations(cleaned);
+    if (ok) {
+        std::size_t lt = cleaned.find('<');
+        std::size_t pos = 0;
+        ok = lt != std::string::npos &&
+             XmlReader(cleaned).readElement(*this, lt, cleaned.size(), 0, pos);
+        if (ok)
+            cleaned.erase(0, pos);
+    }
+    text = String(std::move(cleaned));
+    return ok;
 }

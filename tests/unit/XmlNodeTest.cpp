@@ -184,7 +184,7 @@ TEST(XmlNode, FindAllOrderAndStableSort) {
     root.find("X")->findAll("Recipient", "*", into);
     root.findAll("Recipient", "*", into);
     EXPECT_EQ(texts(into, "n"), (std::vector<std::string>{"a", "b", "c", "c", "d"}));
-    EXPECT_FALSE(into.items().ownsItems());
+    EXPECT_FALSE(into.ownsItems());
 }
 
 TEST(XmlNode, SortedInsertionOfManyNodesIsStable) {

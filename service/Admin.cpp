@@ -1,0 +1,224 @@
+#include "Admin.h"
+
+#include "AdminArgs.h"
+#include "Clock.h"
+#include "DemoData.h"
+#include "Signing.h"
+#include "Stores.h"
+#include "TextRules.h"
+
+#include <cstdio>
+#include <ctime>
+#include <filesystem>
+#include <functional>
+#include <map>
+#include <stdexcept>
+
+namespace {
+
+Account existing(Stores& stores, const std::string& cn) {
+    auto account = stores.accounts.byCn(cn);
+    if (!account)
+        throw std::invalid_argument("no account " + cn);
+    return *account;
+}
+
+void createAccount(Stores& stores, AdminArgs& a) {
+    NewAccount n;
+    n.cn = a.word("login name");
+    n.password = a.word("password");
+    n.msisdn = text_rules::normaliseNumber("+" + a.word("mobile number"), "");
+    n.givenName = a.option("--name", "");
+    n.dialCode = a.option("--dial", "27");
+    n.credits = a.integerOption("--credits", 10);
+    n.status = static_cast<int>(a.integerOption("--status", 1));
+    n.mail = n.cn;
+    a.finish();
+    if (!text_rules::looksLikeMail(n.cn) || n.password.size() < 4 || n.msisdn.empty())
+        throw std::invalid_argument("needs an e-mail address, a password of 4 or more characters "
+                                    "and a mobile number in international digits");
+    if (stores.accounts.byCn(n.cn) || stores.accounts.byMsisdn(n.msisdn))
+        throw std::invalid_argument("the login name or the number is taken");
+    stores.accounts.create(n);
+    std::printf("created %s\n", n.cn.c_str());
+}
+
+void announce(Stores& stores, AdminArgs& a, const char* versionKey, const char* fileKey,
+              const char* folder) {
+    std::string version = a.word("version");
+    std::string path = a.word("file");
+    a.finish();
+    std::string name = std::filesystem::path(path).filename().string();
+    stores.settings.putFile(std::string(folder) + name, signing::readFile(path));
+    stores.settings.set(fileKey, name);
+    stores.settings.set(versionKey, version);
+    std::printf("announced %s %s\n", name.c_str(), version.c_str());
+}
+
+void branding(Stores& stores, AdminArgs& a) {
+    SettingsStore& s = stores.settings;
+    if (a.has("--app-name"))
+        s.set(setting::appName, a.option("--app-name", ""));
+    if (a.has("--img-place"))
+        s.set(setting::imgPlace, a.option("--img-place", ""));
+    if (a.has("--img-paint"))
+        s.set(setting::imgPaint, a.option("--img-paint", ""));
+    if (a.has("--sys-sig-len"))
+        s.set(setting::sysSigLen, std::to_string(a.integerOption("--sys-sig-len", 0)));
+    if (a.has("--img")) {
+        std::string path = a.option("--img", "");
+        if (path.empty()) {
+            s.set(setting::imgURL, "");
+        } else {
+            std::string name = std::filesystem::path(path).filename().string();
+            s.putFile("img/" + name, signing::readFile(path));
+            s.set(setting::imgURL, "/app/img/" + name);
+        }
+    }
+    a.finish();
+}
+
+void fault(Stores& stores, AdminArgs& a) {
+    std::string pageName = a.word("page");
+    auto kind = faultKindFromName(a.word("kind"));
+    int count = static_cast<int>(a.integerOption("--count", 1));
+    int millis = static_cast<int>(a.integerOption("--ms", 3000));
+    a.finish();
+    if (!kind)
+        throw std::invalid_argument("unknown fault kind (see zupd --help)");
+    stores.faults.inject(pageName, Fault{*kind, millis}, count);
+}
+
+void printEntries(const std::vector<JournalEntry>& entries) {
+    for (const auto& e : entries)
+        std::printf("%s\t%s\t%s\t%s\n", e.mdt.c_str(), e.who.c_str(), e.kind.c_str(),
+                    e.text.c_str());
+}
+
+using Command = std::function<void(Stores&, AdminArgs&)>;
+
+const std::map<std::string, Command>& commands() {
+    static const std::map<std::string, Command> table = {
+        {"seed-demo",
+         [](Stores& s, AdminArgs& a) {
+             a.finish();
+             seedDemoData(s);
+             std::printf("demo data ready\n");
+         }},
+        {"create-account", createAccount},
+        {"pin",
+         [](Stores& s, AdminArgs& a) {
+             Account account = existing(s, a.word("login name"));
+             a.finish();
+             std::printf("%s\n", account.pin.c_str());
+         }},
+        {"notices",
+         [](Stores& s, AdminArgs& a) {
+             std::string cn = a.optionalWord();
+             a.finish();
+             printEntries(s.journal.notices(cn));
+         }},
+        {"requests",
+         [](Stores& s, AdminArgs& a) {
+             std::string pageName = a.optionalWord();
+             int last = static_cast<int>(a.integerOption("--last", 50));
+             a.finish();
+             printEntries(s.journal.requests(pageName, last));
+         }},
+        {"broadcast",
+         [](Stores& s, AdminArgs& a) {
+             std::string text = a.word("text");
+             a.finish();
+             s.settings.postBroadcast(clock_text::nowMdt(), text);
+         }},
+        {"announce-client",
+         [](Stores& s, AdminArgs& a) {
+             announce(s, a, setting::clientVersion, setting::clientFile, "");
+         }},
+        {"announce-module",
+         [](Stores& s, AdminArgs& a) {
+             announce(s, a, setting::moduleVersion, setting::moduleFile, "modules/");
+         }},
+        {"branding", branding},
+        {"set-credits",
+         [](Stores& s, AdminArgs& a) {
+             Account account = existing(s, a.word("login name"));
+             int64_t credits = a.integerWord("credits");
+             a.finish();
+             s.accounts.setInteger(account.id, "credits", credits);
+         }},
+        {"set-status",
+         [](Stores& s, AdminArgs& a) {
+             Account account = existing(s, a.word("login name"));
+             int64_t status = a.integerWord("status");
+             a.finish();
+             s.accounts.setInteger(account.id, "status", status);
+         }},
+        {"set-subscription",
+         [](Stores& s, AdminArgs& a) {
+             Account account = existing(s, a.word("login name"));
+             int64_t seconds = a.integerWord("seconds");
+             a.finish();
+             s.accounts.setInteger(account.id, "sub_expires_at",
+                                   seconds > 0 ? time(nullptr) + seconds : 0);
+         }},
+        {"end-sessions",
+         [](Stores& s, AdminArgs& a) {
+             Account account = existing(s, a.word("login name"));
+             a.finish();
+             std::printf("%d sessions ended\n", s.accounts.markSessions(account.id, "ended"));
+         }},
+        {"renew-sessions",
+         [](Stores& s, AdminArgs& a) {
+             Account account = existing(s, a.word("login name"));
+             a.finish();
+             std::printf("%d sessions to renew\n", s.accounts.markSessions(account.id, "renew"));
+         }},
+        {"forwarded",
+         [](Stores& s, AdminArgs& a) {
+             std::string cn = a.optionalWord();
+             a.finish();
+             for (const auto& m : s.messages.forwarded(cn))
+                 std::printf("%s\t%s\t%s\t%s\n", m.mdt.c_str(), m.cn.c_str(), m.sender.c_str(),
+                             m.body.c_str());
+         }},
+        {"fault", fault},
+        {"clear-faults",
+         [](Stores& s, AdminArgs& a) {
+             a.finish();
+             s.faults.clear();
+         }},
+    };
+    return table;
+}
+
+} // namespace
+
+int runAdmin(const ServeOptions& options, const std::vector<std::string>& args,
+             const std::string& defaultKeyDir) {
+    AdminArgs a(args);
+    std::string command = a.word("command");
+    // Signing needs no database.
+    if (command == "keygen") {
+        std::string dir = a.word("folder");
+        a.finish();
+        signing::makeKeyPair(dir);
+        return 0;
+    }
+    if (command == "sign") {
+        std::string in = a.word("input file");
+        std::string out = a.word("output file");
+        std::string key = a.option("--key", defaultKeyDir + "/demo-publisher.key");
+        a.finish();
+        signing::writeFile(out, signing::sign(signing::readFile(in), key));
+        return 0;
+    }
+    auto found = commands().find(command);
+    if (found == commands().end())
+        throw std::invalid_argument("unknown admin command " + command + " (see zupd --help)");
+    ServeOptions o = options;
+    prepareDataDir(o);
+    Stores stores(o.dbPath);
+    found->second(stores, a);
+    return 0;
+}

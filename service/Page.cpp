@@ -1,0 +1,123 @@
+#include "Page.h"
+
+#include "Answer.h"
+#include "ConnectionReset.h"
+
+#include <chrono>
+#include <set>
+#include <thread>
+
+namespace {
+
+constexpr size_t maxRequestBytes = 64 * 1024;
+
+const std::set<std::string> secretKeys = {"passwd", "password", "akey",     "skey", "tcacc",
+                                          "ccNum",  "ccCVV2",   "ccExpiry", "tkey"};
+
+std::string journalFields(const httplib::Request& request) {
+    std::string text;
+    for (const auto& [key, value] : request.params) {
+        if (!text.empty())
+            text += '&';
+        text += key;
+        text += '=';
+        if (secretKeys.count(key))
+            text += value.empty() ? "" : "***";
+        else
+            text += value.size() > 200 ? value.substr(0, 200) + "..." : value;
+    }
+    return text;
+}
+
+// Serves the fault instead of the page; false when the page should still run (a delay).
+bool serveFault(const Fault& fault, const httplib::Request& request, httplib::Response& response) {
+    switch (fault.kind) {
+    case Fault::Kind::html:
+        response.set_content("<HTML><HEAD><TITLE>Service error</TITLE></HEAD><BODY><H1>Server "
+                             "error</H1><P>The page cannot be shown.</P></BODY></HTML>",
+                             "text/html");
+        return true;
+    case Fault::Kind::empty:
+        response.set_content("", "text/xml");
+        return true;
+    case Fault::Kind::noResponse:
+        response.set_content("<?xml version=\"1.0\"?><Answer rc=\"0\"><session skey=\"x\"/>"
+                             "<Account status=\"1\" credits=\"99\"/></Answer>",
+                             "text/xml");
+        return true;
+    case Fault::Kind::brokenXml:
+        response.set_content("<?xml version=\"1.0\"?><Response rc=\"0\"><Account status=\"1\" "
+                             "credits=\"9",
+                             "text/xml");
+        return true;
+    case Fault::Kind::delay:
+        std::this_thread::sleep_for(std::chrono::milliseconds(fault.millis));
+        return false;
+    case Fault::Kind::reset:
+        resetConnection(request);
+        response.set_content("", "text/plain");
+        return true;
+    case Fault::Kind::http500:
+        response.status = 500;
+        response.set_content("<html><body><h1>500 Internal Server Error</h1></body></html>",
+                             "text/html");
+        return true;
+    }
+    return false;
+}
+
+} // namespace
+
+httplib::Server::Handler page(ServiceContext& context, std::string name, PageHandler handler) {
+    return [&context, name, handler](const httplib::Request& request, httplib::Response& response) {
+        try {
+            context.stores.journal.request(request.method, name, journalFields(request));
+            if (auto fault = context.stores.faults.take(name))
+                if (serveFault(*fault, request, response))
+                    return;
+            if (request.body.size() > maxRequestBytes) {
+                sendAnswer(response, refusal(rc::tooLarge, "request too large"));
+                return;
+            }
+            handler(request, response);
+        } catch (const std::exception&) {
+            sendAnswer(response, refusal(rc::serviceError, "service error, please try again"));
+        }
+    };
+}
+
+std::string field(const httplib::Request& request, const char* key) {
+    std::string value = request.get_param_value(key);
+    std::string clean;
+    clean.reserve(value.size());
+    for (unsigned char c : value)
+        if (c >= 0x20 || c == '\t' || c == '\r' || c == '\n')
+            clean += static_cast<char>(c);
+    return clean;
+}
+
+void sendAnswer(httplib::Response& response, const XmlElement& answer) {
+    response.set_header("Cache-Control", "no-cache");
+    response.set_content(answer.str(), "text/xml; charset=utf-8");
+}
+
+std::optional<Account> requireSession(ServiceContext& context, const httplib::Request& request,
+                                      httplib::Response& response) {
+    SessionCheck check =
+        context.stores.accounts.checkSession(field(request, "cn"), field(request, "skey"));
+    if (check.valid())
+        return check.account;
+    if (check.state == SessionCheck::State::renew)
+        sendAnswer(response, refusal(rc::renewSession, "please log in again"));
+    else
+        sendAnswer(response,
+                   refusal(rc::sessionEnded, "your session has ended\r\nplease log in again"));
+    return std::nullopt;
+}
+
+XmlElement sessionAnswer(ServiceContext& context, const Account& account) {
+    XmlElement answer = okAnswer();
+    answer.set("pt", context.options.pollSeconds);
+    answer.add(accountElement(account));
+    return answer;
+}

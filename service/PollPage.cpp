@@ -1,0 +1,62 @@
+#include "PollPage.h"
+
+#include "Answer.h"
+#include "Page.h"
+#include "TextRules.h"
+
+namespace {
+
+void addNotices(ServiceContext& context, const httplib::Request& request, XmlElement& answer) {
+    SettingsStore& settings = context.stores.settings;
+    if (auto broadcast = settings.broadcastAfter(field(request, "lbcmdt")))
+        answer.add(
+            XmlElement("Broadcast").set("mdt", broadcast->mdt).set("sysMsg", broadcast->text));
+    std::string downloads = context.baseUrl() + "/app/down/ver%201.1/";
+    std::string clientVersion = settings.get(setting::clientVersion);
+    std::string av = field(request, "av");
+    if (!clientVersion.empty() && !av.empty() && text_rules::versionOlder(av, clientVersion))
+        answer.add(XmlElement("newAVerURL", downloads + settings.get(setting::clientFile)));
+    std::string moduleVersion = settings.get(setting::moduleVersion);
+    std::string d1v = field(request, "d1v");
+    if (!moduleVersion.empty() && !d1v.empty() && text_rules::versionOlder(d1v, moduleVersion))
+        answer.add(
+            XmlElement("newD1VerURL", downloads + "modules/" + settings.get(setting::moduleFile)));
+}
+
+void poll(ServiceContext& context, const httplib::Request& request, httplib::Response& response) {
+    XmlElement answer = okAnswer();
+    answer.set("pt", context.options.pollSeconds);
+    if (!field(request, "cn").empty() || !field(request, "skey").empty()) {
+        auto account = requireSession(context, request, response);
+        if (!account)
+            return;
+        context.stores.accounts.notePoll(field(request, "skey"));
+        std::string colour = field(request, "color");
+        if (!colour.empty() && colour.size() < 12) {
+            context.stores.accounts.setText(account->id, "colour", colour);
+            account->colour = colour;
+        }
+        XmlElement arrivals("MO");
+        for (const auto& message : context.stores.messages.takeArrivals(account->id))
+            arrivals.add(message.element());
+        if (arrivals.hasChildren())
+            answer.add(arrivals);
+        XmlElement reports("MT");
+        for (const auto& report : context.stores.messages.takeReports(account->id))
+            reports.add(report.report());
+        if (reports.hasChildren())
+            answer.add(reports);
+        answer.add(accountElement(*context.stores.accounts.byId(account->id)));
+    }
+    addNotices(context, request, answer);
+    sendAnswer(response, answer);
+}
+
+} // namespace
+
+void registerPollPage(httplib::Server& server, ServiceContext& context) {
+    server.Get("/app/poll.asp",
+               page(context, "poll.asp", [&context](const auto& request, auto& response) {
+                   poll(context, request, response);
+               }));
+}

@@ -1,0 +1,104 @@
+#include "Service.h"
+
+#include "Certificates.h"
+#include "ContactsPage.h"
+#include "ContentPages.h"
+#include "Delivery.h"
+#include "DeliveryLoop.h"
+#include "MessagePages.h"
+#include "PaymentPages.h"
+#include "PollPage.h"
+#include "ProfilePage.h"
+#include "ServiceContext.h"
+#include "SessionPages.h"
+#include "Stores.h"
+
+#include <chrono>
+#include <csignal>
+#include <cstdio>
+#include <filesystem>
+#include <httplib.h>
+#include <pthread.h>
+#include <thread>
+
+namespace {
+
+constexpr size_t maxPayload = 4 * 1024 * 1024;
+
+void registerPages(httplib::Server& server, ServiceContext& context) {
+    server.set_payload_max_length(maxPayload);
+    server.set_keep_alive_max_count(20);
+    registerSessionPages(server, context);
+    registerPollPage(server, context);
+    registerMessagePages(server, context);
+    registerContactsPage(server, context);
+    registerProfilePage(server, context);
+    registerPackagePages(server, context);
+    registerContentPages(server, context);
+}
+
+int bindPort(httplib::Server& server, const std::string& address, int port) {
+    if (port == 0)
+        return server.bind_to_any_port(address);
+    return server.bind_to_port(address, port) ? port : -1;
+}
+
+} // namespace
+
+int runService(ServeOptions options) {
+    prepareDataDir(options);
+    CertificateFiles certs;
+    if (options.certFile.empty())
+        certs = ensureCertificates(options.dataDir);
+    else
+        certs = {options.caFile.empty() ? options.certFile : options.caFile, options.certFile,
+                 options.keyFile};
+
+    Stores stores(options.dbPath);
+    ServiceContext context{stores, options};
+    httplib::Server http;
+    httplib::SSLServer https(certs.certFile.c_str(), certs.keyFile.c_str());
+    if (!https.is_valid()) {
+        std::fprintf(stderr, "zupd: cannot load the certificate %s\n", certs.certFile.c_str());
+        return 1;
+    }
+    registerPages(http, context);
+    registerPages(https, context);
+    // Card data goes to the secure port only.
+    registerPaymentSite(https, context);
+
+    context.httpPort = bindPort(http, options.bindAddress, options.httpPort);
+    context.httpsPort = bindPort(https, options.bindAddress, options.httpsPort);
+    if (context.httpPort <= 0 || context.httpsPort <= 0) {
+        std::fprintf(stderr, "zupd: cannot listen on %s (ports %d, %d)\n",
+                     options.bindAddress.c_str(), options.httpPort, options.httpsPort);
+        return 1;
+    }
+
+    // Signals are taken by one thread, so that the servers stop cleanly.
+    sigset_t signals;
+    sigemptyset(&signals);
+    sigaddset(&signals, SIGINT);
+    sigaddset(&signals, SIGTERM);
+    pthread_sigmask(SIG_BLOCK, &signals, nullptr);
+    std::signal(SIGPIPE, SIG_IGN);
+
+    Delivery delivery(context);
+    DeliveryLoop loop(delivery);
+    std::thread plain([&] { http.listen_after_bind(); });
+    std::thread secure([&] { https.listen_after_bind(); });
+    while (!http.is_running() || !https.is_running())
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+
+    std::printf("http_port=%d https_port=%d\nca_file=%s\n", context.httpPort, context.httpsPort,
+                std::filesystem::absolute(certs.caFile).c_str());
+    std::fflush(stdout);
+
+    int signal = 0;
+    sigwait(&signals, &signal);
+    http.stop();
+    https.stop();
+    plain.join();
+    secure.join();
+    return 0;
+}

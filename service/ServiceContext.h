@@ -1,0 +1,24 @@
+#pragma once
+
+#include "ServeOptions.h"
+#include "Stores.h"
+
+#include <string>
+
+// What every page needs: the stores, the options and the ports actually bound.
+struct ServiceContext {
+    Stores& stores;
+    const ServeOptions& options;
+    int httpPort = 0;
+    int httpsPort = 0;
+
+    // Base of the pages on the plain port ("bURL"), and of the secure payment site.
+    std::string baseUrl() const {
+        return "http://" + options.publicHost + ":" + std::to_string(httpPort);
+    }
+    std::string secureUrl() const {
+        return "https://" + options.publicHost + ":" + std::to_string(httpsPort);
+    }
+    // Online: polled within the last three poll periods.
+    int64_t presenceWindowMs() const { return 3000LL * options.pollSeconds; }
+};

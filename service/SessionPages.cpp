@@ -1,0 +1,74 @@
+#include "SessionPages.h"
+
+#include "Answer.h"
+#include "Page.h"
+
+namespace {
+
+void logout(ServiceContext& context, const httplib::Request& request, httplib::Response& response) {
+    SessionCheck check =
+        context.stores.accounts.checkSession(field(request, "cn"), field(request, "skey"));
+    if (check.valid())
+        context.stores.accounts.endSession(field(request, "skey"));
+    sendAnswer(response, okAnswer());
+}
+
+void login(ServiceContext& context, const httplib::Request& request, httplib::Response& response) {
+    // Passwords and keys travel only over TLS.
+    if (!request.ssl) {
+        sendAnswer(response, refusal(rc::badField, "please log in over a secure connection"));
+        return;
+    }
+    AccountStore& accounts = context.stores.accounts;
+    auto account = accounts.byCn(field(request, "cn"));
+    if (!account) {
+        sendAnswer(response, refusal(rc::unknownUser, "unknown user"));
+        return;
+    }
+    std::string akey = field(request, "akey");
+    bool accepted = akey.empty() ? accounts.passwordMatches(account->id, field(request, "passwd"))
+                                 : accounts.autoLoginKeyMatches(*account, akey);
+    if (!accepted) {
+        sendAnswer(response, refusal(rc::wrongPassword, "invalid password"));
+        return;
+    }
+    XmlElement session("session");
+    session.set("skey", accounts.openSession(account->id))
+        .set("bURL", context.baseUrl())
+        .set("bDir", "/app");
+    // A fresh auto-login key with every login replaces the one the client held.
+    if (account->autoLogin)
+        session.set("akey", accounts.issueAutoLoginKey(account->id));
+    XmlElement answer = sessionAnswer(context, *account);
+    answer.add(session);
+    sendAnswer(response, answer);
+}
+
+void mailPassword(ServiceContext& context, const httplib::Request& request,
+                  httplib::Response& response) {
+    auto account = context.stores.accounts.byCn(field(request, "cn"));
+    if (!account) {
+        sendAnswer(response, refusal(rc::unknownUser, "unknown user"));
+        return;
+    }
+    // Only a reminder can be mailed: the password itself is not kept.
+    context.stores.journal.notice(account->cn, "mail",
+                                  "password reminder mailed to " + account->mail);
+    sendAnswer(response, notice(rc::noticeSent, "a password reminder was mailed to you"));
+}
+
+} // namespace
+
+void registerSessionPages(httplib::Server& server, ServiceContext& context) {
+    server.Post("/app/session.asp",
+                page(context, "session.asp", [&context](const auto& request, auto& response) {
+                    if (request.has_param("logout"))
+                        logout(context, request, response);
+                    else
+                        login(context, request, response);
+                }));
+    server.Post("/app/emailpwd.asp",
+                page(context, "emailpwd.asp", [&context](const auto& request, auto& response) {
+                    mailPassword(context, request, response);
+                }));
+}

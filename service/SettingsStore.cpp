@@ -1,0 +1,52 @@
+#include "SettingsStore.h"
+
+std::string SettingsStore::get(const std::string& name, const std::string& fallback) {
+    std::string value;
+    db_.transaction(
+        [&] { value = db_.text(fallback, "SELECT value FROM settings WHERE name = ?1", name); });
+    return value;
+}
+
+void SettingsStore::set(const std::string& name, const std::string& value) {
+    db_.transaction([&] {
+        db_.run("INSERT INTO settings (name, value) VALUES (?1, ?2) "
+                "ON CONFLICT(name) DO UPDATE SET value = excluded.value",
+                name, value);
+    });
+}
+
+std::optional<std::string> SettingsStore::file(const std::string& name) {
+    std::optional<std::string> bytes;
+    db_.transaction([&] {
+        auto s = db_.query("SELECT bytes FROM files WHERE name = ?1", name);
+        if (s.step())
+            bytes = s.text(0);
+    });
+    return bytes;
+}
+
+void SettingsStore::putFile(const std::string& name, const std::string& bytes) {
+    db_.transaction([&] {
+        auto s = db_.query("INSERT INTO files (name, bytes) VALUES (?1, ?2) "
+                           "ON CONFLICT(name) DO UPDATE SET bytes = excluded.bytes",
+                           name);
+        s.bindBlob(2, bytes);
+        while (s.step()) {
+        }
+    });
+}
+
+void SettingsStore::postBroadcast(const std::string& mdt, const std::string& text) {
+    db_.transaction(
+        [&] { db_.run("INSERT INTO broadcasts (mdt, text) VALUES (?1, ?2)", mdt, text); });
+}
+
+std::optional<Broadcast> SettingsStore::broadcastAfter(const std::string& lastSeen) {
+    std::optional<Broadcast> found;
+    db_.transaction([&] {
+        auto s = db_.query("SELECT mdt, text FROM broadcasts ORDER BY id DESC LIMIT 1");
+        if (s.step() && s.text(0) > lastSeen)
+            found = Broadcast{s.text(0), s.text(1)};
+    });
+    return found;
+}

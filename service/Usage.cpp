@@ -1,0 +1,63 @@
+#include "Usage.h"
+
+const char* usageText() {
+    return R"(zupd: the local zup service (HTTP and HTTPS pages, SQLite storage).
+
+usage:
+  zupd serve [options]          run the service until SIGINT or SIGTERM
+  zupd admin [--data DIR | --db FILE] COMMAND ...
+                                change the service's data, also while it runs
+  zupd --help                   this text
+
+serve options:
+  --data DIR          data folder (database, certificates); default $XDG_DATA_HOME/zupd
+                      or ~/.local/share/zupd
+  --db FILE           database file; default DIR/zupd.db
+  --bind ADDRESS      address to listen on; default 127.0.0.1
+  --host NAME         host name put into the addresses the service hands out;
+                      default the bind address
+  --http-port N       plain port; default 8080, 0 picks a free port
+  --https-port N      secure port; default 8443, 0 picks a free port
+  --cert FILE --key FILE [--ca FILE]
+                      use this certificate instead of the service's own CA
+  --report-delay MS   delay of each delivery report; default 2000
+  --poll-period S     poll interval sent to the client (pt); default 10. An account
+                      is online while it polled within the last three periods.
+  --pay-delay MS      how long a payment stays "processing"; default 3000
+
+  On start the service prints two lines:
+    http_port=N https_port=N
+    ca_file=PATH        (the CA that signed the server certificate)
+  The certificate is for 127.0.0.1 and localhost; the CA is made on first start.
+
+admin commands:
+  seed-demo                          demo accounts, contacts, echo number, packages,
+                                     branding (see the README)
+  create-account CN PASSWORD MSISDN [--name NAME] [--dial CODE] [--credits N]
+                 [--status S]        a new account (status 1 unless given)
+  pin CN                             print the account's PIN code
+  notices [CN]                       PIN texts and mailed reminders "sent"
+  requests [PAGE] [--last N]         recent requests (secrets masked)
+  broadcast TEXT                     post a broadcast notice
+  announce-client VERSION FILE       serve FILE (signed) as client VERSION
+  announce-module VERSION FILE       serve FILE (signed) as module VERSION
+  branding [--app-name T] [--img FILE.gif] [--img-place tile|centre]
+           [--img-paint combine|paint] [--sys-sig-len N]
+  set-credits CN N                   credits (-1: unlimited)
+  set-status CN S                    status bits (0 PIN, 1 active, 2 receive only,
+                                     4 send only, 8 access denied)
+  set-subscription CN SECONDS        subscription time left (0: none)
+  end-sessions CN                    next request of each session: rc 212
+  renew-sessions CN                  next request of each session: rc 206
+  forwarded [CN]                     messages forwarded to the mobile while away
+  fault PAGE KIND [--count N] [--ms N]
+                                     the next N (default 1) requests of PAGE (a file
+                                     name: poll.asp, session.asp, dsms.asp, pay.asp ...)
+                                     get KIND: html, empty, no-response, broken-xml,
+                                     delay (N ms, then the page), reset, http500
+  clear-faults
+  keygen DIR                         make an Ed25519 publisher key pair in DIR
+  sign IN OUT [--key FILE]           append a signature block (default key: the
+                                     demo publisher key in service/keys)
+)";
+}

@@ -1,0 +1,4 @@
+#pragma once
+
+// The text of `zupd --help`.
+const char* usageText();
