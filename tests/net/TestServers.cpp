@@ -1,6 +1,7 @@
 #include "TestServers.h"
 
 #include <arpa/inet.h>
+#include <chrono>
 #include <netinet/in.h>
 #include <stdexcept>
 #include <sys/socket.h>
@@ -101,6 +102,9 @@ void TestHttpServer::serve(bool secure) {
     if (port_ <= 0)
         throw std::runtime_error("test server cannot bind");
     thread_ = std::thread([this] { server_->listen_after_bind(); });
+    // A stop before the loop runs would be lost, and the join would never end.
+    while (!server_->is_running())
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
 }
 
 RawServer::RawServer(std::function<void(int)> handler) {
