@@ -1,7 +1,6 @@
 #include "TestServers.h"
 
 #include <arpa/inet.h>
-#include <chrono>
 #include <netinet/in.h>
 #include <stdexcept>
 #include <sys/socket.h>
@@ -102,9 +101,9 @@ void TestHttpServer::serve(bool secure) {
     if (port_ <= 0)
         throw std::runtime_error("test server cannot bind");
     thread_ = std::thread([this] { server_->listen_after_bind(); });
-    // A stop before the loop runs would be lost, and the join would never end.
+    // A stop before the loop runs would be lost and the join would never return.
     while (!server_->is_running())
-        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        std::this_thread::yield();
 }
 
 RawServer::RawServer(std::function<void(int)> handler) {
