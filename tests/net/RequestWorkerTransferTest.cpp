@@ -142,7 +142,8 @@ TEST_F(NetTest, TransportFailuresCarryTheirCodeAndShowTheirText) {
         unsigned code;
     } cases[] = {
         {"refused", urlOf(refusedPort(), "/echo"), 0, 12029},
-        {"unresolvable", "http://nosuch.invalid/echo", 0, 12007},
+        // A label over 63 bytes fails in the resolver itself, with no name server asked.
+        {"unresolvable", "http://" + std::string(64, 'a') + ".invalid/echo", 0, 12007},
         {"never answers", urlOf(silent.port(), "/echo"), 0, 12002},
         {"reset mid-body", urlOf(resetting.port(), "/echo"), 0, 12031},
         {"other host's certificate", urlOf(wrongNameServer.port(), "/echo"), 1, 12038},
