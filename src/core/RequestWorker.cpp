@@ -168,7 +168,10 @@ void RequestWorker::runAttempt(const std::shared_ptr<RequestAttempt>& attempt, c
     HttpResponse response = attempt->exchange();
     std::time_t end = std::time(nullptr);
     if (response.error != 0) {
-        attempt->deliver([&] { deliverFailure(plan, response.error, start, true); });
+        // A request that cannot even be formed says nothing about the network.
+        bool unusable = response.error == InternetError::InvalidUrl ||
+                        response.error == InternetError::UnrecognizedScheme;
+        attempt->deliver([&] { deliverFailure(plan, response.error, start, !unusable); });
         return;
     }
     attempt->deliver([&] { deliverAnswer(plan, response, start, end); });

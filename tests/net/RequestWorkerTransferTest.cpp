@@ -149,7 +149,6 @@ TEST_F(NetTest, TransportFailuresCarryTheirCodeAndShowTheirText) {
         {"other host's certificate", urlOf(wrongNameServer.port(), "/echo"), 1, 12038},
         {"expired certificate", urlOf(expiredServer.port(), "/echo"), 1, 12037},
         {"untrusted CA", urlOf(untrustedServer.port(), "/echo"), 1, 12045},
-        {"bad port", "http://127.0.0.1:0/echo", 0, 12005},
     };
     for (const Case& c : cases) {
         window_.clear();
@@ -174,6 +173,23 @@ TEST_F(NetTest, TransportFailuresCarryTheirCodeAndShowTheirText) {
     EXPECT_TRUE(wrongNameServer.received().empty());
     EXPECT_TRUE(expiredServer.received().empty());
     EXPECT_TRUE(untrustedServer.received().empty());
+}
+
+TEST_F(NetTest, AnUnusableAddressFailsWithoutAFaultOfTheNetwork) {
+    for (const char* url :
+         {"http://127.0.0.1:0/echo", "http://127.0.0.1:x/echo", "http://user@127.0.0.1/echo"}) {
+        window_.clear();
+        RequestWorker worker(context_);
+        run(worker, url);
+        EXPECT_EQ(worker.failed(), 1) << url;
+        EXPECT_EQ(worker.errorCode(), 12005u) << url;
+        EXPECT_EQ(errors_.texts().back(),
+                  "comms error\r\nthe url could not be retrieved\r\ninvalid url");
+        EXPECT_EQ(window_.posts(),
+                  (std::vector<Posted>{
+                      {MSG_REQUEST_COUNT, 1, 0}, done(worker), {MSG_REQUEST_COUNT, -1, 0}}))
+            << url;
+    }
 }
 
 TEST_F(NetTest, FailuresAreNotShownWithoutShowErrors) {
