@@ -20,6 +20,7 @@
 #include <httplib.h>
 #include <pthread.h>
 #include <thread>
+#include <unistd.h>
 
 namespace {
 
@@ -89,6 +90,15 @@ int runService(ServeOptions options) {
     std::thread secure([&] { https.listen_after_bind(); });
     while (!http.is_running() || !https.is_running())
         std::this_thread::sleep_for(std::chrono::milliseconds(1));
+
+    // A parent that holds our standard input can stop us by closing it, also when it dies.
+    if (options.stopOnStdinEof)
+        std::thread([] {
+            char buffer[256];
+            while (read(0, buffer, sizeof buffer) > 0) {
+            }
+            kill(getpid(), SIGTERM);
+        }).detach();
 
     std::printf("http_port=%d https_port=%d\nca_file=%s\n", context.httpPort, context.httpsPort,
                 std::filesystem::absolute(certs.caFile).c_str());

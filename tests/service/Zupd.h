@@ -47,6 +47,7 @@ private:
 
     std::string dataDir_;
     int pid_ = -1;
+    int lifeline_ = -1; // zupd's standard input: closing it stops zupd
     int httpPort_ = 0;
     int httpsPort_ = 0;
     std::string caFile_;
