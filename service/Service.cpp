@@ -1,11 +1,13 @@
 #include "Service.h"
 
+#include "Answer.h"
 #include "Certificates.h"
 #include "ContactsPage.h"
 #include "ContentPages.h"
 #include "Delivery.h"
 #include "DeliveryLoop.h"
 #include "MessagePages.h"
+#include "Page.h"
 #include "PaymentPages.h"
 #include "PollPage.h"
 #include "ProfilePage.h"
@@ -29,6 +31,13 @@ constexpr size_t maxPayload = 4 * 1024 * 1024;
 void registerPages(httplib::Server& server, ServiceContext& context) {
     server.set_payload_max_length(maxPayload);
     server.set_keep_alive_max_count(20);
+    // The library refuses long form bodies itself; the client still gets an envelope.
+    server.set_error_handler([](const httplib::Request&, httplib::Response& response) {
+        if (response.status == 413 || response.status == 414) {
+            response.status = 200;
+            sendAnswer(response, refusal(rc::tooLarge, "request too large"));
+        }
+    });
     registerSessionPages(server, context);
     registerPollPage(server, context);
     registerMessagePages(server, context);

@@ -167,7 +167,8 @@ Reply Zupd::send(const std::string& method, const std::string& path, const std::
     }
     reply.status = result->status;
     reply.body = result->body;
-    reply.doc.load_string(reply.body.c_str());
+    reply.parsed =
+        static_cast<bool>(reply.doc.load_string(reply.body.c_str())) && reply.doc.first_child();
     return reply;
 }
 

@@ -10,6 +10,7 @@ struct Reply {
     int status = 0;
     std::string body;
     bool transportFailed = false;
+    bool parsed = false;
     pugi::xml_document doc;
 
     pugi::xml_node response() const { return doc.child("Response"); }
