@@ -3,11 +3,14 @@
 #include <cstdarg>
 #include <cstdio>
 #include <new>
+#include <ostream>
 #include <vector>
 
 namespace {
 
-bool isContinuation(unsigned char c) { return (c & 0xC0) == 0x80; }
+bool isContinuation(unsigned char c) {
+    return (c & 0xC0) == 0x80;
+}
 
 bool isBoundary(std::string_view s, std::size_t pos) {
     return pos >= s.size() || !isContinuation(static_cast<unsigned char>(s[pos]));
@@ -134,7 +137,9 @@ String String::mid(int start, int count) const {
     return String(view().substr(static_cast<std::size_t>(start), static_cast<std::size_t>(count)));
 }
 
-String String::right(int n) const { return mid(length() - n); }
+String String::right(int n) const {
+    return mid(length() - n);
+}
 
 String String::leftWhole(int maxBytes) const {
     if (maxBytes <= 0)
@@ -184,7 +189,9 @@ int String::format(const char* pattern, ...) {
     return length();
 }
 
-bool String::match(std::string_view pattern) const { return wildcardMatch(bytes_, pattern); }
+bool String::match(std::string_view pattern) const {
+    return wildcardMatch(bytes_, pattern);
+}
 
 bool wildcardMatch(std::string_view text, std::string_view pattern) {
     // Greedy match with one backtrack point: the last '*' seen.
@@ -229,4 +236,8 @@ String formatted(const char* pattern, ...) {
     formatInto(result, pattern, args);
     va_end(args);
     return String(std::move(result));
+}
+
+void PrintTo(const String& text, std::ostream* out) {
+    *out << '"' << text.str() << '"';
 }

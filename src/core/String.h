@@ -1,8 +1,10 @@
 #pragma once
 
 #include <cstddef>
+#include <iosfwd>
 #include <string>
 #include <string_view>
+#include <utility>
 
 // The one text type of the program: an owned byte string in UTF-8, never null.
 // Positions and counts are byte offsets; "not found" is -1. Searches only match
@@ -31,6 +33,8 @@ public:
     const char* text() const { return bytes_.c_str(); }
     std::string_view view() const { return bytes_; }
     const std::string& str() const { return bytes_; }
+    // Moves the bytes out, leaving the empty text.
+    std::string takeBytes() { return std::exchange(bytes_, std::string()); }
 
     // The byte at i; 0 outside the text.
     char charAt(int i) const;
@@ -73,3 +77,6 @@ std::size_t wholeCharPrefix(std::string_view text, std::size_t maxBytes);
 
 // The printf-style formatting of the values into a new String.
 String formatted(const char* pattern, ...) __attribute__((format(printf, 1, 2)));
+
+// Lets test frameworks print a String as its text.
+void PrintTo(const String& text, std::ostream* out);

@@ -1,0 +1,68 @@
+// Parses inbox-like service answers with the program's reader and with pugixml on the same bytes.
+
+#include "RatioReporter.h"
+#include "core/XmlNode.h"
+
+#include <pugixml.hpp>
+
+#include <string>
+
+namespace {
+
+std::string inboxAnswer(int messages) {
+    std::string doc = "<?xml version=\"1.0\" encoding=\"ISO-8859-1\"?>\r\n<Response><rc>0</rc>"
+                      "<pt>10</pt><Account status=\"1\" credits=\"120\" canPay=\"-1\"/><Messages>";
+    for (int i = 0; i < messages; ++i) {
+        std::string n = std::to_string(i);
+        doc += "<Message msgID=\"" + n + "\" readInd=\"0\" sci=\"" + std::to_string(i % 8) +
+               "\"><msisdn>+2782" + std::to_string(1000000 + i) +
+               "</msisdn><mdt>2002-05-07 09:05:" + std::to_string(10 + i % 50) +
+               "</mdt><message>hello number " + n +
+               " &amp; see you at 5 &lt;ok&gt;</message><msisdnName>Ann</msisdnName></Message>";
+    }
+    doc += "</Messages></Response>";
+    return doc;
+}
+
+void parseOurs(benchmark::State& state) {
+    const std::string doc = inboxAnswer(static_cast<int>(state.range(0)));
+    for (auto _ : state) {
+        String body(doc);
+        XmlNode root;
+        bool ok = root.parse(body);
+        benchmark::DoNotOptimize(ok);
+    }
+    state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * doc.size()));
+}
+
+void parsePugixml(benchmark::State& state) {
+    const std::string doc = inboxAnswer(static_cast<int>(state.range(0)));
+    for (auto _ : state) {
+        pugi::xml_document tree;
+        auto result = tree.load_buffer(doc.data(), doc.size());
+        benchmark::DoNotOptimize(result);
+    }
+    state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * doc.size()));
+}
+
+} // namespace
+
+BENCHMARK(parseOurs)->Arg(1)->Arg(100)->Arg(10000)->Unit(benchmark::kMicrosecond);
+BENCHMARK(parsePugixml)->Arg(1)->Arg(100)->Arg(10000)->Unit(benchmark::kMicrosecond);
+
+int main(int argc, char** argv) {
+    benchmark::Initialize(&argc, argv);
+    RatioReporter reporter({
+        {"ours/pugixml, 1 message", "parseOurs/1", "parsePugixml/1", 0},
+        {"ours/pugixml, 100 messages", "parseOurs/100", "parsePugixml/100", 0},
+        {"ours/pugixml, 10000 messages", "parseOurs/10000", "parsePugixml/10000", 4.0},
+        {"ours, 10000 vs 100 messages (100x bytes)", "parseOurs/10000", "parseOurs/100", 110.0},
+        // The 100-message answer stays in the core's cache and the 10,000 one does not; the
+        // peer's own growth shows how much of the step is the machine's.
+        {"pugixml, 10000 vs 100 messages (100x bytes)", "parsePugixml/10000", "parsePugixml/100",
+         0},
+    });
+    benchmark::RunSpecifiedBenchmarks(&reporter);
+    benchmark::Shutdown();
+    return 0;
+}

@@ -1,0 +1,168 @@
+#include "core/XmlNode.h"
+
+#include "core/BlockPool.h"
+
+#include <utility>
+#include <vector>
+
+namespace {
+
+// Sanitizer builds take nodes from the plain heap, so that a freed or leaked node is caught.
+#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
+constexpr bool kPoolNodes = false;
+#else
+constexpr bool kPoolNodes = true;
+#endif
+
+BlockPool& nodePool() {
+    thread_local BlockPool pool(sizeof(XmlNode));
+    return pool;
+}
+
+} // namespace
+
+void* XmlNode::operator new(std::size_t size) {
+    return kPoolNodes && size == sizeof(XmlNode) ? nodePool().allocate() : ::operator new(size);
+}
+
+void XmlNode::operator delete(void* block, std::size_t size) {
+    if (kPoolNodes && size == sizeof(XmlNode))
+        nodePool().release(block);
+    else
+        ::operator delete(block, size);
+}
+
+XmlNode::XmlNode(XmlNode* parent, std::string_view name, std::string_view text)
+    : name_(name), text_(text), depth_(parent ? parent->depth_ + 1 : 0), parent_(parent) {}
+
+void XmlNode::setParent(XmlNode* parent) {
+    parent_ = parent;
+    // Keep the depths of the whole moved subtree right.
+    std::vector<XmlNode*> pending{this};
+    while (!pending.empty()) {
+        XmlNode* node = pending.back();
+        pending.pop_back();
+        node->depth_ = node->parent_ ? node->parent_->depth_ + 1 : 0;
+        for (XmlNode* child : node->children_)
+            pending.push_back(child);
+    }
+}
+
+XmlNode* XmlNode::find(const char* namePattern, std::string_view textPattern) {
+    return const_cast<XmlNode*>(std::as_const(*this).find(namePattern, textPattern));
+}
+
+const XmlNode* XmlNode::find(const char* namePattern, std::string_view textPattern) const {
+    // Iterative pre-order walk, so deep trees cannot exhaust the stack.
+    std::vector<const XmlNode*> pending{this};
+    while (!pending.empty()) {
+        const XmlNode* node = pending.back();
+        pending.pop_back();
+        if ((!namePattern || node->name_.match(namePattern)) && node->text_.match(textPattern))
+            return node;
+        for (auto it = node->children_.items().rbegin(); it != node->children_.items().rend(); ++it)
+            pending.push_back(*it);
+    }
+    return nullptr;
+}
+
+SortedNodeList XmlNode::findAll(const char* namePattern, std::string_view textPattern,
+                                const char* sortKey) const {
+    SortedNodeList list{String(sortKey)};
+    findAll(namePattern, textPattern, list);
+    return list;
+}
+
+void XmlNode::findAll(const char* namePattern, std::string_view textPattern,
+                      SortedNodeList& into) const {
+    std::vector<const XmlNode*> pending{this};
+    while (!pending.empty()) {
+        const XmlNode* node = pending.back();
+        pending.pop_back();
+        if ((!namePattern || node->name_.match(namePattern)) && node->text_.match(textPattern))
+            into.insert(const_cast<XmlNode*>(node));
+        for (auto it = node->children_.items().rbegin(); it != node->children_.items().rend(); ++it)
+            pending.push_back(*it);
+    }
+}
+
+XmlNode* XmlNode::findAncestor(std::string_view namePattern, std::string_view textPattern) const {
+    for (XmlNode* node = parent_; node; node = node->parent_) {
+        if (node->name_.match(namePattern) && node->text_.match(textPattern))
+            return node;
+    }
+    return nullptr;
+}
+
+String XmlNode::childText(std::string_view namePattern) const {
+    for (auto it = children_.items().rbegin(); it != children_.items().rend(); ++it) {
+        if ((*it)->name_.match(namePattern))
+            return (*it)->text_;
+    }
+    return String();
+}
+
+void XmlNode::setAttribute(std::string_view name, std::string_view value) {
+    if (childText(name).isEmpty())
+        addChild(name, value);
+    else
+        setChildText(name, value);
+}
+
+void XmlNode::setChildText(std::string_view name, std::string_view value) {
+    for (XmlNode* child : children_) {
+        if (child->name_.view() == name)
+            child->text_ = String(value);
+    }
+}
+
+XmlNode& XmlNode::addChild(std::string_view name, std::string_view text) {
+    auto* child = new XmlNode(this, name, text);
+    children_.append(child);
+    return *child;
+}
+
+void XmlNode::adoptChild(XmlNode* child) {
+    child->setParent(this);
+    children_.append(child);
+}
+
+bool XmlNode::detach(XmlNode* child) {
+    if (!child || !child->parent_ || !child->parent_->children_.remove(child))
+        return false;
+    child->setParent(nullptr);
+    return true;
+}
+
+std::unique_ptr<XmlNode> XmlNode::deepCopy(const XmlNode& source, XmlNode* parent) {
+    auto copy = std::make_unique<XmlNode>(parent, source.name_.view(), source.text_.view());
+    for (const XmlNode* child : source.children_)
+        copy->children_.append(deepCopy(*child, copy.get()).release());
+    return copy;
+}
+
+void XmlNode::copyFrom(const XmlNode& other) {
+    // Copy first: other may be this node or one of its descendants.
+    std::vector<std::unique_ptr<XmlNode>> copies;
+    for (const XmlNode* child : other.children_)
+        copies.push_back(deepCopy(*child, this));
+    String name = other.name_;
+    String text = other.text_;
+    children_.clear();
+    name_ = std::move(name);
+    text_ = std::move(text);
+    for (auto& child : copies)
+        children_.append(child.release());
+}
+
+String nodeName(const XmlNode* node) {
+    return node ? node->name() : String();
+}
+
+String nodeText(const XmlNode* node) {
+    return node ? node->text() : String();
+}
+
+String childTextOf(const XmlNode* node, std::string_view namePattern) {
+    return node ? node->childText(namePattern) : String();
+}

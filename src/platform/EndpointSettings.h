@@ -1,0 +1,41 @@
+#pragma once
+
+#include "core/String.h"
+
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+// Where the service is reached: the home host, the ports for plain and secure requests, and an
+// extra CA that is trusted besides the system's (so that a local service with its own CA and
+// unprivileged ports can be used). TLS verification itself is never optional.
+//
+// Read from the environment (PELMIX_HOME_HOST, PELMIX_HTTP_PORT, PELMIX_HTTPS_PORT,
+// PELMIX_CA_FILE), then from the command line (--home-host, --http-port, --https-port,
+// --ca-file, each as "--name=value" or "--name value"), which wins. Other arguments are left
+// for the program.
+class EndpointSettings {
+public:
+    String homeHost = "127.0.0.1";
+    unsigned plainPort = 80;
+    unsigned securePort = 443;
+    String extraCaFile;
+
+    using Environment = std::function<const char*(const char* name)>;
+
+    // False with a message for the user on a bad value or an unreadable CA file.
+    bool load(const std::vector<std::string>& args, const Environment& env, String& error);
+
+    // Sets the extra CA file and loads the trusted CAs; false with a message when unreadable.
+    bool setExtraCaFile(const String& path, String& error);
+
+    unsigned portFor(bool secure) const { return secure ? securePort : plainPort; }
+
+    // The system's trusted CAs followed by the extra CA, as PEM; null without an extra CA (the
+    // system's store is used as it is).
+    std::shared_ptr<const std::string> trustedCas() const { return trustedCas_; }
+
+private:
+    std::shared_ptr<const std::string> trustedCas_;
+};

@@ -1,0 +1,95 @@
+#pragma once
+
+#include "RecordingTarget.h"
+#include "TestCertificates.h"
+#include "TestServers.h"
+#include "core/ErrorReporter.h"
+#include "core/RequestContext.h"
+#include "core/RequestWorker.h"
+#include "platform/CredentialsPrompt.h"
+#include "session/Messages.h"
+
+#include <condition_variable>
+#include <gtest/gtest.h>
+#include <mutex>
+#include <optional>
+#include <string>
+#include <vector>
+
+// The error panel as the worker sees it.
+class RecordingReporter : public ErrorReporter {
+public:
+    void showError(const String& text) override {
+        std::lock_guard lock(mutex_);
+        texts_.push_back(text);
+    }
+    std::vector<String> texts() const {
+        std::lock_guard lock(mutex_);
+        return texts_;
+    }
+
+private:
+    mutable std::mutex mutex_;
+    std::vector<String> texts_;
+};
+
+// The user at the credentials dialog: answers with `answer`, or first waits for release().
+class TestPrompt : public CredentialsPrompt {
+public:
+    std::optional<Credentials> answer;
+    bool hold = false;
+
+    std::optional<Credentials> ask(const CredentialsQuestion& q) override {
+        std::unique_lock lock(mutex_);
+        askers_.push_back(q.asker);
+        changed_.notify_all();
+        changed_.wait(lock, [&] { return !hold || released_; });
+        return answer;
+    }
+    bool waitAsked() {
+        std::unique_lock lock(mutex_);
+        return changed_.wait_for(lock, std::chrono::seconds(20), [&] { return !askers_.empty(); });
+    }
+    void release() {
+        std::lock_guard lock(mutex_);
+        released_ = true;
+        changed_.notify_all();
+    }
+    std::vector<CredentialsQuestion::Asker> askers() const {
+        std::lock_guard lock(mutex_);
+        return askers_;
+    }
+
+private:
+    mutable std::mutex mutex_;
+    std::condition_variable changed_;
+    std::vector<CredentialsQuestion::Asker> askers_;
+    bool released_ = false;
+};
+
+// Real servers on loopback (plain, and secure with a certificate of the test's CA, which the
+// client trusts), a window that records what the workers post, and the workers' context.
+class NetTest : public ::testing::Test {
+protected:
+    NetTest();
+    ~NetTest() override;
+
+    // Starts the worker and waits for its completion.
+    void run(RequestWorker& worker, const std::string& url, int verbFlag = 0,
+             const String& body = "", int secure = 0, int showErrors = 1);
+
+    static std::string urlOf(int port, const std::string& path);
+    std::vector<unsigned> messagesPosted() const;
+
+    std::string dir_;
+    TestCa ca_{"pelmix test CA"};
+    TestIdentity serverIdentity_ = ca_.issue("IP:127.0.0.1,DNS:localhost");
+    TestHttpServer http_;
+    TestHttpServer https_{serverIdentity_};
+    RecordingTarget window_;
+    NetworkState network_;
+    EndpointSettings endpoint_;
+    RecordingReporter errors_;
+    TestPrompt prompt_;
+    RequestContext context_{window_, network_, endpoint_};
+};

@@ -1,0 +1,211 @@
+#include "NetFixture.h"
+
+#include "core/InternetErrors.h"
+#include "core/TimeText.h"
+
+#include <cstring>
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+namespace {
+
+Posted done(const RequestWorker& worker) {
+    return {MSG_REQUEST_DONE, 7, reinterpret_cast<std::intptr_t>(&worker)};
+}
+
+} // namespace
+
+TEST_F(NetTest, PostBodyArrivesIntactWithTheFormHeaders) {
+    RequestWorker worker(context_);
+    String body = "cn=a%40b.c&msg=hi%20there&x=%E9";
+    run(worker, urlOf(http_.port(), "/echo"), 0, body);
+
+    std::vector<ReceivedRequest> received = http_.received();
+    ASSERT_EQ(received.size(), 1u);
+    const ReceivedRequest& got = received[0];
+    EXPECT_EQ(got.method, "POST");
+    EXPECT_EQ(got.version, "HTTP/1.0");
+    EXPECT_EQ(got.body, body.str());
+    EXPECT_EQ(got.header("Content-Type"), "application/x-www-form-urlencoded");
+    EXPECT_EQ(got.header("Accept"), "*/*");
+    EXPECT_EQ(got.header("Pragma"), "no-cache");
+    EXPECT_EQ(got.header("User-Agent"), formatted("pelmix/%s dll1/0.0.0.0 os/%s", kProgramVersion,
+                                                  RequestWorker::osToken().text())
+                                            .str());
+    EXPECT_EQ(worker.failed(), 0);
+    EXPECT_STREQ(worker.answer(), "plain");
+}
+
+TEST_F(NetTest, GetQueryArrivesIntactAndTheAnswerHoldsExactlyItsBytes) {
+    RequestWorker worker(context_);
+    run(worker, urlOf(http_.port(), "/answer?cn=a%40b&skey=K%2B1&lbcmdt=2026-12-18%2009%3A00"), 1,
+        "ignored=1");
+
+    std::vector<ReceivedRequest> received = http_.received();
+    ASSERT_EQ(received.size(), 1u);
+    const ReceivedRequest& got = received[0];
+    EXPECT_EQ(got.method, "GET");
+    EXPECT_EQ(got.target, "/answer?cn=a%40b&skey=K%2B1&lbcmdt=2026-12-18%2009%3A00");
+    EXPECT_EQ(got.body, "");
+
+    std::string want = TestHttpServer::answerBody();
+    ASSERT_NE(worker.answer(), nullptr);
+    ASSERT_EQ(worker.answerLength(), static_cast<int>(want.size()));
+    EXPECT_EQ(std::memcmp(worker.answer(), want.data(), want.size()), 0);
+    EXPECT_EQ(worker.answer()[want.size()], '\0');
+    EXPECT_EQ(worker.failed(), 0);
+    EXPECT_EQ(worker.kind(), 7);
+
+    worker.discardAnswer();
+    EXPECT_EQ(worker.answer(), nullptr);
+    EXPECT_EQ(worker.answerLength(), 0);
+}
+
+TEST_F(NetTest, ASpaceInThePathIsSentEncoded) {
+    RequestWorker worker(context_);
+    run(worker, urlOf(http_.port(), "/down/ver 1.1/modules/zupfollow.so"), 1);
+    ASSERT_EQ(http_.received().size(), 1u);
+    EXPECT_EQ(http_.received()[0].target, "/down/ver%201.1/modules/zupfollow.so");
+}
+
+TEST_F(NetTest, AnAnswerPostsCountNetworkStateCompletionInOrder) {
+    RequestWorker worker(context_);
+    run(worker, urlOf(http_.port(), "/echo"));
+
+    std::vector<Posted> posts = window_.posts();
+    ASSERT_EQ(posts.size(), 4u);
+    EXPECT_EQ(posts[0], (Posted{MSG_REQUEST_COUNT, 1, 0}));
+    EXPECT_EQ(posts[1].message, MSG_NETWORK_STATE);
+    EXPECT_EQ(posts[1].wParam, 1);
+    EXPECT_EQ(posts[1].lParam, worker.endTime() - worker.startTime());
+    EXPECT_EQ(posts[2], done(worker));
+    EXPECT_EQ(posts[3], (Posted{MSG_REQUEST_COUNT, -1, 0}));
+    EXPECT_EQ(RequestWorker::fromLParam(posts[2].lParam), &worker);
+    EXPECT_NE(worker.endTime(), 0);
+    EXPECT_EQ(worker.timeout(), 10u); // a quick answer shortens the timeout
+}
+
+TEST_F(NetTest, ErrorPagesAreOrdinaryAnswers) {
+    for (int status : {404, 500}) {
+        RequestWorker worker(context_);
+        run(worker, urlOf(http_.port(), "/status/" + std::to_string(status)));
+        EXPECT_EQ(worker.failed(), 0) << status;
+        EXPECT_STREQ(worker.answer(), ("<html>page " + std::to_string(status) + "</html>").c_str());
+    }
+    EXPECT_TRUE(errors_.texts().empty());
+}
+
+TEST_F(NetTest, TheSecureFlagNotTheSchemeChoosesPortAndTls) {
+    struct Case {
+        std::string url;
+        int secure;
+        const char* answer;
+    } cases[] = {
+        {"https://127.0.0.1/echo?a=1", 0, "plain"},
+        {"https://127.0.0.1/echo?a=1", 1, "secure"},
+        {"http://localhost/echo?a=1", 1, "secure"},
+        {"127.0.0.1/echo?a=1", 0, "plain"},
+    };
+    for (const Case& c : cases) {
+        RequestWorker worker(context_);
+        run(worker, c.url, 1, "", c.secure);
+        EXPECT_EQ(worker.failed(), 0) << c.url << " " << worker.errorText().text();
+        EXPECT_STREQ(worker.answer(), c.answer) << c.url << " secure " << c.secure;
+        EXPECT_EQ(worker.path(), "/echo?a=1");
+    }
+    EXPECT_EQ(http_.received().back().target, "/echo?a=1");
+    EXPECT_EQ(https_.received().back().target, "/echo?a=1");
+}
+
+TEST_F(NetTest, TransportFailuresCarryTheirCodeAndShowTheirText) {
+    TestIdentity wrongName = ca_.issue("DNS:other.example");
+    TestIdentity expired = ca_.issue("IP:127.0.0.1,DNS:localhost", -10, -1);
+    TestCa stranger("stranger CA");
+    TestIdentity untrusted = stranger.issue("IP:127.0.0.1,DNS:localhost");
+    TestHttpServer wrongNameServer(wrongName);
+    TestHttpServer expiredServer(expired);
+    TestHttpServer untrustedServer(untrusted);
+    RawServer silent;
+    RawServer resetting([](int fd) {
+        readRequestHead(fd);
+        const char head[] = "HTTP/1.0 200 OK\r\nContent-Length: 100000\r\n\r\n<Response>";
+        EXPECT_GT(write(fd, head, sizeof head - 1), 0);
+        linger abort{1, 0}; // the close resets the connection
+        setsockopt(fd, SOL_SOCKET, SO_LINGER, &abort, sizeof abort);
+    });
+
+    struct Case {
+        const char* name;
+        std::string url;
+        int secure;
+        unsigned code;
+    } cases[] = {
+        {"refused", urlOf(refusedPort(), "/echo"), 0, 12029},
+        {"unresolvable", "http://nosuch.invalid/echo", 0, 12007},
+        {"never answers", urlOf(silent.port(), "/echo"), 0, 12002},
+        {"reset mid-body", urlOf(resetting.port(), "/echo"), 0, 12031},
+        {"other host's certificate", urlOf(wrongNameServer.port(), "/echo"), 1, 12038},
+        {"expired certificate", urlOf(expiredServer.port(), "/echo"), 1, 12037},
+        {"untrusted CA", urlOf(untrustedServer.port(), "/echo"), 1, 12045},
+        {"bad port", "http://127.0.0.1:0/echo", 0, 12005},
+    };
+    for (const Case& c : cases) {
+        window_.clear();
+        RequestWorker worker(context_);
+        worker.setTimeout(1);
+        std::size_t shown = errors_.texts().size();
+        run(worker, c.url, 0, "a=1", c.secure);
+
+        EXPECT_EQ(worker.failed(), 1) << c.name;
+        EXPECT_EQ(worker.answer(), nullptr) << c.name;
+        EXPECT_EQ(worker.errorCode(), c.code) << c.name;
+        EXPECT_EQ(worker.errorText(), commsErrorText(c.code)) << c.name;
+        ASSERT_EQ(errors_.texts().size(), shown + 1) << c.name;
+        EXPECT_EQ(errors_.texts().back(), commsErrorText(c.code)) << c.name;
+        EXPECT_EQ(window_.posts(), (std::vector<Posted>{{MSG_REQUEST_COUNT, 1, 0},
+                                                        done(worker),
+                                                        {MSG_REQUEST_COUNT, -1, 0},
+                                                        {MSG_NETWORK_STATE, -1, 0}}))
+            << c.name;
+        EXPECT_EQ(worker.timeout(), 1u) << c.name; // only answers adapt the timeout
+    }
+    EXPECT_TRUE(wrongNameServer.received().empty());
+    EXPECT_TRUE(expiredServer.received().empty());
+    EXPECT_TRUE(untrustedServer.received().empty());
+}
+
+TEST_F(NetTest, FailuresAreNotShownWithoutShowErrors) {
+    RequestWorker worker(context_);
+    run(worker, urlOf(refusedPort(), "/echo"), 0, "", 0, 0);
+    EXPECT_EQ(worker.failed(), 1);
+    EXPECT_EQ(worker.errorCode(), 12029u);
+    EXPECT_TRUE(errors_.texts().empty());
+}
+
+TEST_F(NetTest, WithoutAConnectionTheCompletionComesAtOnce) {
+    network_.force(false);
+    RequestWorker worker(context_);
+    run(worker, urlOf(http_.port(), "/echo"));
+
+    EXPECT_EQ(worker.failed(), 1);
+    EXPECT_EQ(worker.answer(), nullptr);
+    EXPECT_TRUE(http_.received().empty());
+    EXPECT_TRUE(errors_.texts().empty());
+    EXPECT_EQ(window_.posts(), (std::vector<Posted>{{MSG_REQUEST_COUNT, 1, 0},
+                                                    done(worker),
+                                                    {MSG_REQUEST_COUNT, -1, 0},
+                                                    {MSG_NETWORK_STATE, -1, 0}}));
+}
+
+TEST_F(NetTest, AnInvalidRequestPostsNothing) {
+    RequestWorker noHost(context_);
+    noHost.start("http:///echo", &window_, MSG_REQUEST_DONE, 1, 0, "", 0, 1);
+    RequestWorker noRequester(context_);
+    noRequester.start(urlOf(http_.port(), "/echo").c_str(), nullptr, MSG_REQUEST_DONE, 1, 0, "", 0,
+                      1);
+    while (noHost.busy() || noRequester.busy())
+        std::this_thread::yield();
+    EXPECT_TRUE(window_.posts().empty());
+    EXPECT_TRUE(http_.received().empty());
+}
