@@ -107,4 +107,29 @@ TEST(Admin, HelpAndBadCommands) {
               2);
 }
 
+TEST(Admin, RequestJournalMasksSecrets) {
+    Zupd zupd;
+    zupd.login(demo::ann, demo::annPassword);
+    std::string journal = zupd.admin({"requests", "session.asp"});
+    EXPECT_NE(journal.find("cn=" + demo::ann), std::string::npos) << journal;
+    EXPECT_NE(journal.find("passwd=***"), std::string::npos) << journal;
+    EXPECT_EQ(journal.find(demo::annPassword), std::string::npos) << journal;
+}
+
+TEST(Admin, CreateAccountThenLogIn) {
+    Zupd zupd({}, false);
+    zupd.admin({"create-account", "dee@zup.test", "dee-pass", "27831239999", "--name", "Dee",
+                "--credits", "3"});
+    std::string skey = zupd.login("dee@zup.test", "dee-pass");
+    ASSERT_FALSE(skey.empty());
+    Reply poll = zupd.get("/app/poll.asp?cn=dee%40zup.test&skey=" + skey);
+    EXPECT_STREQ(poll.find("Account").attribute("credits").value(), "3");
+    EXPECT_STREQ(poll.find("Account").attribute("givenName").value(), "Dee");
+    EXPECT_EQ(runProgram({ZUPD_PATH, "admin", "--data", zupd.dataDir(), "create-account",
+                          "dee@zup.test", "other", "27831238888"})
+                  .exitCode,
+              2)
+        << "the login name is taken";
+}
+
 } // namespace
