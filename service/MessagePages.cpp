@@ -23,9 +23,13 @@ std::vector<Target> targets(ServiceContext& context, const Account& sender,
     std::vector<Target> list;
     for (const auto& guid : text_rules::splitList(field(request, "toCTs"))) {
         auto contact = context.stores.contacts.find(sender.id, guid);
-        if (!contact)
-            list.push_back({"", "", sendrc::unknownContact, "unknown contact"});
-        else {
+        if (!contact) {
+            // The client matches answers by number: an erased contact's number lets it mark
+            // the right recipient; an id never issued matches none.
+            auto erased = context.stores.contacts.find(sender.id, guid, true);
+            list.push_back({erased ? erased->msisdn : guid.substr(0, 40), "",
+                            sendrc::unknownContact, "unknown contact"});
+        } else {
             std::string n = text_rules::normaliseNumber(contact->msisdn, sender.dialCode);
             if (n.empty())
                 list.push_back({contact->msisdn, contact->displayName, sendrc::invalidNumber,

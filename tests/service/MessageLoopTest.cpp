@@ -202,6 +202,22 @@ TEST(MessageLoop, RecipientsAreRefusedOneByOne) {
     EXPECT_STREQ(status.attribute("errShortText").value(), "unreachable");
 }
 
+TEST(MessageLoop, SendToAnErasedContactIsRefusedWithItsNumber) {
+    Zupd zupd;
+    TwoUsers users{zupd};
+    std::string benId = contactId(zupd, users.annQuery(), "Ben");
+    zupd.post("/app/contacts.asp", users.annQuery() + "&action=delete&ct=" + benId);
+    Reply sent = users.annSends("hi", "&toCTs=" + benId + ";{never-issued}");
+    pugi::xml_node erased = sent.response().child("Recipient");
+    EXPECT_STREQ(erased.attribute("rc").value(), "31");
+    EXPECT_STREQ(erased.attribute("msisdn").value(), demo::benNumber.c_str())
+        << "the client finds the recipient by its number";
+    pugi::xml_node unknown = erased.next_sibling("Recipient");
+    EXPECT_STREQ(unknown.attribute("rc").value(), "31");
+    EXPECT_STREQ(unknown.attribute("msisdn").value(), "{never-issued}") << "matches no number";
+    EXPECT_STREQ(sent.find("Account").attribute("credits").value(), "50");
+}
+
 TEST(MessageLoop, SendRefusals) {
     Zupd zupd;
     TwoUsers users{zupd};
