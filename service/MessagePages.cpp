@@ -68,12 +68,12 @@ void send(ServiceContext& context, const httplib::Request& request, httplib::Res
                    refusal(rc::badField, list.empty() ? "no recipients" : "too many recipients"));
         return;
     }
-    std::string mdt = clock_text::nowMdt();
+    int64_t now = clock_text::nowMs();
     std::string sci = field(request, "sci").substr(0, 11);
-    int64_t sentId = context.stores.messages.recordSent(sender->id, body, sci, mdt);
+    MessageStore::Stamp sent = context.stores.messages.recordSent(sender->id, body, sci, now);
     Delivery delivery(context);
     XmlElement answer = okAnswer();
-    answer.set("pt", context.options.pollSeconds).set("mdt", mdt);
+    answer.set("pt", context.options.pollSeconds).set("mdt", sent.mdt);
     for (auto& target : list) {
         XmlElement recipient("Recipient");
         recipient.set("msisdn", target.msisdn);
@@ -84,10 +84,10 @@ void send(ServiceContext& context, const httplib::Request& request, httplib::Res
         if (target.refusal != 0) {
             recipient.set("rc", target.refusal).text(target.reason);
         } else {
-            Delivery::Route route = delivery.route(*sender, target.msisdn, body, sci, mdt);
+            Delivery::Route route = delivery.route(*sender, target.msisdn, body, sci, now);
             std::string msgId = context.stores.messages.addRecipient(
-                sentId, target.msisdn, target.name, route.outcome, route.device,
-                clock_text::nowMs() + context.options.reportDelayMs);
+                sent.id, target.msisdn, target.name, route.outcome, route.device,
+                now + context.options.reportDelayMs);
             recipient.set("rc", 0).set("msgID", msgId);
         }
         answer.add(recipient);

@@ -130,6 +130,25 @@ TEST(MessageLoop, InboxAndOutboxListAndEraseByTime) {
     EXPECT_TRUE(zupd.post("/app/outbox.asp", users.annQuery()).response().child("Message").empty());
 }
 
+TEST(MessageLoop, MessagesSentTogetherKeepDistinctTimesSoThatErasingOneKeepsTheOther) {
+    Zupd zupd;
+    TwoUsers users{zupd};
+    std::string first =
+        users.annSends("one", "&toNRs=" + demo::benNumber).response().attribute("mdt").value();
+    std::string second =
+        users.annSends("two", "&toNRs=" + demo::benNumber).response().attribute("mdt").value();
+    EXPECT_NE(first, second);
+    Reply inbox = zupd.post("/app/inbox.asp", users.benQuery());
+    std::vector<std::string> times;
+    for (auto m : inbox.response().children("Message"))
+        times.push_back(m.attribute("mdt").value());
+    ASSERT_EQ(times.size(), 2u);
+    EXPECT_NE(times[0], times[1]);
+    zupd.post("/app/inbox.asp", users.benQuery() + "&deleteMsgs=" + formEncode(times[0]));
+    Reply left = zupd.post("/app/inbox.asp", users.benQuery());
+    EXPECT_STREQ(left.response().child("Message").text().get(), "two");
+}
+
 TEST(MessageLoop, AccountThatLoggedOutIsAwayAndItsMessagesAreForwarded) {
     Zupd zupd;
     TwoUsers users{zupd};
