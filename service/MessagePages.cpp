@@ -92,7 +92,7 @@ void send(ServiceContext& context, const httplib::Request& request, httplib::Res
         }
         answer.add(recipient);
     }
-    answer.add(accountElement(*context.stores.accounts.byId(sender->id)));
+    answer.add(currentAccount(context, sender->id));
     sendAnswer(response, answer);
 }
 

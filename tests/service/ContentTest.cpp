@@ -47,6 +47,10 @@ TEST(Branding, AnswerAndImage) {
     EXPECT_TRUE(changed.find("appName").empty()) << "no name: the client's own";
     EXPECT_STREQ(changed.find("imgPlace").text().get(), "centre");
     EXPECT_STREQ(changed.find("sysSigLen").text().get(), "12");
+    EXPECT_STREQ(
+        zupd.get("/app/poll.asp?" + session).find("Signatures").attribute("maxMsgLen").value(),
+        "148")
+        << "the account's length agrees with the branding's";
     EXPECT_EQ(zupd.post("/app/branding.asp", "cn=a&skey=b").rc(), "212");
 }
 
