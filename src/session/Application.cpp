@@ -1,0 +1,37 @@
+#include "session/Application.h"
+
+#include "platform/qt/Resources.h"
+#include "session/MainWindow.h"
+#include "session/Messages.h"
+#include "shell/Skin.h"
+
+Application::Application(const Platform& platform) : WindowApplication(platform) {}
+
+Application::~Application() {
+    // The panels go with the main window; the skin's fonts and colours are program-wide.
+    mainWindow_.reset();
+    skin::reset();
+}
+
+void Application::start() {
+    // The self-upgrade hand-over (executable name "zup") comes before anything else; it
+    // arrives with the self-upgrade.
+    skin::reset();
+    mainWindow_ = std::make_unique<MainWindow>(platform());
+    MainWindow& main = *mainWindow_;
+    main.setWindowIcon(loadIconResource(150));
+    const int screenWidth = platform().screen->width();
+    const int screenHeight = platform().screen->height();
+    main.move((screenWidth - main.width()) / 2, (screenHeight - main.height()) / 2);
+    main.sendCommand(CMD_CREATE_PANELS);
+    main.update();
+    // The stored login name, auto-login key and last broadcast time are read here once the
+    // settings store exists; without a settings key nothing else happens at this point.
+    main.post(MSG_SHOW_PANEL, 131, 0);
+    // Loading the idle library and reading restart parameters come with the idle monitor and
+    // the self-upgrade.
+}
+
+int Application::run() {
+    return runLoop();
+}

@@ -1,0 +1,354 @@
+#include "session/MainWindow.h"
+
+#include "core/FormEncode.h"
+#include "platform/EndpointSettings.h"
+#include "platform/SoundOutput.h"
+#include "platform/TrayIcon.h"
+#include "platform/qt/Platform.h"
+#include "platform/qt/Resources.h"
+#include "platform/qt/WindowApplication.h"
+#include "session/ErrorPanel.h"
+#include "session/FollowTime.h"
+#include "session/Messages.h"
+#include "session/PanelCatalogue.h"
+#include "shell/MenuWindow.h"
+#include "shell/Panel.h"
+#include "shell/PanelContainer.h"
+#include "shell/SkinButton.h"
+
+#include <QCloseEvent>
+#include <QCursor>
+
+#include <cerrno>
+#include <chrono>
+#include <cstdlib>
+#include <system_error>
+#include <thread>
+
+namespace {
+
+constexpr int awayCheckMs = 500;
+constexpr int subscriptionTickMs = 1000;
+
+} // namespace
+
+MainWindow::MainWindow(const Platform& platform)
+    : Frame(platform), session_(platform.endpoint->homeHost), tray_(platform.tray),
+      requestContext_(*this, *platform.network, *platform.endpoint) {
+    requestContext_.credentialsPrompt = platform.credentialsPrompt;
+    for (auto& worker : workers_)
+        worker = std::make_unique<RequestWorker>(requestContext_);
+    setProductNameStatus();
+    setTimer(TIMER_IDLE_CHECK, awayCheckMs);
+    if (platform.tray) {
+        platform.tray->setClickHandler([this](TrayIcon::Click click) {
+            if (click == TrayIcon::Click::Left)
+                post(MSG_TRAY, TrayRecord::iconId, TRAY_LEFT_BUTTON_UP);
+            else if (click == TrayIcon::Click::Right)
+                post(MSG_TRAY, TrayRecord::iconId, TRAY_RIGHT_BUTTON_UP);
+        });
+    }
+}
+
+MainWindow::~MainWindow() = default;
+
+void MainWindow::createPanels() {
+    for (const CatalogueEntry& entry : panelCatalogue()) {
+        if (entry.isContainer) {
+            createContainer(entry.templateId, entry.containerMode);
+            continue;
+        }
+        if (entry.containerMode == 0) {
+            addFloating(new Panel(*this, entry.templateId, 0, this));
+            continue;
+        }
+        QWidget* parent = container(entry.containerMode);
+        Panel* panel = nullptr;
+        if (entry.templateId == ErrorPanel::templateId)
+            panel = errorPanel_ = new ErrorPanel(*this, parent);
+        else
+            panel = new Panel(*this, entry.templateId, entry.containerMode, parent);
+        panel->hide();
+        addPanel(panel);
+    }
+}
+
+bool MainWindow::setStatusText(const String& text) {
+    return statusText().set(&text);
+}
+
+bool MainWindow::setProductNameStatus() {
+    return statusText().set(nullptr);
+}
+
+void MainWindow::setStatusImage(int gifId, int trayIconId) {
+    statusImage_ = gifId;
+    statusButton()->setPicture(loadGifResource(gifId));
+    if (!isVisible())
+        setTrayIcon(trayIconId);
+}
+
+void MainWindow::updateStatus(int delta) {
+    requestsInFlight_ += delta;
+    const bool busy = requestsInFlight_ != 0;
+    const bool failed = networkState_ == -1;
+    switch (sessionState_) {
+    case 0:
+        if (failed) {
+            setStatusImage(133, 168);
+        } else {
+            setStatusImage(132, 157);
+            setProductNameStatus();
+        }
+        break;
+    case 1:
+        if (failed)
+            setStatusImage(busy ? 152 : 133, busy ? 169 : 168);
+        else
+            setStatusImage(busy ? 135 : 134, busy ? 156 : 155);
+        break;
+    case -1:
+        setStatusImage(busy ? 152 : 133, busy ? 169 : 168);
+        break;
+    default:
+        break;
+    }
+}
+
+void MainWindow::showError(const String& text, const String& code, int returnPanelId) {
+    if (!errorPanel_)
+        return;
+    errorPanel_->setError(text, code, returnPanelId != 0 ? returnPanelId : currentPanelId());
+    errorPanel_->refresh();
+    post(MSG_SHOW_PANEL, ErrorPanel::templateId, 0);
+}
+
+void MainWindow::reportSystemError() {
+    const int error = errno;
+    String text(std::system_category().message(error));
+    if (text.isEmpty())
+        text = formatted("system error # %u\r\n", static_cast<unsigned>(error));
+    showError(text, String(), 0);
+}
+
+void MainWindow::setComposeText(const String& text) {
+    composeText_ = text.leftWhole(composeCapacity - 1);
+    if (composeText_.isEmpty()) {
+        setPowerComposeSize(0);
+        send(MSG_LAYOUT, 0, 0);
+    }
+    if (Panel* current = findPanel(currentPanelId()))
+        current->refresh();
+    post(MSG_COMPOSE_CHANGED, 0, 0);
+}
+
+void MainWindow::startAway(bool withNotice) {
+    // With the notice the login panel ends the session with the service first; that call
+    // arrives with the login panel.
+    session_.skey = "";
+    sessionState_ = -1;
+    if (withNotice && followTimeSeconds(session_.profile.followTime.view()) > 0) {
+        setStatusText("following");
+        statusText().setHeld(true);
+    }
+    updateStatus(0);
+}
+
+void MainWindow::playNewMessageSound() {
+    if (session_.profile.sound == 0 || !platform().sound)
+        return;
+    const QByteArray wave = loadWaveResource(153);
+    platform().sound->playWave(std::span(reinterpret_cast<const unsigned char*>(wave.constData()),
+                                         static_cast<std::size_t>(wave.size())));
+}
+
+void MainWindow::armSubscriptionTimer() {
+    setTimer(TIMER_SUBSCRIPTION, subscriptionTickMs);
+}
+
+void MainWindow::subscriptionTick() {
+    const int left = std::atoi(session_.profile.subExpiry.text()) - 1;
+    session_.profile.subExpiry.set(formatted("%d", left).view());
+    if (left < 1) {
+        killTimer(TIMER_SUBSCRIPTION);
+        showError("your subscription has expired", String(), 174);
+    }
+}
+
+void MainWindow::showPanel(int id) {
+    if (!isVisible())
+        bringBack();
+    if (id != 0)
+        setCurrentPanelId(id);
+    if ((id == 115 || id == 118) && !session_.profile.canSend())
+        id = 172;
+    if (id == 174 && !(session_.profile.canPay == "-1"))
+        return;
+    Panel* shown = nullptr;
+    for (Panel* panel : panels()) {
+        if (panel->templateId() == id)
+            shown = panel;
+        else
+            panel->showPanel(false);
+    }
+    if (shown)
+        shown->showPanel(true);
+}
+
+void MainWindow::openHelp(int helpId) {
+    String base = session_.serverBase;
+    const int app = base.find("/app");
+    if (app >= 0)
+        base = base.left(app);
+    const String url =
+        formatted("%s/help/redir.asp?id=%u&cn=%s&skey=%s", base.text(), unsigned(helpId),
+                  formEncode(session_.profile.cn.str()).text(), formEncode(session_.skey).text());
+    platform().browser->openUrl(url);
+    std::this_thread::sleep_for(std::chrono::milliseconds(platform().helpPlacementDelayMs));
+    bringBack();
+}
+
+void MainWindow::cancelAll() {
+    for (auto& worker : workers_)
+        worker->cancel();
+    if (WindowApplication* app = WindowApplication::instance()) {
+        for (Window* dialog : app->dialogs())
+            dialog->post(MSG_CANCEL_ALL, 0, 0);
+    }
+}
+
+void MainWindow::networkStateChanged(int state) {
+    networkState_ = state;
+    updateStatus(0);
+    if (state == -1) {
+        killTimer(TIMER_NETWORK_AWAY);
+        const int seconds = std::abs(followTimeSeconds(session_.profile.followTime.view()));
+        setTimer(TIMER_NETWORK_AWAY, seconds * 1000);
+    }
+}
+
+void MainWindow::trayCallback(std::intptr_t mouseMessage) {
+    if (mouseMessage == TRAY_RIGHT_BUTTON_UP) {
+        MenuItems items = {MenuItem::command("show", CMD_SHOW),
+                           MenuItem::command("exit", CMD_EXIT)};
+        activateWindow();
+        const QPoint at = QCursor::pos() - QPoint(20, 20);
+        showMenu(this, items, at.x(), at.y(), true);
+    } else if (mouseMessage == TRAY_LEFT_BUTTON_UP) {
+        activateWindow();
+        raise();
+        postCommand(CMD_SHOW);
+    }
+}
+
+void MainWindow::endSessionLocally() {
+    // Ending the session with the service and emptying the message lists come with the login.
+    sessionState_ = 0;
+    updateStatus(0);
+    session_.skey = "";
+    composeText_ = "";
+    killTimer(TIMER_SUBSCRIPTION);
+    killTimer(TIMER_IDLE_CHECK);
+}
+
+void MainWindow::exitProgram() {
+    send(MSG_SHOW_PANEL, 0, 0);
+    if (sessionState_ != 0)
+        endSessionLocally();
+    setTrayIcon(0);
+    postCommand(CMD_CLOSE_APP);
+}
+
+std::intptr_t MainWindow::onMessage(unsigned message, std::intptr_t wParam, std::intptr_t lParam) {
+    switch (message) {
+    case MSG_SHOW_PANEL:
+        showPanel(static_cast<int>(wParam));
+        return 0;
+    case MSG_SHOW_FLOATING:
+        if (Panel* panel = findFloating(static_cast<int>(wParam & 0xffff)))
+            panel->showPanel(true);
+        return 0;
+    case MSG_REQUEST_COUNT:
+        updateStatus(static_cast<int>(wParam));
+        return 0;
+    case MSG_NETWORK_STATE:
+        networkStateChanged(static_cast<int>(wParam));
+        return 0;
+    case MSG_CANCEL_ALL:
+        cancelAll();
+        return 0;
+    case MSG_HELP:
+        openHelp(static_cast<int>(wParam));
+        return 0;
+    case MSG_TRAY:
+        trayCallback(lParam);
+        return 0;
+    case MSG_START_LOGIN:
+        if (Panel* login = findPanel(131))
+            login->send(MSG_START_LOGIN, 0, 0);
+        return 0;
+    case MSG_LOGGED_IN:
+        // Relayed to every panel; the branding fetch follows once branding exists.
+        for (Panel* panel : panels())
+            panel->send(MSG_LOGGED_IN, 0, 0);
+        return 0;
+    case MSG_SEND_QUEUED:
+        send(MSG_SHOW_PANEL, displayMode() == 2 ? 118 : 115, 0);
+        if (!composeText_.isEmpty())
+            post(MSG_SEND, 0, 0);
+        return 0;
+    default:
+        return Frame::onMessage(message, wParam, lParam);
+    }
+}
+
+void MainWindow::onCommand(unsigned wParam) {
+    switch (wParam) {
+    case CMD_CREATE_PANELS:
+        createPanels();
+        break;
+    case CMD_NEW_MESSAGE:
+        setComposeText(String());
+        if (Panel* current = findPanel(currentPanelId()))
+            current->refresh();
+        setProductNameStatus();
+        break;
+    case CMD_EXIT:
+        exitProgram();
+        break;
+    case CMD_CLOSE_APP:
+        close();
+        break;
+    default:
+        Frame::onCommand(wParam);
+        break;
+    }
+}
+
+void MainWindow::onTimer(unsigned id) {
+    switch (id) {
+    case TIMER_STATUS_TEXT:
+        statusText().fallbackExpired();
+        break;
+    case TIMER_SUBSCRIPTION:
+        subscriptionTick();
+        break;
+    case TIMER_NETWORK_AWAY:
+        killTimer(TIMER_NETWORK_AWAY);
+        // Only a session can go away; a logged-out client stays logged out.
+        if (sessionState_ > 0)
+            startAway(false);
+        break;
+    case TIMER_IDLE_CHECK:
+        // The away check needs the idle library and the network state; it joins with them.
+        break;
+    default:
+        break;
+    }
+}
+
+void MainWindow::closeEvent(QCloseEvent* event) {
+    event->accept();
+    if (WindowApplication* app = WindowApplication::instance())
+        app->quit(0);
+}

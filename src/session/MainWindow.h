@@ -1,0 +1,108 @@
+#pragma once
+
+#include "core/RequestContext.h"
+#include "core/RequestWorker.h"
+#include "session/SessionRecord.h"
+#include "session/TrayRecord.h"
+#include "shell/Frame.h"
+
+#include <array>
+#include <memory>
+
+class ErrorPanel;
+
+// The hub of the program: the session state, the status display, the panels and the
+// messages that panels, controls and request workers send it.
+class MainWindow : public Frame {
+    Q_OBJECT
+public:
+    static constexpr int composeCapacity = 160;
+    // The roles of the six request workers.
+    enum WorkerRole {
+        PollWorker = 1,
+        BrandingWorker,
+        ExecutableDownloadWorker,
+        ModuleDownloadWorker,
+        SendWorker,
+        ProfileSaveWorker,
+    };
+
+    explicit MainWindow(const Platform& platform);
+    ~MainWindow() override;
+
+    // State, read by panels and tests.
+    SessionRecord& session() { return session_; }
+    const SessionRecord& session() const { return session_; }
+    int sessionState() const override { return sessionState_; }
+    void setSessionState(int state) { sessionState_ = state; }
+    int requestsInFlight() const { return requestsInFlight_; }
+    int networkState() const { return networkState_; }
+    bool paymentOpen() const override { return paymentOpen_ != 0; }
+    void setPaymentOpen(bool open) { paymentOpen_ = open ? 1 : 0; }
+    bool upgradeInProgress() const { return upgradeInProgress_ != 0; }
+    int followThresholdSeconds() const { return followThresholdSeconds_; }
+    int pollIntervalSeconds() const { return pollIntervalSeconds_; }
+    const String& composeText() const { return composeText_; }
+    const String& lastBroadcastTime() const { return lastBroadcastTime_; }
+    // The GIF the status button shows.
+    int statusImage() const { return statusImage_; }
+    TrayRecord& trayIcon() { return tray_; }
+    ErrorPanel* errorPanel() const { return errorPanel_; }
+    // Worker 1..6 by role.
+    RequestWorker& worker(int role) { return *workers_.at(role - 1); }
+    // The profile as last received from the service; setup edits a copy.
+    ProfileRecord& receivedProfile() { return session_.profile; }
+    ProfileRecord& editedProfile() { return editedProfile_; }
+
+    // Operations other parts call directly.
+    bool setStatusText(const String& text);
+    bool setProductNameStatus();
+    void updateStatus(int delta) override;
+    void showError(const String& text, const String& code, int returnPanelId);
+    void reportSystemError();
+    void setComposeText(const String& text);
+    // Going away: the session key goes; with the notice the session ends with the service.
+    void startAway(bool withNotice);
+    // The new-message sound, when the account has it on; returns once it has been played.
+    void playNewMessageSound();
+    // Arms the subscription countdown (an answer's account left subExpiry at 1 or more).
+    void armSubscriptionTimer();
+
+protected:
+    std::intptr_t onMessage(unsigned message, std::intptr_t wParam, std::intptr_t lParam) override;
+    void onCommand(unsigned wParam) override;
+    void onTimer(unsigned id) override;
+    void closeEvent(QCloseEvent* event) override;
+
+    bool statusAllowsSending() const override { return session_.profile.canSend(); }
+    void setTrayIcon(int iconId) override { tray_.set(iconId); }
+
+private:
+    void createPanels();
+    void showPanel(int templateId);
+    void openHelp(int helpId);
+    void cancelAll();
+    void networkStateChanged(int state);
+    void trayCallback(std::intptr_t mouseMessage);
+    void subscriptionTick();
+    void exitProgram();
+    void endSessionLocally();
+    void setStatusImage(int gifId, int trayIconId);
+
+    SessionRecord session_;
+    ProfileRecord editedProfile_;
+    int sessionState_ = 0;
+    int requestsInFlight_ = 0;
+    int networkState_ = -1;
+    int paymentOpen_ = 0;
+    int upgradeInProgress_ = 0;
+    int followThresholdSeconds_ = -300;
+    int pollIntervalSeconds_ = 10;
+    String composeText_;
+    String lastBroadcastTime_;
+    int statusImage_ = 132;
+    TrayRecord tray_;
+    ErrorPanel* errorPanel_ = nullptr;
+    RequestContext requestContext_;
+    std::array<std::unique_ptr<RequestWorker>, 6> workers_;
+};

@@ -1,0 +1,186 @@
+#include "shell/Controls.h"
+
+#include "platform/qt/DialogUnits.h"
+#include "shell/BusyButton.h"
+#include "shell/Control.h"
+#include "shell/DynEdit.h"
+#include "shell/SkinButton.h"
+#include "shell/SkinList.h"
+
+#include <QButtonGroup>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QGroupBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QRadioButton>
+#include <QRegularExpressionValidator>
+
+namespace {
+
+QWidget* makeEdit(QWidget* parent, const ControlTemplate& control) {
+    const unsigned style = control.style;
+    if (style & ControlStyle::MultiLine) {
+        auto* edit = new QPlainTextEdit(parent);
+        edit->setReadOnly(style & ControlStyle::ReadOnly);
+        edit->setFrameShape(QFrame::NoFrame);
+        QObject::connect(edit, &QPlainTextEdit::textChanged, edit,
+                         [edit] { notifyParent(edit, NOTIFY_CHANGE); });
+        return edit;
+    }
+    auto* edit = new QLineEdit(parent);
+    edit->setFrame(false);
+    edit->setReadOnly(style & ControlStyle::ReadOnly);
+    if (style & ControlStyle::Masked)
+        edit->setEchoMode(QLineEdit::Password);
+    if (style & ControlStyle::DigitsOnly)
+        edit->setValidator(
+            new QRegularExpressionValidator(QRegularExpression(QStringLiteral("[0-9]*")), edit));
+    if (control.textLimit > 0)
+        edit->setMaxLength(control.textLimit);
+    QObject::connect(edit, &QLineEdit::textChanged, edit,
+                     [edit] { notifyParent(edit, NOTIFY_CHANGE); });
+    return edit;
+}
+
+QWidget* makeCheck(QWidget* parent, const ControlTemplate& control, const QString& text) {
+    QAbstractButton* button = nullptr;
+    if (control.kind == ControlKind::CheckBox)
+        button = new QCheckBox(text, parent);
+    else
+        button = new QRadioButton(text, parent);
+    QObject::connect(button, &QAbstractButton::clicked, button,
+                     [button] { notifyParent(button, NOTIFY_CLICKED); });
+    return button;
+}
+
+} // namespace
+
+QWidget* ControlFactory::create(const ControlTemplate& control) {
+    const QString text = QString::fromUtf8(control.text ? control.text : "");
+    const unsigned style = control.style;
+    QWidget* widget = nullptr;
+    switch (control.kind) {
+    case ControlKind::PushButton:
+        widget = new SkinButton(parent_, control.id, text, 2);
+        break;
+    case ControlKind::LinkButton:
+        widget = new SkinButton(parent_, control.id, text, 3);
+        break;
+    case ControlKind::BusyButton:
+        widget = new BusyButton(parent_, control.id, text);
+        break;
+    case ControlKind::ImageButton:
+        widget = new SkinButton(parent_, control.id, text, 2, ButtonLook::Image);
+        break;
+    case ControlKind::BitmapButton:
+        widget = new SkinButton(parent_, control.id, text, 2, ButtonLook::Bitmap);
+        break;
+    case ControlKind::CheckBox:
+    case ControlKind::RadioButton:
+        widget = makeCheck(parent_, control, text);
+        if (control.kind == ControlKind::RadioButton) {
+            if (!radioGroup_ || (style & ControlStyle::GroupStart))
+                radioGroup_ = new QButtonGroup(parent_);
+            radioGroup_->addButton(static_cast<QAbstractButton*>(widget));
+        }
+        break;
+    case ControlKind::Edit:
+        widget = makeEdit(parent_, control);
+        break;
+    case ControlKind::DynEdit:
+        widget = new DynEdit(parent_, control.id, style & ControlStyle::ReadOnly);
+        break;
+    case ControlKind::List:
+    case ControlKind::StatusList:
+        widget =
+            new SkinList(parent_, control.id, style & ControlStyle::MultipleSelection,
+                         style & ControlStyle::Sorted, control.kind == ControlKind::StatusList);
+        break;
+    case ControlKind::Combo: {
+        auto* combo = new QComboBox(parent_);
+        QObject::connect(combo, &QComboBox::activated, combo,
+                         [combo] { notifyParent(combo, NOTIFY_SELECTION); });
+        widget = combo;
+        break;
+    }
+    case ControlKind::Static: {
+        auto* label = new QLabel(text, parent_);
+        label->setWordWrap(style & ControlStyle::MultiLine);
+        widget = label;
+        break;
+    }
+    case ControlKind::Group:
+        widget = new QGroupBox(text, parent_);
+        break;
+    }
+    setControlId(widget, control.id);
+    widget->setGeometry(dialogRect(control.x, control.y, control.width, control.height));
+    return widget;
+}
+
+QString controlText(const QWidget* control) {
+    if (auto* edit = qobject_cast<const QLineEdit*>(control))
+        return edit->text();
+    if (auto* edit = qobject_cast<const QPlainTextEdit*>(control))
+        return edit->toPlainText();
+    if (auto* label = qobject_cast<const QLabel*>(control))
+        return label->text();
+    if (auto* combo = qobject_cast<const QComboBox*>(control))
+        return combo->currentText();
+    if (auto* button = qobject_cast<const QAbstractButton*>(control))
+        return button->text();
+    return control->windowTitle();
+}
+
+void setControlText(QWidget* control, const QString& text) {
+    if (auto* edit = qobject_cast<DynEdit*>(control))
+        edit->setTextByCode(text);
+    else if (auto* edit = qobject_cast<QLineEdit*>(control))
+        edit->setText(text);
+    else if (auto* edit = qobject_cast<QPlainTextEdit*>(control))
+        edit->setPlainText(text);
+    else if (auto* label = qobject_cast<QLabel*>(control))
+        label->setText(text);
+    else if (auto* button = qobject_cast<QAbstractButton*>(control))
+        button->setText(text);
+    else if (auto* busy = qobject_cast<BusyButton*>(control))
+        busy->setCaption(text);
+    else {
+        control->setWindowTitle(text);
+        control->update();
+    }
+}
+
+bool controlChecked(const QWidget* control) {
+    auto* button = qobject_cast<const QAbstractButton*>(control);
+    return button && button->isChecked();
+}
+
+void setControlChecked(QWidget* control, bool checked) {
+    if (auto* button = qobject_cast<QAbstractButton*>(control))
+        button->setChecked(checked);
+}
+
+int controlSelection(const QWidget* control) {
+    if (auto* combo = qobject_cast<const QComboBox*>(control))
+        return combo->currentIndex();
+    if (auto* list = qobject_cast<const QListWidget*>(control))
+        return list->currentRow();
+    return -1;
+}
+
+void setControlSelection(QWidget* control, int index) {
+    if (auto* combo = qobject_cast<QComboBox*>(control))
+        combo->setCurrentIndex(index);
+    else if (auto* list = qobject_cast<QListWidget*>(control))
+        list->setCurrentRow(index);
+}
+
+bool controlHasOutline(const QWidget* control) {
+    if (qobject_cast<const DynEdit*>(control))
+        return false;
+    return qobject_cast<const QLineEdit*>(control) ||
+           qobject_cast<const QPlainTextEdit*>(control) ||
+           qobject_cast<const QComboBox*>(control) || qobject_cast<const QListWidget*>(control);
+}

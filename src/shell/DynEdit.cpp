@@ -1,0 +1,107 @@
+#include "shell/DynEdit.h"
+
+#include "shell/Control.h"
+#include "shell/Skin.h"
+
+#include <QFontMetrics>
+#include <QTextLayout>
+
+DynEdit::DynEdit(QWidget* parent, int id, bool readOnly) : QPlainTextEdit(parent) {
+    setControlId(this, id);
+    setReadOnly(readOnly);
+    setFrameShape(QFrame::NoFrame);
+    setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    setLineWrapMode(QPlainTextEdit::WidgetWidth);
+    setFont(skin::ladderFont(fontIndex_));
+    connect(this, &QPlainTextEdit::textChanged, this, [this] {
+        enforceLimit();
+        notifyParent(this, NOTIFY_CHANGE);
+    });
+}
+
+int DynEdit::setTextByCode(const QString& text) {
+    {
+        const QSignalBlocker blocker(this);
+        setPlainText(text);
+        enforceLimit();
+    }
+    moveCursor(QTextCursor::End);
+    document()->setModified(true);
+    const int result = fit();
+    notifyParent(this, NOTIFY_CHANGE);
+    return result;
+}
+
+void DynEdit::setFontIndex(int index) {
+    if (index < 0 || index > largestFont || index == fontIndex_)
+        return;
+    fontIndex_ = index;
+    setFont(skin::ladderFont(index));
+}
+
+void DynEdit::setTextLimit(int limit) {
+    textLimit_ = limit;
+    enforceLimit();
+}
+
+void DynEdit::enforceLimit() {
+    if (textLimit_ <= 0)
+        return;
+    const QString current = toPlainText();
+    if (current.size() <= textLimit_)
+        return;
+    // Never cut between the halves of a surrogate pair.
+    qsizetype keep = textLimit_;
+    if (keep > 0 && current.at(keep - 1).isHighSurrogate())
+        --keep;
+    const QSignalBlocker blocker(this);
+    setPlainText(current.left(keep));
+    moveCursor(QTextCursor::End);
+}
+
+int DynEdit::lineCount(int index) const {
+    const QFont& font = skin::ladderFont(index);
+    const qreal width = contentsRect().width() - 2 * document()->documentMargin();
+    int lines = 0;
+    const QStringList paragraphs = toPlainText().split(QLatin1Char('\n'));
+    for (const QString& paragraph : paragraphs) {
+        QTextLayout layout(paragraph, font);
+        QTextOption option;
+        option.setWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
+        layout.setTextOption(option);
+        layout.beginLayout();
+        int paragraphLines = 0;
+        for (QTextLine line = layout.createLine(); line.isValid(); line = layout.createLine()) {
+            line.setLineWidth(width);
+            ++paragraphLines;
+        }
+        layout.endLayout();
+        lines += paragraphLines > 0 ? paragraphLines : 1;
+    }
+    return lines;
+}
+
+int DynEdit::fit() {
+    const int available =
+        contentsRect().height() - 2 * static_cast<int>(document()->documentMargin());
+    int spare = 0;
+    for (int i = largestFont; i >= 1; --i) {
+        const int lineHeight = QFontMetrics(skin::ladderFont(i)).height();
+        const int needed = lineCount(i) * lineHeight;
+        spare = (available - needed) / lineHeight;
+        if (needed <= available) {
+            setFontIndex(i);
+            update();
+            return spare;
+        }
+    }
+    setFontIndex(0);
+    update();
+    return spare - 1;
+}
+
+void DynEdit::showEvent(QShowEvent* event) {
+    QPlainTextEdit::showEvent(event);
+    fit();
+}

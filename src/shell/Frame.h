@@ -1,0 +1,95 @@
+#pragma once
+
+#include "platform/qt/Window.h"
+#include "shell/MenuItem.h"
+#include "shell/PanelOwner.h"
+#include "shell/StatusText.h"
+
+#include <vector>
+
+class Panel;
+class PanelContainer;
+class SkinButton;
+struct Platform;
+
+// The main window as a frame: a borderless window with a black caption band showing the status
+// text, the status button, the two panel containers and the display modes large and power,
+// docking to the tray and coming back, and keeping the window on the screen.
+class Frame : public Window, public PanelOwner {
+    Q_OBJECT
+public:
+    static constexpr int statusButtonId = 1000;
+    static constexpr int statusButtonSize = 18;
+    static constexpr int margin = 4;
+
+    explicit Frame(const Platform& platform);
+    ~Frame() override;
+
+    int displayMode() const override { return displayMode_; }
+    int powerComposeSize() const override { return powerComposeSize_; }
+    Window* ownerWindow() override { return this; }
+    void skinColourChanged() override;
+
+    int captionHeight() const { return captionHeight_; }
+    int currentPanelId() const { return currentPanelId_; }
+    SkinButton* statusButton() const { return statusButton_; }
+    PanelContainer* container(int mode) const;
+    const std::vector<Panel*>& panels() const { return panels_; }
+    const std::vector<Panel*>& floatingPanels() const { return floating_; }
+    // The last panel with that template id, or null.
+    Panel* findPanel(int templateId) const;
+    Panel* findFloating(int templateId) const;
+    StatusText& statusText() { return statusText_; }
+    // The status menu's items for the present state.
+    MenuItems statusMenuItems() const;
+
+    void fitToContainer(PanelContainer* container, bool topmost);
+    void keepOnScreen();
+    // The CMD_SHOW placement: back on the screen, on top, with the program icon in the tray.
+    void bringBack();
+
+protected:
+    std::intptr_t onMessage(unsigned message, std::intptr_t wParam, std::intptr_t lParam) override;
+    void onCommand(unsigned wParam) override;
+
+    // What the frame asks of the session.
+    virtual bool statusAllowsSending() const = 0;
+    virtual bool paymentOpen() const = 0;
+    virtual void setTrayIcon(int iconId) = 0;
+    virtual void updateStatus(int delta) = 0;
+
+    void createContainer(int templateId, int mode);
+    void addPanel(Panel* panel) { panels_.push_back(panel); }
+    void addFloating(Panel* panel) { floating_.push_back(panel); }
+    void setCurrentPanelId(int id) { currentPanelId_ = id; }
+    void setPowerComposeSize(int size) { powerComposeSize_ = size; }
+    const Platform& platform() const { return platform_; }
+
+    void paintEvent(QPaintEvent* event) override;
+    void mousePressEvent(QMouseEvent* event) override;
+    void mouseMoveEvent(QMouseEvent* event) override;
+    void mouseReleaseEvent(QMouseEvent* event) override;
+    void mouseDoubleClickEvent(QMouseEvent* event) override;
+
+private:
+    void switchToPower();
+    void switchToLarge();
+    void dock();
+    void showFromTray();
+    void layoutPower();
+    void runStatusMenu();
+    void setToolWindowStyle(bool tool);
+
+    const Platform& platform_;
+    StatusText statusText_;
+    int displayMode_ = 0;
+    int captionHeight_ = 22;
+    int currentPanelId_ = 0;
+    int powerComposeSize_ = 0;
+    SkinButton* statusButton_ = nullptr;
+    PanelContainer* containers_[2] = {nullptr, nullptr};
+    std::vector<Panel*> panels_;
+    std::vector<Panel*> floating_;
+    bool dragging_ = false;
+    QPoint dragOffset_;
+};

@@ -1,0 +1,262 @@
+#include "shell/Panel.h"
+
+#include "platform/qt/Canvas.h"
+#include "platform/qt/DialogUnits.h"
+#include "platform/qt/WindowApplication.h"
+#include "resources/DialogTemplate.h"
+#include "session/Messages.h"
+#include "shell/Control.h"
+#include "shell/Controls.h"
+#include "shell/DynEdit.h"
+#include "shell/MenuWindow.h"
+#include "shell/PanelOwner.h"
+#include "shell/Skin.h"
+
+#include <QMouseEvent>
+
+#include <array>
+#include <chrono>
+#include <cmath>
+#include <thread>
+
+namespace {
+
+struct PowerLevel {
+    QSize container;
+    QSize panel;
+    QRect edit;   // left, top, right, bottom
+    QRect button; // left, top, right, bottom
+};
+
+const std::array<PowerLevel, 3> powerLevels = {{
+    {{120, 104},
+     {120, 100},
+     QRect(QPoint(13, 15), QPoint(106, 64)),
+     QRect(QPoint(16, 70), QPoint(102, 96))},
+    {{156, 134},
+     {156, 130},
+     QRect(QPoint(14, 16), QPoint(142, 92)),
+     QRect(QPoint(18, 100), QPoint(132, 126))},
+    {{208, 204},
+     {208, 200},
+     QRect(QPoint(14, 16), QPoint(192, 160)),
+     QRect(QPoint(20, 168), QPoint(184, 194))},
+}};
+
+// Rectangles given as left, top, right, bottom with an exclusive right and bottom.
+QRect exclusive(const QRect& r) {
+    return QRect(r.left(), r.top(), r.right() - r.left(), r.bottom() - r.top());
+}
+
+int slideStepMs() {
+    const WindowApplication* app = WindowApplication::instance();
+    return app ? app->platform().slideStepMs : 0;
+}
+
+} // namespace
+
+Panel::Panel(PanelOwner& owner, int templateId, int containerMode, QWidget* parent)
+    : Window(parent), owner_(owner), templateId_(templateId), containerMode_(containerMode) {
+    setMouseTracking(true);
+    setAutoFillBackground(false);
+    if (const DialogTemplate* dialog = findDialogTemplate(templateId)) {
+        if (dialog->kind == WindowKind::ToolWindow)
+            makeToolWindow(this, true);
+        resize(dialogToPixelsX(dialog->width), dialogToPixelsY(dialog->height));
+        title_ = QString::fromUtf8(dialog->title ? dialog->title : "");
+        ControlFactory factory(this);
+        for (const ControlTemplate& control : dialog->controls) {
+            QWidget* widget = factory.create(control);
+            if (!qobject_cast<DynEdit*>(widget))
+                widget->setFont(skin::programFont());
+        }
+    }
+    skin::applySkinPalette(this);
+    // Panels wait below their container until they slide in.
+    if (!isWindow() && parent)
+        move(0, parent->height() + 1);
+    if (WindowApplication* app = WindowApplication::instance())
+        app->addDialog(this);
+}
+
+Panel::~Panel() {
+    if (WindowApplication* app = WindowApplication::instance())
+        app->removeDialog(this);
+}
+
+QWidget* Panel::control(int id) const {
+    return findControl(const_cast<Panel*>(this), id);
+}
+
+void Panel::showPanel(bool show) {
+    if (show == shown_)
+        return;
+    if (show && containerMode_ != owner_.displayMode())
+        owner_.ownerWindow()->send(containerMode_ == 1 ? MSG_MODE_LARGE : MSG_MODE_POWER, 0, 0);
+    if (show) {
+        refresh();
+    } else {
+        if (QWidget* focus = focusWidget(); focus && isAncestorOf(focus))
+            lastFocus_ = focus;
+        controlMap_.store(this);
+    }
+    shown_ = show;
+    slide(show);
+    if (show && lastFocus_)
+        lastFocus_->setFocus();
+}
+
+void Panel::refresh() {
+    controlMap_.load(this);
+}
+
+void Panel::slide(bool in) {
+    QWidget* parent = parentWidget();
+    if (!parent)
+        return;
+    const QPoint start(0, parent->height() + 1);
+    const QPoint end(0, start.y() - height());
+    const double dx = (end.x() - start.x()) / double(slideSteps);
+    const double dy = (end.y() - start.y()) / double(slideSteps);
+    const QPoint base = in ? start : end;
+    const int dir = in ? 1 : -1;
+    const int sleepMs = slideStepMs();
+    if (in) {
+        show();
+        raise();
+    }
+    QPoint position = base;
+    for (int i = 1; i <= slideSteps; ++i) {
+        position = base + QPoint(int(std::trunc(i * dx)) * dir, int(std::trunc(i * dy)) * dir);
+        move(isWindow() ? parent->mapToGlobal(position) : position);
+        if (sleepMs > 0) {
+            parent->repaint();
+            std::this_thread::sleep_for(std::chrono::milliseconds(sleepMs));
+        }
+    }
+    if (!in && !isWindow()) {
+        move(position + QPoint(500, 500));
+        hide();
+    }
+}
+
+void Panel::resizeToLevel(int level, bool container) {
+    if (level < 0 || level > 2)
+        return;
+    const PowerLevel& sizes = powerLevels[level];
+    if (container) {
+        resize(sizes.container);
+        return;
+    }
+    resize(sizes.panel);
+    // The first two controls in tab order: the edit and the button.
+    int moved = 0;
+    for (QWidget* widget = nextInFocusChain(); widget && widget != this && moved < 2;
+         widget = widget->nextInFocusChain()) {
+        if (widget->parentWidget() != this || !(widget->focusPolicy() & Qt::TabFocus))
+            continue;
+        widget->setGeometry(exclusive(moved == 0 ? sizes.edit : sizes.button));
+        ++moved;
+    }
+}
+
+std::intptr_t Panel::onMessage(unsigned message, std::intptr_t wParam, std::intptr_t lParam) {
+    switch (message) {
+    case MSG_SHOW_PANEL:
+    case MSG_MODE_LARGE:
+    case MSG_MODE_POWER:
+        owner_.ownerWindow()->post(message, wParam, lParam);
+        return 0;
+    case MSG_HELP:
+        owner_.ownerWindow()->post(MSG_HELP, static_cast<unsigned>(templateId_), 0);
+        return 0;
+    case MSG_LAYOUT:
+        if (containerMode_ == 2)
+            resizeToLevel(owner_.powerComposeSize(), wParam == 1);
+        return 0;
+    default:
+        return Window::onMessage(message, wParam, lParam);
+    }
+}
+
+void Panel::onCommand(unsigned wParam) {
+    switch (controlIdOf(wParam)) {
+    case 1:
+        focusNextChild();
+        break;
+    case 2:
+        break;
+    default:
+        command(wParam);
+        break;
+    }
+}
+
+void Panel::command(std::intptr_t) {}
+
+QRect Panel::menuBand() const {
+    return QRect(0, height() - 14, 20, 14);
+}
+
+void Panel::openMenu() {
+    if (menu_.empty() || inMenu_)
+        return;
+    inMenu_ = true;
+    const QPoint at = mapToGlobal(QPoint(-30, height() - 7));
+    showMenu(this, menu_, at.x(), at.y(), owner_.displayMode() == 2);
+    inMenu_ = false;
+}
+
+void Panel::mouseMoveEvent(QMouseEvent* event) {
+    if (hasMenu() && menuBand().contains(event->position().toPoint()))
+        openMenu();
+}
+
+void Panel::mousePressEvent(QMouseEvent* event) {
+    event->accept();
+}
+
+void Panel::mouseReleaseEvent(QMouseEvent* event) {
+    event->accept();
+}
+
+void Panel::paintBody(Canvas&) {}
+
+void Panel::drawOutlines(Canvas& canvas) {
+    for (QObject* child : children()) {
+        auto* widget = qobject_cast<QWidget*>(child);
+        if (!widget || widget->isWindow() || !widget->isVisibleTo(this) ||
+            !controlHasOutline(widget))
+            continue;
+        canvas.roundRect(widget->geometry().adjusted(-3, -3, 4, 4), 4, 4, Pen{skin::black(), 4},
+                         std::nullopt);
+    }
+}
+
+void Panel::paintEvent(QPaintEvent*) {
+    Canvas canvas(this);
+    const Colour black = skin::black();
+    canvas.fill(rect(), skin::skinColour());
+    paintBody(canvas);
+    if (outlined_)
+        drawOutlines(canvas);
+    canvas.line(QPoint(0, 2), QPoint(width(), 2), Pen{black, 4});
+    if (!title_.isEmpty()) {
+        const QFont& font = skin::programFont();
+        const std::string title = title_.toStdString();
+        const int width = textWidth(font, title);
+        const QRect titleRect(this->width() - width, 0, width, QFontMetrics(font).height());
+        canvas.text(titleRect, title, font, skin::skinColour(), TextFlags::Left, black);
+    }
+    if (hasMenu()) {
+        const bool power = containerMode_ == 2;
+        const int right = power ? 12 : 20;
+        const int tabHeight = power ? 14 - 2 : 14;
+        const QRect tab(-8, height() - tabHeight, right + 8, tabHeight);
+        canvas.roundRect(tab, 4, 8, std::nullopt, black);
+        const QFont& font = skin::fontFor({power ? 14 : 16, true, false});
+        const QRect textRect(tab.center().x() + 4 - 10, height() - tabHeight, 20, tabHeight);
+        canvas.text(textRect, "::", font, skin::skinColour(),
+                    TextFlags::Centre | TextFlags::VCentre);
+    }
+}

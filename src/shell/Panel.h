@@ -1,0 +1,76 @@
+#pragma once
+
+#include "platform/qt/Window.h"
+#include "shell/ControlMap.h"
+#include "shell/MenuItem.h"
+
+#include <QPointer>
+
+struct DialogTemplate;
+class PanelOwner;
+
+// The base of every screen: made from its dialog template, it slides up into its container,
+// draws its title at the top right and, when it has a menu, the "::" tab at the bottom left.
+class Panel : public Window {
+    Q_OBJECT
+public:
+    static constexpr int slideSteps = 20;
+
+    // A panel of container mode 1 (large) or 2 (power), made from template templateId.
+    Panel(PanelOwner& owner, int templateId, int containerMode, QWidget* parent);
+    ~Panel() override;
+
+    int templateId() const { return templateId_; }
+    int containerMode() const { return containerMode_; }
+    const QString& title() const { return title_; }
+    bool isShown() const { return shown_; }
+    bool hasMenu() const { return !menu_.empty(); }
+    MenuItems& menu() { return menu_; }
+    ControlMap& controlMap() { return controlMap_; }
+    QWidget* control(int id) const;
+
+    // Slides the panel in or out (nothing when it already is in that state).
+    virtual void showPanel(bool show);
+    // Loads the controls from their fields again.
+    virtual void refresh();
+    // Power-mode size level: the panel (or the container) takes that level's size.
+    virtual void resizeToLevel(int level, bool container);
+
+    // Runs the panel menu (as the pointer entering the "::" band does).
+    void openMenu();
+
+protected:
+    std::intptr_t onMessage(unsigned message, std::intptr_t wParam, std::intptr_t lParam) override;
+    void onCommand(unsigned wParam) override;
+    // A command of one of the panel's own controls or menu items.
+    virtual void command(std::intptr_t wParam);
+
+    void paintEvent(QPaintEvent* event) override;
+    // The panel's own drawing, after the skin fill (containers draw the branding image here).
+    virtual void paintBody(class Canvas& canvas);
+    void mouseMoveEvent(QMouseEvent* event) override;
+    // Clicks on a panel stay there; they never reach the container behind it.
+    void mousePressEvent(QMouseEvent* event) override;
+    void mouseReleaseEvent(QMouseEvent* event) override;
+
+    PanelOwner& owner() { return owner_; }
+    const PanelOwner& owner() const { return owner_; }
+    void setOutlined(bool outlined) { outlined_ = outlined; }
+    // Pixel rectangle of the "::" band.
+    QRect menuBand() const;
+
+private:
+    void slide(bool in);
+    void drawOutlines(class Canvas& canvas);
+
+    PanelOwner& owner_;
+    int templateId_;
+    int containerMode_;
+    QString title_;
+    bool outlined_ = true;
+    bool shown_ = false;
+    bool inMenu_ = false;
+    MenuItems menu_;
+    ControlMap controlMap_;
+    QPointer<QWidget> lastFocus_;
+};

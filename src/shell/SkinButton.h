@@ -1,0 +1,44 @@
+#pragma once
+
+#include "platform/qt/Window.h"
+#include "shell/Control.h"
+
+#include <QImage>
+
+enum class ButtonLook { Text, Image, Bitmap };
+
+// The owner-drawn button of the skin: push and link buttons (text), image buttons (a GIF
+// picture) and bitmap buttons, painted in the colour scheme they are bound to.
+class SkinButton : public Window {
+    Q_OBJECT
+public:
+    SkinButton(QWidget* parent, int id, const QString& text, int scheme,
+               ButtonLook look = ButtonLook::Text);
+
+    void setScheme(int scheme);
+    int scheme() const { return scheme_; }
+    // The picture of an image or bitmap button; an empty image draws the frame only.
+    void setPicture(const QImage& picture);
+    const QImage& picture() const { return picture_; }
+    bool hovered() const { return hover_.hovered(); }
+    bool pressed() const { return pressed_; }
+    // Presses and releases the button as a click would.
+    void click();
+
+protected:
+    void paintEvent(QPaintEvent* event) override;
+    void mouseMoveEvent(QMouseEvent* event) override;
+    void mousePressEvent(QMouseEvent* event) override;
+    void mouseReleaseEvent(QMouseEvent* event) override;
+    void leaveEvent(QEvent* event) override;
+    void keyPressEvent(QKeyEvent* event) override;
+
+private:
+    void released();
+
+    int scheme_;
+    ButtonLook look_;
+    QImage picture_;
+    HoverTracker hover_;
+    bool pressed_ = false;
+};

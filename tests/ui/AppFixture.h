@@ -1,0 +1,68 @@
+#pragma once
+
+#include "Doubles.h"
+#include "platform/EndpointSettings.h"
+#include "platform/NetworkState.h"
+#include "session/Application.h"
+#include "session/MainWindow.h"
+#include "session/Messages.h"
+#include "shell/Panel.h"
+#include "shell/PanelContainer.h"
+
+#include <gtest/gtest.h>
+
+#include <memory>
+
+// The whole program offscreen: started as at a real start, with recording doubles.
+class AppFixture : public testing::Test {
+protected:
+    void SetUp() override {
+        platform.screen = &screen;
+        platform.browser = &browser;
+        platform.tray = &tray;
+        platform.sound = &sound;
+        platform.endpoint = &endpoint;
+        platform.network = &network;
+        platform.slideStepMs = 0;
+        platform.helpPlacementDelayMs = 0;
+        application = std::make_unique<Application>(platform);
+        application->start();
+        pump();
+    }
+    void TearDown() override {
+        application.reset();
+        pump();
+    }
+
+    MainWindow& main() { return *application->mainWindow(); }
+    // The one panel shown, or 0.
+    int shownPanel() {
+        int shown = 0;
+        for (Panel* panel : main().panels()) {
+            if (panel->isShown()) {
+                EXPECT_EQ(shown, 0) << "two panels shown";
+                shown = panel->templateId();
+            }
+        }
+        return shown;
+    }
+    void logIn(const char* status = "1") {
+        main().session().profile.status.set(status);
+        main().setSessionState(1);
+        main().post(MSG_NETWORK_STATE, 1, 0);
+        pump();
+    }
+    void showPanel(int id) {
+        main().post(MSG_SHOW_PANEL, id, 0);
+        pump();
+    }
+
+    EndpointSettings endpoint;
+    NetworkState network;
+    FixedScreen screen;
+    RecordingBrowser browser;
+    RecordingTray tray;
+    RecordingSound sound;
+    Platform platform;
+    std::unique_ptr<Application> application;
+};

@@ -1,0 +1,100 @@
+#pragma once
+
+#include "platform/SoundOutput.h"
+#include "platform/TrayIcon.h"
+#include "platform/qt/Platform.h"
+#include "platform/qt/Window.h"
+
+#include <QApplication>
+#include <QMouseEvent>
+
+#include <tuple>
+#include <vector>
+
+// What a person would see or hear, recorded.
+class FixedScreen : public Screen {
+public:
+    int width() const override { return screenWidth; }
+    int height() const override { return screenHeight; }
+    int screenWidth = 1000;
+    int screenHeight = 800;
+};
+
+class RecordingBrowser : public Browser {
+public:
+    void openUrl(const String& url) override { opened.push_back(url.str()); }
+    std::vector<std::string> opened;
+};
+
+class RecordingTray : public TrayIcon {
+public:
+    bool canLoad(int iconId) const override {
+        for (int known : {150, 155, 156, 157, 168, 169}) {
+            if (iconId == known)
+                return true;
+        }
+        return false;
+    }
+    bool add(int, const std::string&) override {
+        ++adds;
+        return acceptAdd;
+    }
+    bool modify(int, const std::string&) override {
+        ++modifies;
+        return acceptModify;
+    }
+    bool remove() override {
+        ++deletes;
+        return true;
+    }
+    void setClickHandler(ClickHandler handler) override { clicked = std::move(handler); }
+
+    int adds = 0, modifies = 0, deletes = 0;
+    bool acceptAdd = true, acceptModify = true;
+    ClickHandler clicked;
+};
+
+class RecordingSound : public SoundOutput {
+public:
+    bool playWave(std::span<const unsigned char>) override {
+        ++played;
+        return true;
+    }
+    int played = 0;
+};
+
+// A window that keeps every message it gets.
+class RecordingWindow : public Window {
+public:
+    using Message = std::tuple<unsigned, std::intptr_t, std::intptr_t>;
+    std::vector<Message> messages;
+
+protected:
+    std::intptr_t onMessage(unsigned message, std::intptr_t wParam, std::intptr_t lParam) override {
+        messages.emplace_back(message, wParam, lParam);
+        return 0;
+    }
+};
+
+// Delivers everything that is posted, including what handlers post in turn.
+inline void pump() {
+    for (int i = 0; i < 20; ++i) {
+        QCoreApplication::sendPostedEvents();
+        QCoreApplication::processEvents();
+    }
+}
+
+// The pointer as a person moves it, delivered straight to the widget.
+inline void mouse(QWidget* widget, QEvent::Type type, QPoint at,
+                  Qt::MouseButton button = Qt::NoButton) {
+    const Qt::MouseButtons buttons =
+        type == QEvent::MouseButtonRelease ? Qt::NoButton : Qt::MouseButtons(button);
+    QMouseEvent event(type, QPointF(at), QPointF(widget->mapToGlobal(at)), button, buttons,
+                      Qt::NoModifier);
+    QApplication::sendEvent(widget, &event);
+}
+
+inline void click(QWidget* widget, QPoint at, Qt::MouseButton button = Qt::LeftButton) {
+    mouse(widget, QEvent::MouseButtonPress, at, button);
+    mouse(widget, QEvent::MouseButtonRelease, at, button);
+}

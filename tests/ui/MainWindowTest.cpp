@@ -1,0 +1,316 @@
+#include "AppFixture.h"
+
+#include "session/ErrorPanel.h"
+#include "session/Messages.h"
+#include "shell/Controls.h"
+#include "shell/SkinButton.h"
+
+#include <QTest>
+
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+TEST_F(AppFixture, StartShowsTheLoginPanelWithTheProductName) {
+    EXPECT_TRUE(main().isVisible());
+    EXPECT_EQ(shownPanel(), 131);
+    EXPECT_EQ(main().currentPanelId(), 131);
+    EXPECT_EQ(main().displayMode(), 1);
+    EXPECT_EQ(main().windowTitle(), "pelmix");
+    EXPECT_FALSE(main().timerArmed(TIMER_STATUS_TEXT));
+    EXPECT_EQ(main().sessionState(), 0);
+    EXPECT_EQ(main().networkState(), -1);
+    EXPECT_TRUE(main().timerArmed(TIMER_IDLE_CHECK));
+    EXPECT_EQ(main().timerPeriod(TIMER_IDLE_CHECK), 500);
+    // The large frame: 252-pixel container plus 4 pixels on each side.
+    EXPECT_EQ(main().width(), 260);
+    EXPECT_EQ(main().container(1)->geometry(), QRect(4, 26, 252, 247));
+}
+
+TEST_F(AppFixture, EveryCataloguePanelIsMadeInOrder) {
+    const int expected[] = {131, 115, 183, 181, 182, 132, 136, 129, 130,
+                            141, 142, 170, 172, 174, 175, 118, 180, 138};
+    ASSERT_EQ(main().panels().size(), std::size(expected));
+    for (size_t i = 0; i < std::size(expected); ++i) {
+        EXPECT_EQ(main().panels()[i]->templateId(), expected[i]);
+        EXPECT_EQ(main().panels()[i]->containerMode(), i < 15 ? 1 : 2);
+    }
+    ASSERT_EQ(main().floatingPanels().size(), 1u);
+    EXPECT_EQ(main().findFloating(111)->templateId(), 111);
+    EXPECT_EQ(main().findPanel(111), nullptr);
+}
+
+TEST_F(AppFixture, ComposeWithoutSendRightShowsThePinPanel) {
+    logIn("0");
+    showPanel(115);
+    EXPECT_EQ(shownPanel(), 172);
+    EXPECT_EQ(main().currentPanelId(), 115);
+
+    main().session().profile.status.set("");
+    showPanel(115);
+    EXPECT_EQ(shownPanel(), 172);
+
+    main().session().profile.status.set("3");
+    showPanel(115);
+    EXPECT_EQ(shownPanel(), 115);
+}
+
+TEST_F(AppFixture, PackagesOnlyWhenTheAccountMayPay) {
+    logIn();
+    showPanel(115);
+    main().session().profile.canPay.set("0");
+    showPanel(174);
+    EXPECT_EQ(shownPanel(), 115);
+    EXPECT_EQ(main().currentPanelId(), 174);
+
+    main().session().profile.canPay.set("-1");
+    showPanel(174);
+    EXPECT_EQ(shownPanel(), 174);
+}
+
+TEST_F(AppFixture, ShowingPanelZeroHidesAllAndKeepsTheCurrentPanel) {
+    showPanel(0);
+    EXPECT_EQ(shownPanel(), 0);
+    EXPECT_EQ(main().currentPanelId(), 131);
+}
+
+TEST_F(AppFixture, AShowPanelReachingAPanelGoesToTheMainWindow) {
+    main().findPanel(131)->post(MSG_SHOW_PANEL, 132, 0);
+    pump();
+    EXPECT_EQ(shownPanel(), 132);
+}
+
+TEST_F(AppFixture, StatusDisplayFollowsSessionBusyAndNetwork) {
+    struct Case {
+        int sessionState;
+        int networkState;
+        int inFlight;
+        int gif;
+        int trayIcon;
+    };
+    const Case cases[] = {
+        {0, 1, 0, 132, 157},  {1, 1, 0, 134, 155},  {1, 1, 1, 135, 156},  {-1, 1, 0, 133, 168},
+        {1, -1, 0, 133, 168}, {0, -1, 0, 133, 168}, {-1, 1, 2, 152, 169}, {1, -1, 1, 152, 169},
+    };
+    main().postCommand(CMD_DOCK); // the tray shows the state only while the window is hidden
+    pump();
+    ASSERT_FALSE(main().isVisible());
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message()
+                     << c.sessionState << " " << c.networkState << " " << c.inFlight);
+        main().setSessionState(c.sessionState);
+        main().post(MSG_NETWORK_STATE, c.networkState, 0);
+        pump();
+        main().updateStatus(c.inFlight - main().requestsInFlight());
+        EXPECT_EQ(main().statusImage(), c.gif);
+        EXPECT_EQ(main().trayIcon().shownResource(), c.trayIcon);
+    }
+}
+
+TEST_F(AppFixture, RequestCountTurnsTheStatusButtonBusyAndBack) {
+    logIn();
+    EXPECT_EQ(main().statusImage(), 134);
+    main().post(MSG_REQUEST_COUNT, 1, 0);
+    pump();
+    EXPECT_EQ(main().statusImage(), 135);
+    main().post(MSG_REQUEST_COUNT, -1, 0);
+    pump();
+    EXPECT_EQ(main().statusImage(), 134);
+    EXPECT_EQ(main().requestsInFlight(), 0);
+    // While the window is visible the tray keeps the program icon.
+    EXPECT_EQ(main().trayIcon().shownResource(), 150);
+}
+
+TEST_F(AppFixture, CancelAllWithIdleWorkersReachesEveryPanel) {
+    logIn();
+    RecordingWindow* probe = new RecordingWindow;
+    application->addDialog(probe);
+    main().post(MSG_CANCEL_ALL, 0, 0);
+    pump();
+    EXPECT_EQ(main().requestsInFlight(), 0);
+    ASSERT_EQ(probe->messages.size(), 1u);
+    EXPECT_EQ(std::get<0>(probe->messages[0]), MSG_CANCEL_ALL);
+    application->removeDialog(probe);
+    delete probe;
+}
+
+TEST_F(AppFixture, ErrorPanelReturnsToTheStoredPanel) {
+    struct Case {
+        int shownBefore;
+        int returnId;
+        int expectedReturn;
+    };
+    // Shown from the error panel itself, the return panel stored before stays.
+    const Case cases[] = {{132, 0, 132}, {131, 129, 129}, {136, 0, 129}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.shownBefore);
+        showPanel(c.shownBefore);
+        main().showError("no connection\r\nto the service", "42", c.returnId);
+        pump();
+        ASSERT_EQ(shownPanel(), 136);
+        EXPECT_EQ(controlText(main().errorPanel()->control(ErrorPanel::textId)),
+                  "no connection\nto the service");
+        EXPECT_EQ(controlText(main().errorPanel()->control(ErrorPanel::codeId)), "42");
+        static_cast<SkinButton*>(main().errorPanel()->control(ErrorPanel::okId))->click();
+        pump();
+        EXPECT_EQ(shownPanel(), c.expectedReturn);
+        EXPECT_TRUE(main().errorPanel()->text().isEmpty());
+    }
+}
+
+TEST_F(AppFixture, ErrorTextIsCutToItsFieldWithoutSplittingACharacter) {
+    String text;
+    for (int i = 0; i < 127; ++i)
+        text += "\xc3\xa9"; // 254 bytes of two-byte characters
+    text += "ab";           // then two more: 256 bytes
+    main().showError(text, "1234567", 0);
+    EXPECT_EQ(main().errorPanel()->text().length(), 255);
+    EXPECT_EQ(main().errorPanel()->code(), "12345");
+    String accents;
+    for (int i = 0; i < 130; ++i)
+        accents += "\xc3\xa9";
+    main().showError(accents, "", 0);
+    EXPECT_EQ(main().errorPanel()->text().length(), 254);
+}
+
+TEST_F(AppFixture, SubscriptionCountdownEndsWithTheExpiryNotice) {
+    logIn();
+    main().session().profile.canPay.set("-1");
+    main().session().profile.subExpiry.set("2");
+    main().armSubscriptionTimer();
+    ASSERT_EQ(main().timerPeriod(TIMER_SUBSCRIPTION), 1000);
+    main().fireTimer(TIMER_SUBSCRIPTION);
+    pump();
+    EXPECT_EQ(main().session().profile.subExpiry, "1");
+    EXPECT_NE(shownPanel(), 136);
+    main().fireTimer(TIMER_SUBSCRIPTION);
+    pump();
+    EXPECT_FALSE(main().timerArmed(TIMER_SUBSCRIPTION));
+    ASSERT_EQ(shownPanel(), 136);
+    EXPECT_EQ(main().errorPanel()->text(), "your subscription has expired");
+    static_cast<SkinButton*>(main().errorPanel()->control(ErrorPanel::okId))->click();
+    pump();
+    EXPECT_EQ(shownPanel(), 174);
+}
+
+TEST_F(AppFixture, NetworkFailureWithNeverGoesAwayAfterFiveMinutes) {
+    logIn();
+    main().session().profile.followTime.set("never");
+    main().session().skey = "k1";
+    main().post(MSG_NETWORK_STATE, -1, 0);
+    pump();
+    ASSERT_TRUE(main().timerArmed(TIMER_NETWORK_AWAY));
+    EXPECT_EQ(main().timerPeriod(TIMER_NETWORK_AWAY), 300000);
+    EXPECT_EQ(main().sessionState(), 1);
+    main().fireTimer(TIMER_NETWORK_AWAY);
+    EXPECT_EQ(main().sessionState(), -1);
+    EXPECT_TRUE(main().session().skey.isEmpty());
+    EXPECT_FALSE(main().timerArmed(TIMER_NETWORK_AWAY));
+    EXPECT_EQ(main().statusImage(), 133);
+    // Going away this way never says "following".
+    EXPECT_FALSE(main().statusText().held());
+}
+
+TEST_F(AppFixture, NetworkFailureWhileLoggedOutNeverGoesAway) {
+    main().session().profile.followTime.set("1min");
+    main().post(MSG_NETWORK_STATE, -1, 0);
+    pump();
+    EXPECT_EQ(main().timerPeriod(TIMER_NETWORK_AWAY), 60000);
+    main().fireTimer(TIMER_NETWORK_AWAY);
+    EXPECT_EQ(main().sessionState(), 0);
+}
+
+TEST_F(AppFixture, AwayWithTheNoticeHoldsFollowing) {
+    logIn();
+    main().session().profile.followTime.set("5min");
+    main().startAway(true);
+    EXPECT_EQ(main().windowTitle(), "following");
+    EXPECT_TRUE(main().statusText().held());
+    EXPECT_FALSE(main().setStatusText("hello"));
+}
+
+TEST_F(AppFixture, ComposeTextKeepsAtMost159BytesOfWholeCharacters) {
+    logIn();
+    showPanel(115);
+    String text;
+    for (int i = 0; i < 80; ++i)
+        text += "\xc3\xa9";
+    main().setComposeText(text);
+    EXPECT_EQ(main().composeText().length(), 158);
+    String plain(std::string(200, 'a'));
+    main().setComposeText(plain);
+    EXPECT_EQ(main().composeText().length(), 159);
+    main().postCommand(CMD_NEW_MESSAGE);
+    pump();
+    EXPECT_TRUE(main().composeText().isEmpty());
+}
+
+TEST_F(AppFixture, HelpOpensTheRedirectPageAndBringsTheWindowBack) {
+    main().session().serverBase = "http://127.0.0.1:8080/app/x";
+    main().session().profile.cn.set("a b@c.d");
+    main().session().skey = "k&1";
+    main().findPanel(131)->post(MSG_HELP, 999, 0);
+    pump();
+    ASSERT_EQ(browser.opened.size(), 1u);
+    EXPECT_EQ(browser.opened[0],
+              "http://127.0.0.1:8080/help/redir.asp?id=131&cn=a%20b%40c.d&skey=k%261");
+}
+
+TEST_F(AppFixture, ExitHidesThePanelsRemovesTheTrayIconAndCloses) {
+    logIn();
+    ASSERT_TRUE(main().trayIcon().present());
+    main().postCommand(CMD_EXIT);
+    pump();
+    EXPECT_EQ(shownPanel(), 0);
+    EXPECT_EQ(main().sessionState(), 0);
+    EXPECT_FALSE(main().trayIcon().present());
+    EXPECT_EQ(tray.deletes, 1);
+    EXPECT_FALSE(main().isVisible());
+    EXPECT_FALSE(main().timerArmed(TIMER_IDLE_CHECK));
+}
+
+namespace {
+
+// A loopback port that takes connections and never answers, so a request stays in flight.
+class SilentPort {
+public:
+    SilentPort() {
+        fd_ = ::socket(AF_INET, SOCK_STREAM, 0);
+        sockaddr_in address{};
+        address.sin_family = AF_INET;
+        address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+        ::bind(fd_, reinterpret_cast<sockaddr*>(&address), sizeof address);
+        ::listen(fd_, 4);
+        socklen_t length = sizeof address;
+        ::getsockname(fd_, reinterpret_cast<sockaddr*>(&address), &length);
+        port_ = ntohs(address.sin_port);
+    }
+    ~SilentPort() { ::close(fd_); }
+    int port() const { return port_; }
+
+private:
+    int fd_ = -1;
+    int port_ = 0;
+};
+
+} // namespace
+
+TEST_F(AppFixture, CancelAllStopsARunningRequestAndCountsItOut) {
+    logIn();
+    SilentPort port;
+    RecordingWindow requester;
+    main()
+        .worker(MainWindow::PollWorker)
+        .start(formatted("http://127.0.0.1:%d/app/poll.asp", port.port()), &requester,
+               MSG_REQUEST_DONE, 1, 1, String(), 0, 0);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return main().requestsInFlight() != 0; }, 5000));
+    ASSERT_EQ(main().requestsInFlight(), 1);
+    EXPECT_EQ(main().statusImage(), 135);
+    main().post(MSG_CANCEL_ALL, 0, 0);
+    pump();
+    EXPECT_EQ(main().requestsInFlight(), 0);
+    EXPECT_EQ(main().statusImage(), 134);
+    EXPECT_FALSE(main().worker(MainWindow::PollWorker).busy());
+    EXPECT_TRUE(requester.messages.empty());
+}

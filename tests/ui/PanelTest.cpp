@@ -1,0 +1,79 @@
+#include "AppFixture.h"
+
+#include "shell/Controls.h"
+#include "shell/DynEdit.h"
+#include "shell/Skin.h"
+#include "shell/SkinButton.h"
+#include "shell/TextWindow.h"
+#include "shell/TipWindow.h"
+
+#include <QLineEdit>
+
+namespace {
+
+// A login-like panel bound to a record, as later panels bind theirs.
+struct BoundRecord {
+    String email{"ann@example.com"};
+    String password;
+};
+
+} // namespace
+
+TEST_F(AppFixture, APanelLoadsItsFieldsWhenShownAndStoresThemWhenHidden) {
+    Panel* login = main().findPanel(131);
+    BoundRecord record;
+    login->controlMap().text(1004, &record.email, 50).text(1006, &record.password, 5);
+    login->refresh();
+    auto* email = qobject_cast<QLineEdit*>(login->control(1004));
+    ASSERT_NE(email, nullptr);
+    EXPECT_EQ(email->text(), "ann@example.com");
+    email->setText(QStringLiteral("bob@example.com"));
+    qobject_cast<QLineEdit*>(login->control(1006))->setText(QStringLiteral("secret"));
+    showPanel(132);
+    EXPECT_EQ(record.email, "bob@example.com");
+    EXPECT_EQ(record.password, "secr"); // a field of 5 bytes holds 4
+    record.email = "cy@example.com";
+    showPanel(131);
+    EXPECT_EQ(email->text(), "cy@example.com");
+}
+
+TEST_F(AppFixture, APanelEndsBottomAlignedInItsContainer) {
+    Panel* login = main().findPanel(131);
+    const QWidget* container = login->parentWidget();
+    EXPECT_EQ(login->y() + login->height(), container->height() + 1);
+    showPanel(132);
+    EXPECT_FALSE(login->isVisible());
+    EXPECT_TRUE(main().findPanel(132)->isVisible());
+}
+
+TEST_F(AppFixture, TheTipWrapsItsTextBetweenLeftAndRight) {
+    TipWindow tip;
+    tip.showTip(100, 200, 260, QStringLiteral("ann smith\nmobile 0777 123456"));
+    EXPECT_TRUE(tip.isVisible());
+    EXPECT_EQ(tip.geometry().topLeft(), QPoint(100, 200));
+    EXPECT_EQ(tip.width(), 160);
+    const int twoLines = tip.height();
+    tip.showTip(100, 200, 260, QStringLiteral("ann"));
+    EXPECT_EQ(tip.height(), twoLines - 16);
+    tip.hideTip();
+    EXPECT_FALSE(tip.isVisible());
+}
+
+TEST_F(AppFixture, TextWindowsCascadeAndCloseWithClose) {
+    skin::reset();
+    auto* first = new TextWindow(main(), "terms and conditions");
+    first->open();
+    auto* second = new TextWindow(main(), "a broadcast");
+    second->open();
+    EXPECT_EQ(second->pos() - first->pos(), QPoint(12, 24));
+    EXPECT_EQ(first->edit()->text(), "terms and conditions");
+    EXPECT_EQ(first->edit()->fontIndex(), 11);
+    QPointer<TextWindow> watch(first);
+    static_cast<SkinButton*>(first->control(TextWindow::closeId))->click();
+    pump();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_TRUE(watch.isNull());
+    second->close();
+    pump();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+}

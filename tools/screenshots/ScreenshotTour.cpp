@@ -1,0 +1,92 @@
+// Takes the README's screenshots of the real window on a real X server: the large frame with
+// the login panel, the power frame, the open status menu and the error panel.
+#include "platform/EndpointSettings.h"
+#include "platform/NetworkState.h"
+#include "platform/qt/Platform.h"
+#include "platform/qt/QtScreen.h"
+#include "session/Application.h"
+#include "session/MainWindow.h"
+#include "session/Messages.h"
+#include "shell/MenuWindow.h"
+
+#include <QApplication>
+#include <QDir>
+#include <QPixmap>
+#include <QScreen>
+
+#include <cstdio>
+
+namespace {
+
+QString outputFolder;
+
+void settle() {
+    for (int i = 0; i < 30; ++i) {
+        QCoreApplication::sendPostedEvents();
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+    }
+}
+
+// The screen around a rectangle, as the X server shows it.
+bool shoot(const char* name, QRect area) {
+    const QPixmap shot = QGuiApplication::primaryScreen()->grabWindow(0, area.x(), area.y(),
+                                                                      area.width(), area.height());
+    const QString path = QDir(outputFolder).filePath(QString::fromLatin1(name) + ".png");
+    const bool saved = shot.save(path);
+    std::fprintf(stderr, "%s %s\n", saved ? "saved" : "could not save", qPrintable(path));
+    return saved;
+}
+
+QRect around(const QWidget& window) {
+    return window.frameGeometry().adjusted(-12, -12, 12, 12);
+}
+
+} // namespace
+
+int main(int argc, char** argv) {
+    QApplication qtApplication(argc, argv);
+    qtApplication.setQuitOnLastWindowClosed(false);
+    outputFolder = argc > 1 ? QString::fromLocal8Bit(argv[1]) : QStringLiteral(".");
+    EndpointSettings endpoint;
+    QtScreen screen;
+    DesktopBrowser browser;
+    NetworkState network;
+    Platform platform;
+    platform.endpoint = &endpoint;
+    platform.network = &network;
+    platform.screen = &screen;
+    platform.browser = &browser;
+    Application application(platform);
+    application.start();
+    MainWindow& main = *application.mainWindow();
+    main.move(40, 40);
+    settle();
+    bool ok = shoot("large-login", around(main));
+
+    main.showError("unable 2 contact zup service\r\nplease try again later", "12029", 0);
+    settle();
+    ok = shoot("error-panel", around(main)) && ok;
+
+    // A signed-in account, as the login will leave it.
+    main.session().profile.status.set("1");
+    main.setSessionState(1);
+    main.post(MSG_NETWORK_STATE, 1, 0);
+    main.post(MSG_SHOW_PANEL, 115, 0);
+    settle();
+    MenuWindow::setOpenedHook([&](MenuWindow& menu) {
+        settle();
+        const QRect both = around(main).united(menu.frameGeometry().adjusted(-12, -12, 12, 12));
+        ok = shoot("status-menu", both) && ok;
+        menu.closeMenu();
+    });
+    main.post(MSG_CTRL_ENTER, MainWindow::statusButtonId, 1);
+    settle();
+    MenuWindow::setOpenedHook(nullptr);
+
+    main.post(MSG_MODE_POWER, 0, 0);
+    settle();
+    main.move(40, 40);
+    settle();
+    ok = shoot("power", around(main)) && ok;
+    return ok ? 0 : 1;
+}
