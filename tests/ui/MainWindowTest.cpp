@@ -314,3 +314,13 @@ TEST_F(AppFixture, CancelAllStopsARunningRequestAndCountsItOut) {
     EXPECT_FALSE(main().worker(MainWindow::PollWorker).busy());
     EXPECT_TRUE(requester.messages.empty());
 }
+
+TEST_F(AppFixture, ASystemErrorIsShownInItsOwnWords) {
+    showPanel(132);
+    errno = ENOENT;
+    main().reportSystemError();
+    pump();
+    ASSERT_EQ(shownPanel(), 136);
+    EXPECT_EQ(main().errorPanel()->text(), "No such file or directory");
+    EXPECT_EQ(main().errorPanel()->returnPanelId(), 132);
+}
