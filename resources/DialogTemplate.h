@@ -38,7 +38,11 @@ inline constexpr unsigned Sorted = 1u << 4;
 inline constexpr unsigned MultipleSelection = 1u << 5;
 inline constexpr unsigned OwnerDrawn = 1u << 6;
 inline constexpr unsigned GroupStart = 1u << 7;
+inline constexpr unsigned Centred = 1u << 8; // text centred horizontally
 } // namespace ControlStyle
+
+// Id of a control that nothing addresses (labels, separators).
+inline constexpr int NoControlId = -1;
 
 struct ControlTemplate {
     ControlKind kind;
@@ -47,8 +51,10 @@ struct ControlTemplate {
     const char* text;
     unsigned style = 0;
     int textLimit = 0; // characters an edit accepts; 0 = no limit
+    int imageId = 0;   // bitmap of a bitmap button, GIF of an image button; 0 = none
 };
 
+// A combo box's height is its closed height; the window layer sizes the drop-down list.
 struct DialogTemplate {
     int id;
     int width, height; // dialog units
@@ -60,3 +66,6 @@ struct DialogTemplate {
 
 // The template with that number, or null.
 const DialogTemplate* findDialogTemplate(int id);
+
+// Every template the program carries, in no particular order.
+std::span<const DialogTemplate> allDialogTemplates();

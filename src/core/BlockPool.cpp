@@ -9,10 +9,11 @@ namespace {
 
 void* newSlab(std::size_t bytes) {
     static std::mutex lock;
-    static std::vector<void*> slabs; // kept reachable: their blocks may be in use anywhere
+    // Never destroyed, so the slabs stay reachable to the end: their blocks may be in use anywhere.
+    static auto* slabs = new std::vector<void*>;
     void* slab = ::operator new(bytes);
     std::lock_guard<std::mutex> guard(lock);
-    slabs.push_back(slab);
+    slabs->push_back(slab);
     return slab;
 }
 

@@ -101,6 +101,9 @@ void TestHttpServer::serve(bool secure) {
     if (port_ <= 0)
         throw std::runtime_error("test server cannot bind");
     thread_ = std::thread([this] { server_->listen_after_bind(); });
+    // A stop before the loop runs would be lost and the join would never return.
+    while (!server_->is_running())
+        std::this_thread::yield();
 }
 
 RawServer::RawServer(std::function<void(int)> handler) {
