@@ -1,5 +1,8 @@
 #include "AppFixture.h"
 
+#include "platform/qt/DialogUnits.h"
+#include "resources/DialogTemplate.h"
+#include "session/ErrorPanel.h"
 #include "shell/Controls.h"
 #include "shell/DynEdit.h"
 #include "shell/Skin.h"
@@ -76,4 +79,29 @@ TEST_F(AppFixture, TextWindowsCascadeAndCloseWithClose) {
     second->close();
     pump();
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+}
+
+TEST_F(AppFixture, EveryTemplateControlIsMadeWhereTheTemplatePlacesIt) {
+    for (Panel* panel : main().panels()) {
+        const DialogTemplate* dialog = findDialogTemplate(panel->templateId());
+        ASSERT_NE(dialog, nullptr) << panel->templateId();
+        EXPECT_EQ(panel->size(),
+                  QSize(dialogToPixelsX(dialog->width), dialogToPixelsY(dialog->height)));
+        for (const ControlTemplate& control : dialog->controls) {
+            if (control.id == NoControlId)
+                continue;
+            QWidget* widget = panel->control(control.id);
+            ASSERT_NE(widget, nullptr) << panel->templateId() << " " << control.id;
+            EXPECT_EQ(widget->geometry(),
+                      dialogRect(control.x, control.y, control.width, control.height));
+        }
+    }
+}
+
+TEST_F(AppFixture, TheErrorPanelHasItsControls) {
+    ErrorPanel* error = main().errorPanel();
+    EXPECT_EQ(error->title(), " error ");
+    EXPECT_NE(qobject_cast<DynEdit*>(error->control(ErrorPanel::textId)), nullptr);
+    EXPECT_EQ(error->control(ErrorPanel::textId)->geometry(), dialogRect(20, 20, 127, 80));
+    EXPECT_EQ(controlText(error->control(ErrorPanel::okId)), "ok");
 }
