@@ -11,6 +11,7 @@
 #include "shell/TipWindow.h"
 
 #include <QLineEdit>
+#include <QTest>
 
 namespace {
 
@@ -104,4 +105,32 @@ TEST_F(AppFixture, TheErrorPanelHasItsControls) {
     EXPECT_NE(qobject_cast<DynEdit*>(error->control(ErrorPanel::textId)), nullptr);
     EXPECT_EQ(error->control(ErrorPanel::textId)->geometry(), dialogRect(20, 20, 127, 80));
     EXPECT_EQ(controlText(error->control(ErrorPanel::okId)), "ok");
+}
+
+TEST_F(AppFixture, EnterMovesToTheNextFieldAndEscapeLeavesTheErrorPanel) {
+    main().activateWindow();
+    QWidget* email = main().findPanel(131)->control(1004);
+    email->setFocus();
+    QTest::keyClick(email, Qt::Key_Return);
+    EXPECT_EQ(QApplication::focusWidget(), main().findPanel(131)->control(1006));
+
+    main().showError("x", "", 131);
+    pump();
+    QTest::keyClick(main().errorPanel(), Qt::Key_Escape);
+    pump();
+    EXPECT_EQ(shownPanel(), 131);
+}
+
+TEST_F(AppFixture, TheFloatingNoticeShowsWithoutHidingThePanel) {
+    main().post(MSG_SHOW_FLOATING, 111, 0);
+    pump();
+    EXPECT_TRUE(main().findFloating(111)->isShown());
+    EXPECT_TRUE(main().findFloating(111)->isWindow());
+    EXPECT_EQ(shownPanel(), 131);
+}
+
+TEST_F(AppFixture, ExitEndsTheMessageLoop) {
+    main().postCommand(CMD_EXIT);
+    EXPECT_EQ(application->run(), 0);
+    EXPECT_FALSE(main().isVisible());
 }
