@@ -1,10 +1,12 @@
 #include "AppFixture.h"
 
+#include "platform/qt/Canvas.h"
 #include "platform/qt/DialogUnits.h"
 #include "resources/DialogTemplate.h"
 #include "session/ErrorPanel.h"
 #include "shell/Controls.h"
 #include "shell/DynEdit.h"
+#include "shell/MenuWindow.h"
 #include "shell/Skin.h"
 #include "shell/SkinButton.h"
 #include "shell/TextWindow.h"
@@ -133,4 +135,45 @@ TEST_F(AppFixture, ExitEndsTheMessageLoop) {
     main().postCommand(CMD_EXIT);
     EXPECT_EQ(application->run(), 0);
     EXPECT_FALSE(main().isVisible());
+}
+
+TEST_F(AppFixture, ThePanelMenuOpensFromTheTabAndForwardsHelp) {
+    Panel* about = main().findPanel(132);
+    about->menu() = {MenuItem::post("help", MSG_HELP, 0),
+                     MenuItem::post("login", MSG_SHOW_PANEL, 131)};
+    showPanel(132);
+    int chosen = 0;
+    MenuWindow::setOpenedHook(
+        [&](MenuWindow& menu) { click(&menu, menu.items()[chosen].rect.center()); });
+    mouse(about, QEvent::MouseMove, QPoint(5, about->height() - 5));
+    pump();
+    ASSERT_EQ(browser.opened.size(), 1u);
+    EXPECT_NE(browser.opened[0].find("id=132&"), std::string::npos);
+    chosen = 1;
+    mouse(about, QEvent::MouseMove, QPoint(5, about->height() - 5));
+    pump();
+    MenuWindow::setOpenedHook(nullptr);
+    EXPECT_EQ(shownPanel(), 131);
+}
+
+TEST_F(AppFixture, EditsAreOutlinedInBlack) {
+    Panel* login = main().findPanel(131);
+    const QRect edit = login->control(1004)->geometry();
+    const QImage image = login->grab().toImage();
+    EXPECT_EQ(image.pixelColor(edit.left() - 3, edit.center().y()), QColor(0, 0, 0));
+    EXPECT_EQ(image.pixelColor(edit.left() - 8, edit.center().y()), toQColor(skin::skinColour()));
+}
+
+TEST_F(AppFixture, PowerLevelsResizeThePanelsAndMoveTheirFirstControls) {
+    logIn();
+    main().post(MSG_MODE_POWER, 0, 0);
+    pump();
+    main().setPowerComposeSize(2);
+    main().post(MSG_LAYOUT, 0, 0);
+    pump();
+    Panel* compose = main().findPanel(118);
+    EXPECT_EQ(main().container(2)->size(), QSize(208, 204));
+    EXPECT_EQ(compose->size(), QSize(208, 200));
+    EXPECT_EQ(compose->control(1007)->geometry(), QRect(QPoint(14, 16), QPoint(191, 159)));
+    EXPECT_EQ(compose->control(1032)->geometry(), QRect(QPoint(20, 168), QPoint(183, 193)));
 }
