@@ -162,6 +162,19 @@ void MainWindow::playNewMessageSound() {
                                          static_cast<std::size_t>(wave.size())));
 }
 
+void MainWindow::awayCheck() {
+    if (sessionState_ == 0 || paymentOpen_ != 0)
+        return;
+    // Going away on idle time joins with the idle library, which measures it.
+    if (sessionState_ < 0 && networkState_ == 1 && platform().network->connected()) {
+        statusText().setHeld(false);
+        setStatusText("hello");
+        updateStatus(0);
+        if (Panel* login = findPanel(131))
+            login->send(MSG_START_LOGIN, 0, 0);
+    }
+}
+
 void MainWindow::armSubscriptionTimer() {
     setTimer(TIMER_SUBSCRIPTION, subscriptionTickMs);
 }
@@ -340,7 +353,7 @@ void MainWindow::onTimer(unsigned id) {
             startAway(false);
         break;
     case TIMER_IDLE_CHECK:
-        // The away check needs the idle library and the network state; it joins with them.
+        awayCheck();
         break;
     default:
         break;

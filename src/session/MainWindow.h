@@ -85,6 +85,7 @@ private:
     void networkStateChanged(int state);
     void trayCallback(std::intptr_t mouseMessage);
     void subscriptionTick();
+    void awayCheck();
     void exitProgram();
     void endSessionLocally();
     void setStatusImage(int gifId, int trayIconId);

@@ -1,6 +1,7 @@
 #include "shell/Controls.h"
 
 #include "platform/qt/DialogUnits.h"
+#include "platform/qt/Resources.h"
 #include "shell/BusyButton.h"
 #include "shell/Control.h"
 #include "shell/DynEdit.h"
@@ -70,12 +71,20 @@ QWidget* ControlFactory::create(const ControlTemplate& control) {
     case ControlKind::BusyButton:
         widget = new BusyButton(parent_, control.id, text);
         break;
-    case ControlKind::ImageButton:
-        widget = new SkinButton(parent_, control.id, text, 2, ButtonLook::Image);
+    case ControlKind::ImageButton: {
+        auto* button = new SkinButton(parent_, control.id, text, 2, ButtonLook::Image);
+        if (control.imageId != 0)
+            button->setPicture(loadGifResource(control.imageId));
+        widget = button;
         break;
-    case ControlKind::BitmapButton:
-        widget = new SkinButton(parent_, control.id, text, 2, ButtonLook::Bitmap);
+    }
+    case ControlKind::BitmapButton: {
+        auto* button = new SkinButton(parent_, control.id, text, 2, ButtonLook::Bitmap);
+        if (control.imageId != 0)
+            button->setPicture(loadBitmapResource(control.imageId));
+        widget = button;
         break;
+    }
     case ControlKind::CheckBox:
     case ControlKind::RadioButton:
         widget = makeCheck(parent_, control, text);
@@ -107,6 +116,8 @@ QWidget* ControlFactory::create(const ControlTemplate& control) {
     case ControlKind::Static: {
         auto* label = new QLabel(text, parent_);
         label->setWordWrap(style & ControlStyle::MultiLine);
+        if (style & ControlStyle::Centred)
+            label->setAlignment(Qt::AlignHCenter | Qt::AlignTop);
         widget = label;
         break;
     }

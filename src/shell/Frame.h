@@ -27,6 +27,8 @@ public:
 
     int displayMode() const override { return displayMode_; }
     int powerComposeSize() const override { return powerComposeSize_; }
+    // Size level 0..2 of the power compose panel; MSG_LAYOUT applies it.
+    void setPowerComposeSize(int size) { powerComposeSize_ = size; }
     Window* ownerWindow() override { return this; }
     void skinColourChanged() override;
 
@@ -62,7 +64,6 @@ protected:
     void addPanel(Panel* panel) { panels_.push_back(panel); }
     void addFloating(Panel* panel) { floating_.push_back(panel); }
     void setCurrentPanelId(int id) { currentPanelId_ = id; }
-    void setPowerComposeSize(int size) { powerComposeSize_ = size; }
     const Platform& platform() const { return platform_; }
 
     void paintEvent(QPaintEvent* event) override;

@@ -12,6 +12,7 @@
 #include "shell/PanelOwner.h"
 #include "shell/Skin.h"
 
+#include <QKeyEvent>
 #include <QMouseEvent>
 
 #include <array>
@@ -91,7 +92,8 @@ QWidget* Panel::control(int id) const {
 void Panel::showPanel(bool show) {
     if (show == shown_)
         return;
-    if (show && containerMode_ != owner_.displayMode())
+    // Floating panels (mode 0) belong to no container and switch nothing.
+    if (show && containerMode_ != 0 && containerMode_ != owner_.displayMode())
         owner_.ownerWindow()->send(containerMode_ == 1 ? MSG_MODE_LARGE : MSG_MODE_POWER, 0, 0);
     if (show) {
         refresh();
@@ -218,6 +220,21 @@ void Panel::mousePressEvent(QMouseEvent* event) {
 
 void Panel::mouseReleaseEvent(QMouseEvent* event) {
     event->accept();
+}
+
+void Panel::keyPressEvent(QKeyEvent* event) {
+    switch (event->key()) {
+    case Qt::Key_Return:
+    case Qt::Key_Enter:
+        onCommand(1);
+        break;
+    case Qt::Key_Escape:
+        onCommand(2);
+        break;
+    default:
+        Window::keyPressEvent(event);
+        break;
+    }
 }
 
 void Panel::paintBody(Canvas&) {}

@@ -52,6 +52,8 @@ protected:
     // Clicks on a panel stay there; they never reach the container behind it.
     void mousePressEvent(QMouseEvent* event) override;
     void mouseReleaseEvent(QMouseEvent* event) override;
+    // Enter is the dialog's command 1 and Escape its command 2.
+    void keyPressEvent(QKeyEvent* event) override;
 
     PanelOwner& owner() { return owner_; }
     const PanelOwner& owner() const { return owner_; }

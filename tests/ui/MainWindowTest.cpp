@@ -314,3 +314,38 @@ TEST_F(AppFixture, CancelAllStopsARunningRequestAndCountsItOut) {
     EXPECT_FALSE(main().worker(MainWindow::PollWorker).busy());
     EXPECT_TRUE(requester.messages.empty());
 }
+
+TEST_F(AppFixture, ASystemErrorIsShownInItsOwnWords) {
+    showPanel(132);
+    errno = ENOENT;
+    main().reportSystemError();
+    pump();
+    ASSERT_EQ(shownPanel(), 136);
+    EXPECT_EQ(main().errorPanel()->text(), "No such file or directory");
+    EXPECT_EQ(main().errorPanel()->returnPanelId(), 132);
+}
+
+TEST_F(AppFixture, BackFromAwayWhenTheNetworkReturnsLogsInAgain) {
+    logIn();
+    main().session().profile.followTime.set("5min");
+    main().startAway(true);
+    ASSERT_TRUE(main().statusText().held());
+    network.force(true);
+    main().fireTimer(TIMER_IDLE_CHECK);
+    EXPECT_FALSE(main().statusText().held());
+    EXPECT_EQ(main().windowTitle(), "hello");
+
+    // Not while the last report said the service was out of reach, nor while offline.
+    main().setStatusText("away again");
+    main().post(MSG_NETWORK_STATE, -1, 0);
+    pump();
+    main().startAway(false);
+    main().fireTimer(TIMER_IDLE_CHECK);
+    EXPECT_EQ(main().windowTitle(), "away again");
+
+    main().post(MSG_NETWORK_STATE, 1, 0);
+    pump();
+    network.force(false);
+    main().fireTimer(TIMER_IDLE_CHECK);
+    EXPECT_EQ(main().windowTitle(), "away again");
+}

@@ -1,13 +1,19 @@
 #include "AppFixture.h"
 
+#include "platform/qt/Canvas.h"
+#include "platform/qt/DialogUnits.h"
+#include "resources/DialogTemplate.h"
+#include "session/ErrorPanel.h"
 #include "shell/Controls.h"
 #include "shell/DynEdit.h"
+#include "shell/MenuWindow.h"
 #include "shell/Skin.h"
 #include "shell/SkinButton.h"
 #include "shell/TextWindow.h"
 #include "shell/TipWindow.h"
 
 #include <QLineEdit>
+#include <QTest>
 
 namespace {
 
@@ -76,4 +82,98 @@ TEST_F(AppFixture, TextWindowsCascadeAndCloseWithClose) {
     second->close();
     pump();
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+}
+
+TEST_F(AppFixture, EveryTemplateControlIsMadeWhereTheTemplatePlacesIt) {
+    for (Panel* panel : main().panels()) {
+        const DialogTemplate* dialog = findDialogTemplate(panel->templateId());
+        ASSERT_NE(dialog, nullptr) << panel->templateId();
+        EXPECT_EQ(panel->size(),
+                  QSize(dialogToPixelsX(dialog->width), dialogToPixelsY(dialog->height)));
+        for (const ControlTemplate& control : dialog->controls) {
+            if (control.id == NoControlId)
+                continue;
+            QWidget* widget = panel->control(control.id);
+            ASSERT_NE(widget, nullptr) << panel->templateId() << " " << control.id;
+            EXPECT_EQ(widget->geometry(),
+                      dialogRect(control.x, control.y, control.width, control.height));
+        }
+    }
+}
+
+TEST_F(AppFixture, TheErrorPanelHasItsControls) {
+    ErrorPanel* error = main().errorPanel();
+    EXPECT_EQ(error->title(), " error ");
+    EXPECT_NE(qobject_cast<DynEdit*>(error->control(ErrorPanel::textId)), nullptr);
+    EXPECT_EQ(error->control(ErrorPanel::textId)->geometry(), dialogRect(20, 20, 127, 80));
+    EXPECT_EQ(controlText(error->control(ErrorPanel::okId)), "ok");
+}
+
+TEST_F(AppFixture, EnterMovesToTheNextFieldAndEscapeLeavesTheErrorPanel) {
+    main().activateWindow();
+    QWidget* email = main().findPanel(131)->control(1004);
+    email->setFocus();
+    QTest::keyClick(email, Qt::Key_Return);
+    EXPECT_EQ(QApplication::focusWidget(), main().findPanel(131)->control(1006));
+
+    main().showError("x", "", 131);
+    pump();
+    QTest::keyClick(main().errorPanel(), Qt::Key_Escape);
+    pump();
+    EXPECT_EQ(shownPanel(), 131);
+}
+
+TEST_F(AppFixture, TheFloatingNoticeShowsWithoutHidingThePanel) {
+    main().post(MSG_SHOW_FLOATING, 111, 0);
+    pump();
+    EXPECT_TRUE(main().findFloating(111)->isShown());
+    EXPECT_TRUE(main().findFloating(111)->isWindow());
+    EXPECT_EQ(shownPanel(), 131);
+}
+
+TEST_F(AppFixture, ExitEndsTheMessageLoop) {
+    main().postCommand(CMD_EXIT);
+    EXPECT_EQ(application->run(), 0);
+    EXPECT_FALSE(main().isVisible());
+}
+
+TEST_F(AppFixture, ThePanelMenuOpensFromTheTabAndForwardsHelp) {
+    Panel* about = main().findPanel(132);
+    about->menu() = {MenuItem::post("help", MSG_HELP, 0),
+                     MenuItem::post("login", MSG_SHOW_PANEL, 131)};
+    showPanel(132);
+    int chosen = 0;
+    MenuWindow::setOpenedHook(
+        [&](MenuWindow& menu) { click(&menu, menu.items()[chosen].rect.center()); });
+    mouse(about, QEvent::MouseMove, QPoint(5, about->height() - 5));
+    pump();
+    ASSERT_EQ(browser.opened.size(), 1u);
+    EXPECT_NE(browser.opened[0].find("id=132&"), std::string::npos);
+    chosen = 1;
+    mouse(about, QEvent::MouseMove, QPoint(5, about->height() - 5));
+    pump();
+    MenuWindow::setOpenedHook(nullptr);
+    EXPECT_EQ(shownPanel(), 131);
+}
+
+TEST_F(AppFixture, EditsAreOutlinedInBlack) {
+    Panel* login = main().findPanel(131);
+    const QRect edit = login->control(1004)->geometry();
+    const QImage image = login->grab().toImage();
+    EXPECT_EQ(image.pixelColor(edit.left() - 3, edit.center().y()), QColor(0, 0, 0));
+    EXPECT_EQ(image.pixelColor(edit.left() - 8, edit.center().y()), toQColor(skin::skinColour()));
+}
+
+TEST_F(AppFixture, PowerLevelsResizeThePanelsAndMoveTheirFirstControls) {
+    logIn();
+    main().post(MSG_MODE_POWER, 0, 0);
+    pump();
+    main().setPowerComposeSize(2);
+    main().post(MSG_LAYOUT, 0, 0);
+    pump();
+    Panel* compose = main().findPanel(118);
+    EXPECT_EQ(main().container(2)->size(), QSize(208, 204));
+    EXPECT_EQ(compose->size(), QSize(208, 200));
+    EXPECT_EQ(compose->control(1007)->geometry(), QRect(QPoint(14, 16), QPoint(191, 159)));
+    EXPECT_EQ(compose->control(1032)->geometry(), QRect(QPoint(20, 168), QPoint(183, 193)));
 }

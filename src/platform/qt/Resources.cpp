@@ -1,27 +1,20 @@
 #include "platform/qt/Resources.h"
 
-#include <QFile>
-
-static QString resourcePath(const char* folder, int id, const char* suffix) {
-    return QStringLiteral(":/%1/%2.%3").arg(folder).arg(id).arg(suffix);
-}
+#include "ResourceFiles.h"
 
 QImage loadGifResource(int id) {
-    return QImage(resourcePath("gif", id, "gif"));
+    return QImage(resourcePath(ResourceKind::Gif, id));
 }
 
 QImage loadBitmapResource(int id) {
-    return QImage(resourcePath("bmp", id, "bmp"));
+    return QImage(resourcePath(ResourceKind::Bitmap, id));
 }
 
 QIcon loadIconResource(int id) {
-    const QString path = resourcePath("icon", id, "ico");
-    return QFile::exists(path) ? QIcon(path) : QIcon();
+    const QString path = resourcePath(ResourceKind::Icon, id);
+    return path.isEmpty() ? QIcon() : QIcon(path);
 }
 
 QByteArray loadWaveResource(int id) {
-    QFile file(resourcePath("wave", id, "wav"));
-    if (!file.open(QIODevice::ReadOnly))
-        return {};
-    return file.readAll();
+    return resourceBytes(ResourceKind::Wave, id);
 }
