@@ -1,9 +1,10 @@
 #include "messaging/MessageStores.h"
 
 #include <cstdlib>
-#include <map>
 #include <memory>
 #include <set>
+#include <string>
+#include <unordered_map>
 #include <vector>
 
 namespace {
@@ -83,15 +84,15 @@ void MessageStores::updateDispStatus(XmlNode& message) {
 
 int MessageStores::applyDeliveryReports(const XmlNode& reports) {
     // One pass over the outbox instead of one per report keeps a large batch linear.
-    std::map<String, std::vector<XmlNode*>> recipientsById;
+    std::unordered_map<std::string, std::vector<XmlNode*>> recipientsById;
     forEachMsgId(outbox_, [&](const XmlNode& msgId) {
         if (XmlNode* recipient = recipientOfMsgId(msgId))
-            recipientsById[msgId.textRef()].push_back(recipient);
+            recipientsById[msgId.textRef().str()].push_back(recipient);
     });
     std::set<XmlNode*> touched;
     int matched = 0;
     for (const XmlNode* report : reports.children()) {
-        auto found = recipientsById.find(report->childText("msgID"));
+        auto found = recipientsById.find(report->childText("msgID").str());
         if (found == recipientsById.end())
             continue;
         const String mdt = report->childText("mdt");
@@ -126,12 +127,12 @@ int MessageStores::applyDeliveryReports(const XmlNode& reports) {
 
 void MessageStores::mergeInbox(const XmlNode& answer, const std::function<void(XmlNode&)>& opened) {
     // The first msgID element of each text, as a search of the inbox would find it.
-    std::map<String, XmlNode*> byId;
+    std::unordered_map<std::string, XmlNode*> byId;
     forEachMsgId(inbox_, [&](const XmlNode& msgId) {
-        byId.emplace(msgId.textRef(), msgId.findAncestor("Message"));
+        byId.emplace(msgId.textRef().str(), msgId.findAncestor("Message"));
     });
     for (const XmlNode* message : answer.findAll("Message", "*", "mdt")) {
-        const String id = message->childText("msgID");
+        std::string id = message->childText("msgID").takeBytes();
         auto known = byId.find(id);
         if (known != byId.end() && known->second) {
             known->second->copyFrom(*message);
@@ -142,7 +143,7 @@ void MessageStores::mergeInbox(const XmlNode& answer, const std::function<void(X
         copy->setAttribute("dispStatus", "0");
         XmlNode& added = *copy;
         inbox_.adoptChild(copy.release());
-        byId.emplace(id, &added);
+        byId.emplace(std::move(id), &added);
         if (!(added.childText("readInd") == "-1") && opened)
             opened(added);
     }
