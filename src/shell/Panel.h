@@ -58,6 +58,8 @@ protected:
     PanelOwner& owner() { return owner_; }
     const PanelOwner& owner() const { return owner_; }
     void setOutlined(bool outlined) { outlined_ = outlined; }
+    // Panels whose title follows what they show.
+    void setTitle(const QString& title);
     // Pixel rectangle of the "::" band.
     QRect menuBand() const;
 
