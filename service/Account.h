@@ -43,5 +43,6 @@ struct Account {
     }
 };
 
-// The `Account` element every answer to a logged-in user carries.
-XmlElement accountElement(const Account& account);
+// The `Account` element every answer to a logged-in user carries. maxMsgLen is what the
+// client would compute from the branding: 160 less the signature and the system's part.
+XmlElement accountElement(const Account& account, int maxMsgLen);

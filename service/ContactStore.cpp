@@ -11,21 +11,23 @@ XmlElement Contact::element() const {
 std::vector<Contact> ContactStore::list(int64_t accountId) {
     std::vector<Contact> contacts;
     db_.transaction([&] {
-        auto s = db_.query("SELECT guid, display_name, msisdn, mail FROM contacts "
-                           "WHERE account_id = ?1 ORDER BY display_name COLLATE NOCASE, id",
-                           accountId);
+        auto s = db_.query(
+            "SELECT guid, display_name, msisdn, mail FROM contacts "
+            "WHERE account_id = ?1 AND erased = 0 ORDER BY display_name COLLATE NOCASE, id",
+            accountId);
         while (s.step())
             contacts.push_back({s.text(0), s.text(1), s.text(2), s.text(3)});
     });
     return contacts;
 }
 
-std::optional<Contact> ContactStore::find(int64_t accountId, const std::string& guid) {
+std::optional<Contact> ContactStore::find(int64_t accountId, const std::string& guid,
+                                          bool includeErased) {
     std::optional<Contact> found;
     db_.transaction([&] {
         auto s = db_.query("SELECT guid, display_name, msisdn, mail FROM contacts "
-                           "WHERE account_id = ?1 AND guid = ?2",
-                           accountId, guid);
+                           "WHERE account_id = ?1 AND guid = ?2 AND (erased = 0 OR ?3)",
+                           accountId, guid, includeErased ? 1 : 0);
         if (s.step())
             found = Contact{s.text(0), s.text(1), s.text(2), s.text(3)};
     });
@@ -50,7 +52,7 @@ bool ContactStore::update(int64_t accountId, const Contact& c) {
     bool changed = false;
     db_.transaction([&] {
         db_.run("UPDATE contacts SET display_name = ?1, msisdn = ?2, mail = ?3 "
-                "WHERE account_id = ?4 AND guid = ?5",
+                "WHERE account_id = ?4 AND guid = ?5 AND erased = 0",
                 c.displayName, c.msisdn, c.mail, accountId, c.guid);
         changed = db_.changes() > 0;
     });
@@ -60,7 +62,9 @@ bool ContactStore::update(int64_t accountId, const Contact& c) {
 bool ContactStore::erase(int64_t accountId, const std::string& guid) {
     bool erased = false;
     db_.transaction([&] {
-        db_.run("DELETE FROM contacts WHERE account_id = ?1 AND guid = ?2", accountId, guid);
+        db_.run("UPDATE contacts SET erased = 1 WHERE account_id = ?1 AND guid = ?2 AND "
+                "erased = 0",
+                accountId, guid);
         erased = db_.changes() > 0;
     });
     return erased;

@@ -22,7 +22,10 @@ public:
     explicit ContactStore(Database& db) : db_(db) {}
 
     std::vector<Contact> list(int64_t accountId);
-    std::optional<Contact> find(int64_t accountId, const std::string& guid);
+    // An erased contact is still found with includeErased, so that a send to it can name its
+    // number in the refusal.
+    std::optional<Contact> find(int64_t accountId, const std::string& guid,
+                                bool includeErased = false);
     Contact add(int64_t accountId, const std::string& displayName, const std::string& msisdn,
                 const std::string& mail);
     bool update(int64_t accountId, const Contact& contact);

@@ -79,7 +79,11 @@ Database::Database(const std::string& path) {
     // The admin command works on the same file while the service runs.
     sqlite3_busy_timeout(db_, 10000);
     execScript("PRAGMA journal_mode=WAL; PRAGMA foreign_keys=ON; PRAGMA synchronous=NORMAL;");
-    transaction([&] { execScript(schemaSql()); });
+    transaction([&] {
+        execScript(schemaSql());
+        for (const auto& upgrade : columnUpgrades())
+            addMissingColumn(upgrade.table, upgrade.column, upgrade.definition);
+    });
 }
 
 Database::~Database() {
@@ -119,6 +123,18 @@ void Database::transaction(const std::function<void()>& work) {
         sqlite3_exec(db_, "ROLLBACK", nullptr, nullptr, nullptr);
         throw;
     }
+}
+
+void Database::addMissingColumn(const char* table, const char* column, const char* definition) {
+    // The names come from this program, never from a request.
+    auto s = query(
+        (std::string("SELECT COUNT(*) FROM pragma_table_info('") + table + "') WHERE name = ?1")
+            .c_str(),
+        std::string(column));
+    if (s.step() && s.integer(0) == 0)
+        execScript(
+            (std::string("ALTER TABLE ") + table + " ADD COLUMN " + column + " " + definition)
+                .c_str());
 }
 
 int64_t Database::lastInsertId() const {

@@ -74,6 +74,7 @@ public:
 
 private:
     void execScript(const char* sql);
+    void addMissingColumn(const char* table, const char* column, const char* definition);
 
     sqlite3* db_ = nullptr;
     std::recursive_mutex mutex_;

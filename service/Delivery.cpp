@@ -12,14 +12,13 @@ bool unreachable(const std::string& msisdn) {
 } // namespace
 
 Delivery::Route Delivery::route(const Account& sender, const std::string& msisdn,
-                                const std::string& body, const std::string& sci,
-                                const std::string& mdt) {
+                                const std::string& body, const std::string& sci, int64_t ms) {
     if (unreachable(msisdn))
         return {sendrc::unreachable, ""};
     Stores& stores = context_.stores;
     if (auto receiver = stores.accounts.byMsisdn(msisdn)) {
         bool online = stores.accounts.online(receiver->id, context_.presenceWindowMs());
-        stores.messages.deliver(receiver->id, sender.msisdn, body, sci, mdt, !online);
+        stores.messages.deliver(receiver->id, sender.msisdn, body, sci, ms, !online);
         return {0, online ? "pc" : "mobile"};
     }
     return {0, "mobile"};
@@ -29,13 +28,14 @@ void Delivery::completeDueReports() {
     Stores& stores = context_.stores;
     std::string echo = stores.settings.get(setting::echoNumber);
     for (const auto& due : stores.messages.dueReports(clock_text::nowMs())) {
-        std::string now = clock_text::nowMdt();
+        int64_t ms = clock_text::nowMs();
+        std::string now = clock_text::mdt(ms);
         if (due.outcome == 0)
             stores.messages.completeReport(due.recipientId, 0, "delivered", "", now);
         else
             stores.messages.completeReport(due.recipientId, due.outcome, "not delivered",
                                            "unreachable", now);
         if (due.outcome == 0 && !echo.empty() && due.msisdn == echo)
-            stores.messages.deliver(due.senderId, echo, "echo: " + due.body, "", now, false);
+            stores.messages.deliver(due.senderId, echo, "echo: " + due.body, "", ms, false);
     }
 }

@@ -16,7 +16,7 @@ public:
         std::string device; // "pc" when the receiving account was online, else "mobile"
     };
     Route route(const Account& sender, const std::string& msisdn, const std::string& body,
-                const std::string& sci, const std::string& mdt);
+                const std::string& sci, int64_t ms);
 
     // Turns every due report into its final state; the echo number answers here.
     void completeDueReports();

@@ -23,9 +23,13 @@ std::vector<Target> targets(ServiceContext& context, const Account& sender,
     std::vector<Target> list;
     for (const auto& guid : text_rules::splitList(field(request, "toCTs"))) {
         auto contact = context.stores.contacts.find(sender.id, guid);
-        if (!contact)
-            list.push_back({"", "", sendrc::unknownContact, "unknown contact"});
-        else {
+        if (!contact) {
+            // The client matches answers by number: an erased contact's number lets it mark
+            // the right recipient; an id never issued matches none.
+            auto erased = context.stores.contacts.find(sender.id, guid, true);
+            list.push_back({erased ? erased->msisdn : guid.substr(0, 40), "",
+                            sendrc::unknownContact, "unknown contact"});
+        } else {
             std::string n = text_rules::normaliseNumber(contact->msisdn, sender.dialCode);
             if (n.empty())
                 list.push_back({contact->msisdn, contact->displayName, sendrc::invalidNumber,
@@ -64,12 +68,12 @@ void send(ServiceContext& context, const httplib::Request& request, httplib::Res
                    refusal(rc::badField, list.empty() ? "no recipients" : "too many recipients"));
         return;
     }
-    std::string mdt = clock_text::nowMdt();
+    int64_t now = clock_text::nowMs();
     std::string sci = field(request, "sci").substr(0, 11);
-    int64_t sentId = context.stores.messages.recordSent(sender->id, body, sci, mdt);
+    MessageStore::Stamp sent = context.stores.messages.recordSent(sender->id, body, sci, now);
     Delivery delivery(context);
     XmlElement answer = okAnswer();
-    answer.set("pt", context.options.pollSeconds).set("mdt", mdt);
+    answer.set("pt", context.options.pollSeconds).set("mdt", sent.mdt);
     for (auto& target : list) {
         XmlElement recipient("Recipient");
         recipient.set("msisdn", target.msisdn);
@@ -80,15 +84,15 @@ void send(ServiceContext& context, const httplib::Request& request, httplib::Res
         if (target.refusal != 0) {
             recipient.set("rc", target.refusal).text(target.reason);
         } else {
-            Delivery::Route route = delivery.route(*sender, target.msisdn, body, sci, mdt);
+            Delivery::Route route = delivery.route(*sender, target.msisdn, body, sci, now);
             std::string msgId = context.stores.messages.addRecipient(
-                sentId, target.msisdn, target.name, route.outcome, route.device,
-                clock_text::nowMs() + context.options.reportDelayMs);
+                sent.id, target.msisdn, target.name, route.outcome, route.device,
+                now + context.options.reportDelayMs);
             recipient.set("rc", 0).set("msgID", msgId);
         }
         answer.add(recipient);
     }
-    answer.add(accountElement(*context.stores.accounts.byId(sender->id)));
+    answer.add(currentAccount(context, sender->id));
     sendAnswer(response, answer);
 }
 

@@ -1,5 +1,6 @@
 #include "MessageStore.h"
 
+#include "Clock.h"
 #include "Secrets.h"
 
 #include <map>
@@ -70,15 +71,27 @@ XmlElement SentMessage::element() const {
     return e;
 }
 
-int64_t MessageStore::recordSent(int64_t accountId, const std::string& body, const std::string& sci,
-                                 const std::string& mdt) {
-    int64_t id = 0;
+std::string MessageStore::freeMdt(const char* table, int64_t accountId, int64_t ms) {
+    std::string sql = std::string("SELECT COUNT(*) FROM ") + table +
+                      " WHERE account_id = ?1 AND mdt = ?2 AND deleted = 0";
+    std::string mdt = clock_text::mdt(ms);
+    while (db_.integer(0, sql.c_str(), accountId, mdt) > 0) {
+        ms += 1000;
+        mdt = clock_text::mdt(ms);
+    }
+    return mdt;
+}
+
+MessageStore::Stamp MessageStore::recordSent(int64_t accountId, const std::string& body,
+                                             const std::string& sci, int64_t ms) {
+    Stamp stamp;
     db_.transaction([&] {
+        stamp.mdt = freeMdt("sent", accountId, ms);
         db_.run("INSERT INTO sent (account_id, body, sci, mdt) VALUES (?1, ?2, ?3, ?4)", accountId,
-                body, sci, mdt);
-        id = db_.lastInsertId();
+                body, sci, stamp.mdt);
+        stamp.id = db_.lastInsertId();
     });
-    return id;
+    return stamp;
 }
 
 std::string MessageStore::addRecipient(int64_t sentId, const std::string& msisdn,
@@ -93,16 +106,18 @@ std::string MessageStore::addRecipient(int64_t sentId, const std::string& msisdn
     return msgId;
 }
 
-std::string MessageStore::deliver(int64_t receiverId, const std::string& sender,
-                                  const std::string& body, const std::string& sci,
-                                  const std::string& mdt, bool forwarded) {
-    std::string msgId = newMessageId();
+MessageStore::Stamp MessageStore::deliver(int64_t receiverId, const std::string& sender,
+                                          const std::string& body, const std::string& sci,
+                                          int64_t ms, bool forwarded) {
+    Stamp stamp;
     db_.transaction([&] {
+        stamp.mdt = freeMdt("inbox", receiverId, ms);
         db_.run("INSERT INTO inbox (account_id, sender, body, sci, mdt, msg_id, forwarded) "
                 "VALUES (?1, ?2, ?3, ?4, ?5, ?6, ?7)",
-                receiverId, sender, body, sci, mdt, msgId, forwarded ? 1 : 0);
+                receiverId, sender, body, sci, stamp.mdt, newMessageId(), forwarded ? 1 : 0);
+        stamp.id = db_.lastInsertId();
     });
-    return msgId;
+    return stamp;
 }
 
 std::vector<ReceivedMessage> MessageStore::takeArrivals(int64_t accountId) {

@@ -64,13 +64,19 @@ class MessageStore {
 public:
     explicit MessageStore(Database& db) : db_(db) {}
 
-    int64_t recordSent(int64_t accountId, const std::string& body, const std::string& sci,
-                       const std::string& mdt);
+    // Messages are erased by their time text, so each account's times are kept distinct: a
+    // message that would share one goes a second later.
+    struct Stamp {
+        int64_t id = 0;
+        std::string mdt;
+    };
+    Stamp recordSent(int64_t accountId, const std::string& body, const std::string& sci,
+                     int64_t ms);
     // Returns the recipient's message id. outcome is the status the report will carry.
     std::string addRecipient(int64_t sentId, const std::string& msisdn, const std::string& name,
                              int outcome, const std::string& device, int64_t reportDueMs);
-    std::string deliver(int64_t receiverId, const std::string& sender, const std::string& body,
-                        const std::string& sci, const std::string& mdt, bool forwarded);
+    Stamp deliver(int64_t receiverId, const std::string& sender, const std::string& body,
+                  const std::string& sci, int64_t ms, bool forwarded);
 
     // Messages and reports that arrived since the account's last poll; each is handed out once.
     std::vector<ReceivedMessage> takeArrivals(int64_t accountId);
@@ -89,5 +95,8 @@ public:
     std::vector<ForwardedMessage> forwarded(const std::string& cn);
 
 private:
+    // Call inside a transaction; table is "sent" or "inbox".
+    std::string freeMdt(const char* table, int64_t accountId, int64_t ms);
+
     Database& db_;
 };

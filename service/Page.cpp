@@ -2,9 +2,11 @@
 
 #include "Answer.h"
 #include "ConnectionReset.h"
+#include "TextRules.h"
 
 #include <chrono>
 #include <set>
+#include <stdexcept>
 #include <thread>
 
 namespace {
@@ -115,9 +117,19 @@ std::optional<Account> requireSession(ServiceContext& context, const httplib::Re
     return std::nullopt;
 }
 
-XmlElement sessionAnswer(ServiceContext& context, const Account& account) {
+XmlElement currentAccount(ServiceContext& context, int64_t accountId) {
+    auto account = context.stores.accounts.byId(accountId);
+    if (!account)
+        throw std::runtime_error("account vanished");
+    std::string sysSigLen = context.stores.settings.get(setting::sysSigLen, "0");
+    int systemPart =
+        text_rules::allDigits(sysSigLen) && sysSigLen.size() < 4 ? std::stoi(sysSigLen) : 0;
+    return accountElement(*account, 160 - static_cast<int>(account->s0.size()) - systemPart);
+}
+
+XmlElement sessionAnswer(ServiceContext& context, int64_t accountId) {
     XmlElement answer = okAnswer();
     answer.set("pt", context.options.pollSeconds);
-    answer.add(accountElement(account));
+    answer.add(currentAccount(context, accountId));
     return answer;
 }

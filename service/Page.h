@@ -24,5 +24,7 @@ void sendAnswer(httplib::Response& response, const XmlElement& answer);
 std::optional<Account> requireSession(ServiceContext& context, const httplib::Request& request,
                                       httplib::Response& response);
 
+// The account element for an answer, read afresh from the store.
+XmlElement currentAccount(ServiceContext& context, int64_t accountId);
 // The plain answer of a page for a logged-in user: rc 0, pt and the account.
-XmlElement sessionAnswer(ServiceContext& context, const Account& account);
+XmlElement sessionAnswer(ServiceContext& context, int64_t accountId);

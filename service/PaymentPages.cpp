@@ -18,7 +18,7 @@ void packages(ServiceContext& context, const httplib::Request& request,
         sendAnswer(response, refusal(rc::notAllowed, "this account cannot buy packages"));
         return;
     }
-    XmlElement answer = sessionAnswer(context, *account);
+    XmlElement answer = sessionAnswer(context, account->id);
     for (const auto& p : context.stores.payments.packages())
         answer.add(XmlElement("Package", p.description)
                        .set("order", p.order)
@@ -38,7 +38,7 @@ void buy(ServiceContext& context, const httplib::Request& request, httplib::Resp
         sendAnswer(response, refusal(rc::unknownPackage, "this package is not on offer"));
         return;
     }
-    XmlElement answer = sessionAnswer(context, *account);
+    XmlElement answer = sessionAnswer(context, account->id);
     answer.set("tkey", context.stores.payments.open(account->id, package->code));
     answer.add(XmlElement("SecureSite").set("URL", context.secureUrl()));
     sendAnswer(response, answer);

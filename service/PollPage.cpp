@@ -46,7 +46,7 @@ void poll(ServiceContext& context, const httplib::Request& request, httplib::Res
             reports.add(report.report());
         if (reports.hasChildren())
             answer.add(reports);
-        answer.add(accountElement(*context.stores.accounts.byId(account->id)));
+        answer.add(currentAccount(context, account->id));
     }
     addNotices(context, request, answer);
     sendAnswer(response, answer);

@@ -67,7 +67,7 @@ void authorise(ServiceContext& context, const Account& account, const httplib::R
                httplib::Response& response) {
     AccountStore& accounts = context.stores.accounts;
     if (account.status != status_bits::awaitingPin) {
-        sendAnswer(response, sessionAnswer(context, account));
+        sendAnswer(response, sessionAnswer(context, account.id));
         return;
     }
     if (account.pin.empty()) {
@@ -90,7 +90,7 @@ void authorise(ServiceContext& context, const Account& account, const httplib::R
     accounts.setInteger(account.id, "status", status_bits::active);
     int64_t credits = std::stoll("0" + context.stores.settings.get(setting::startCredits, "10"));
     accounts.addCredits(account.id, credits, 0);
-    sendAnswer(response, sessionAnswer(context, *accounts.byId(account.id)));
+    sendAnswer(response, sessionAnswer(context, account.id));
 }
 
 void resendPin(ServiceContext& context, const Account& account, httplib::Response& response) {
@@ -149,7 +149,7 @@ void save(ServiceContext& context, const Account& account, const httplib::Reques
         accounts.setText(account.id, "given_name", name);
     if (request.has_param("ss"))
         accounts.setInteger(account.id, "sound", std::stoi(sound));
-    XmlElement answer = sessionAnswer(context, *accounts.byId(account.id));
+    XmlElement answer = sessionAnswer(context, account.id);
     if (akey == "new" || akey == "delete") {
         XmlElement session("session");
         session.set("skey", field(request, "skey"));

@@ -1,5 +1,13 @@
 #include "Schema.h"
 
+const std::vector<ColumnUpgrade>& columnUpgrades() {
+    // Columns added after a database could already exist.
+    static const std::vector<ColumnUpgrade> upgrades = {
+        {"contacts", "erased", "INTEGER NOT NULL DEFAULT 0"},
+    };
+    return upgrades;
+}
+
 const char* schemaSql() {
     return R"sql(
 CREATE TABLE IF NOT EXISTS accounts (
@@ -36,7 +44,8 @@ CREATE TABLE IF NOT EXISTS contacts (
     guid TEXT NOT NULL UNIQUE,
     display_name TEXT NOT NULL,
     msisdn TEXT NOT NULL,
-    mail TEXT NOT NULL DEFAULT ''
+    mail TEXT NOT NULL DEFAULT '',
+    erased INTEGER NOT NULL DEFAULT 0
 );
 CREATE TABLE IF NOT EXISTS sent (
     id INTEGER PRIMARY KEY,

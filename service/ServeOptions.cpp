@@ -64,6 +64,8 @@ ServeOptions parseServeOptions(const std::vector<std::string>& args,
             o.reportDelayMs = number(a, value(), 0, 3600000);
         else if (a == "--poll-period")
             o.pollSeconds = number(a, value(), 1, 3600);
+        else if (a == "--stop-on-eof")
+            o.stopOnStdinEof = true;
         else if (a == "--pay-delay")
             o.payDelayMs = number(a, value(), 0, 600000);
         else

@@ -17,6 +17,7 @@ struct ServeOptions {
     int reportDelayMs = 2000;
     int pollSeconds = 10;
     int payDelayMs = 3000;
+    bool stopOnStdinEof = false;
 };
 
 // Reads the options that follow the command word; throws std::invalid_argument with a message.

@@ -1,11 +1,13 @@
 #include "Service.h"
 
+#include "Answer.h"
 #include "Certificates.h"
 #include "ContactsPage.h"
 #include "ContentPages.h"
 #include "Delivery.h"
 #include "DeliveryLoop.h"
 #include "MessagePages.h"
+#include "Page.h"
 #include "PaymentPages.h"
 #include "PollPage.h"
 #include "ProfilePage.h"
@@ -20,6 +22,7 @@
 #include <httplib.h>
 #include <pthread.h>
 #include <thread>
+#include <unistd.h>
 
 namespace {
 
@@ -28,6 +31,13 @@ constexpr size_t maxPayload = 4 * 1024 * 1024;
 void registerPages(httplib::Server& server, ServiceContext& context) {
     server.set_payload_max_length(maxPayload);
     server.set_keep_alive_max_count(20);
+    // The library refuses long form bodies itself; the client still gets an envelope.
+    server.set_error_handler([](const httplib::Request&, httplib::Response& response) {
+        if (response.status == 413 || response.status == 414) {
+            response.status = 200;
+            sendAnswer(response, refusal(rc::tooLarge, "request too large"));
+        }
+    });
     registerSessionPages(server, context);
     registerPollPage(server, context);
     registerMessagePages(server, context);
@@ -89,6 +99,15 @@ int runService(ServeOptions options) {
     std::thread secure([&] { https.listen_after_bind(); });
     while (!http.is_running() || !https.is_running())
         std::this_thread::sleep_for(std::chrono::milliseconds(1));
+
+    // A parent that holds our standard input can stop us by closing it, also when it dies.
+    if (options.stopOnStdinEof)
+        std::thread([] {
+            char buffer[256];
+            while (read(0, buffer, sizeof buffer) > 0) {
+            }
+            kill(getpid(), SIGTERM);
+        }).detach();
 
     std::printf("http_port=%d https_port=%d\nca_file=%s\n", context.httpPort, context.httpsPort,
                 std::filesystem::absolute(certs.caFile).c_str());

@@ -39,7 +39,7 @@ void login(ServiceContext& context, const httplib::Request& request, httplib::Re
     // A fresh auto-login key with every login replaces the one the client held.
     if (account->autoLogin)
         session.set("akey", accounts.issueAutoLoginKey(account->id));
-    XmlElement answer = sessionAnswer(context, *account);
+    XmlElement answer = sessionAnswer(context, account->id);
     answer.add(session);
     sendAnswer(response, answer);
 }

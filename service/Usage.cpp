@@ -24,6 +24,7 @@ serve options:
   --poll-period S     poll interval sent to the client (pt); default 10. An account
                       is online while it polled within the last three periods.
   --pay-delay MS      how long a payment stays "processing"; default 3000
+  --stop-on-eof       stop when standard input closes (for a parent that starts zupd)
 
   On start the service prints two lines:
     http_port=N https_port=N

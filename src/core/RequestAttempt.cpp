@@ -7,11 +7,12 @@ namespace {
 using Asker = CredentialsQuestion::Asker;
 
 // Who demands credentials: a 401 of the server, a 407 of a proxy (for a secure request, the
-// proxy's answer to CONNECT).
+// proxy's answer to CONNECT). The status counts even when the connection broke after it: a
+// proxy may close without reading the body it refused.
 std::optional<Asker> askerOf(const HttpResponse& r) {
-    if (r.error == 0 && r.status == 401)
+    if (r.status == 401)
         return Asker::Server;
-    if ((r.error == 0 && r.status == 407) || r.connectStatus == 407)
+    if (r.status == 407 || r.connectStatus == 407)
         return Asker::Proxy;
     return std::nullopt;
 }

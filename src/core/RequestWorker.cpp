@@ -36,10 +36,8 @@ unsigned parsePort(std::string_view text) {
 
 } // namespace
 
-// What one attempt carries out, copied from the worker when it is launched.
+// Where an attempt reports, copied from the worker when it is launched.
 struct RequestWorker::Plan {
-    HttpRequestOptions http;
-    String serverKey;
     bool valid = false;
     MessageTarget* requester = nullptr;
     unsigned message = 0;
@@ -70,6 +68,7 @@ void RequestWorker::start(const String& url, MessageTarget* requester, unsigned 
     showErrors_ = showErrors;
     retries_ = 0;
     cancelled_ = 0;
+    discardAnswer(); // a stale answer must not pass for the new one
     std::tie(host_, path_) = splitUrl(url);
     launch();
 }
@@ -116,18 +115,18 @@ void RequestWorker::launch() {
         userAgent_ = formatted("pelmix/%s dll1/%s os/%s", kProgramVersion,
                                context_.idleLibraryVersion.text(), osToken().text());
     }
-    Plan plan;
     auto [name, port] = splitHostPort(host_, context_.endpoint.portFor(secure_ != 0));
-    plan.http.get = verbFlag_ != 0;
-    plan.http.secure = secure_ != 0;
-    plan.http.host = name;
-    plan.http.port = port;
-    plan.http.path = path_;
-    plan.http.body = verbFlag_ != 0 ? String() : body_;
-    plan.http.userAgent = userAgent_;
-    plan.http.timeoutSeconds = timeout_;
-    plan.http.trustedCas = context_.endpoint.trustedCas();
-    plan.serverKey = formatted("%s:%u", name.text(), port);
+    HttpRequestOptions http;
+    http.get = verbFlag_ != 0;
+    http.secure = secure_ != 0;
+    http.host = name;
+    http.port = port;
+    http.path = path_;
+    http.body = verbFlag_ != 0 ? String() : body_;
+    http.userAgent = userAgent_;
+    http.timeoutSeconds = timeout_;
+    http.trustedCas = context_.endpoint.trustedCas();
+    Plan plan;
     plan.valid = !host_.isEmpty() && requester_ != nullptr;
     plan.requester = requester_;
     plan.message = message_;
@@ -139,8 +138,9 @@ void RequestWorker::launch() {
     errorText_ = String();
     endTime_ = 0;
     busy_ = true;
-    auto attempt = std::make_shared<RequestAttempt>(
-        plan.http, plan.serverKey, context_.credentialsPrompt, context_.credentials);
+    auto attempt =
+        std::make_shared<RequestAttempt>(std::move(http), formatted("%s:%u", name.text(), port),
+                                         context_.credentialsPrompt, context_.credentials);
     current_ = attempt;
     std::thread thread([this, attempt, plan = std::move(plan)] {
         runAttempt(attempt, plan);
@@ -168,7 +168,10 @@ void RequestWorker::runAttempt(const std::shared_ptr<RequestAttempt>& attempt, c
     HttpResponse response = attempt->exchange();
     std::time_t end = std::time(nullptr);
     if (response.error != 0) {
-        attempt->deliver([&] { deliverFailure(plan, response.error, start, true); });
+        // A request that cannot even be formed says nothing about the network.
+        bool unusable = response.error == InternetError::InvalidUrl ||
+                        response.error == InternetError::UnrecognizedScheme;
+        attempt->deliver([&] { deliverFailure(plan, response.error, start, !unusable); });
         return;
     }
     attempt->deliver([&] { deliverAnswer(plan, response, start, end); });

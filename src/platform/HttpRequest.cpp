@@ -83,6 +83,57 @@ struct HeaderList {
     }
 };
 
+// Every option of one exchange; headers, cas and answer must outlive the transfer.
+void configure(CURL* easy, const HttpRequestOptions& o, const String& url, curl_slist* headers,
+               curl_blob& cas, std::string* answer) {
+    curl_easy_setopt(easy, CURLOPT_URL, url.text());
+    curl_easy_setopt(easy, CURLOPT_PROTOCOLS_STR, "http,https");
+    // Never follow a secure request to a plain address.
+    curl_easy_setopt(easy, CURLOPT_REDIR_PROTOCOLS_STR, o.secure ? "https" : "http,https");
+    curl_easy_setopt(easy, CURLOPT_FOLLOWLOCATION, 1L);
+    curl_easy_setopt(easy, CURLOPT_MAXREDIRS, 10L);
+    curl_easy_setopt(easy, CURLOPT_HTTP_VERSION, static_cast<long>(CURL_HTTP_VERSION_1_0));
+    curl_easy_setopt(easy, CURLOPT_NOSIGNAL, 1L);
+    // An aborted request must not wait for a slow name lookup to end.
+    curl_easy_setopt(easy, CURLOPT_QUICK_EXIT, 1L);
+    curl_easy_setopt(easy, CURLOPT_HTTPHEADER, headers);
+    curl_easy_setopt(easy, CURLOPT_USERAGENT, o.userAgent.text());
+    if (o.get) {
+        curl_easy_setopt(easy, CURLOPT_HTTPGET, 1L);
+    } else {
+        curl_easy_setopt(easy, CURLOPT_POST, 1L);
+        curl_easy_setopt(easy, CURLOPT_POSTFIELDS, o.body.text());
+        curl_easy_setopt(easy, CURLOPT_POSTFIELDSIZE_LARGE,
+                         static_cast<curl_off_t>(o.body.length()));
+    }
+    if (o.timeoutSeconds > 0) {
+        curl_easy_setopt(easy, CURLOPT_CONNECTTIMEOUT_MS, 1000L * o.timeoutSeconds);
+        // A stall of the whole timeout in either direction ends the transfer.
+        curl_easy_setopt(easy, CURLOPT_LOW_SPEED_LIMIT, 1L);
+        curl_easy_setopt(easy, CURLOPT_LOW_SPEED_TIME, static_cast<long>(o.timeoutSeconds));
+    }
+    curl_easy_setopt(easy, CURLOPT_SSL_VERIFYPEER, 1L);
+    curl_easy_setopt(easy, CURLOPT_SSL_VERIFYHOST, 2L);
+    if (o.trustedCas) {
+        cas.data = const_cast<char*>(o.trustedCas->data());
+        cas.len = o.trustedCas->size();
+        cas.flags = CURL_BLOB_NOCOPY;
+        curl_easy_setopt(easy, CURLOPT_CAINFO_BLOB, &cas);
+    }
+    if (o.server) {
+        curl_easy_setopt(easy, CURLOPT_HTTPAUTH, CURLAUTH_ANY);
+        curl_easy_setopt(easy, CURLOPT_USERNAME, o.server->user.text());
+        curl_easy_setopt(easy, CURLOPT_PASSWORD, o.server->password.text());
+    }
+    if (o.proxy) {
+        curl_easy_setopt(easy, CURLOPT_PROXYAUTH, CURLAUTH_ANY);
+        curl_easy_setopt(easy, CURLOPT_PROXYUSERNAME, o.proxy->user.text());
+        curl_easy_setopt(easy, CURLOPT_PROXYPASSWORD, o.proxy->password.text());
+    }
+    curl_easy_setopt(easy, CURLOPT_WRITEFUNCTION, appendAnswer);
+    curl_easy_setopt(easy, CURLOPT_WRITEDATA, answer);
+}
+
 } // namespace
 
 HttpRequest::HttpRequest() {
@@ -131,6 +182,35 @@ std::shared_ptr<const std::string> HttpRequest::trustBundleWith(const String& ex
     return std::make_shared<const std::string>(system + extra);
 }
 
+// Runs the transfer on the multi handle, which abort can wake up at once.
+int HttpRequest::transfer(void* easyHandle) {
+    auto* multi = static_cast<CURLM*>(multi_);
+    CURL* easy = easyHandle;
+    if (curl_multi_add_handle(multi, easy) != CURLM_OK)
+        return CURLE_OUT_OF_MEMORY;
+    CURLcode result = CURLE_OK;
+    for (;;) {
+        if (aborted_) {
+            result = CURLE_ABORTED_BY_CALLBACK;
+            break;
+        }
+        int running = 0;
+        if (curl_multi_perform(multi, &running) != CURLM_OK) {
+            result = CURLE_OUT_OF_MEMORY;
+            break;
+        }
+        if (running == 0) {
+            int left = 0;
+            CURLMsg* done = curl_multi_info_read(multi, &left);
+            result = done && done->msg == CURLMSG_DONE ? done->data.result : CURLE_GOT_NOTHING;
+            break;
+        }
+        curl_multi_poll(multi, nullptr, 0, 1000, nullptr);
+    }
+    curl_multi_remove_handle(multi, easy);
+    return result;
+}
+
 HttpResponse HttpRequest::perform(const HttpRequestOptions& o) {
     HttpResponse response;
     String url = urlFor(o);
@@ -148,76 +228,9 @@ HttpResponse HttpRequest::perform(const HttpRequestOptions& o) {
         return response;
     }
 
-    curl_easy_setopt(easy, CURLOPT_URL, url.text());
-    curl_easy_setopt(easy, CURLOPT_PROTOCOLS_STR, "http,https");
-    // Never follow a secure request to a plain address.
-    curl_easy_setopt(easy, CURLOPT_REDIR_PROTOCOLS_STR, o.secure ? "https" : "http,https");
-    curl_easy_setopt(easy, CURLOPT_FOLLOWLOCATION, 1L);
-    curl_easy_setopt(easy, CURLOPT_MAXREDIRS, 10L);
-    curl_easy_setopt(easy, CURLOPT_HTTP_VERSION, static_cast<long>(CURL_HTTP_VERSION_1_0));
-    curl_easy_setopt(easy, CURLOPT_NOSIGNAL, 1L);
-    curl_easy_setopt(easy, CURLOPT_HTTPHEADER, headers.list);
-    curl_easy_setopt(easy, CURLOPT_USERAGENT, o.userAgent.text());
-    if (o.get) {
-        curl_easy_setopt(easy, CURLOPT_HTTPGET, 1L);
-    } else {
-        curl_easy_setopt(easy, CURLOPT_POST, 1L);
-        curl_easy_setopt(easy, CURLOPT_POSTFIELDS, o.body.text());
-        curl_easy_setopt(easy, CURLOPT_POSTFIELDSIZE_LARGE,
-                         static_cast<curl_off_t>(o.body.length()));
-    }
-    if (o.timeoutSeconds > 0) {
-        curl_easy_setopt(easy, CURLOPT_CONNECTTIMEOUT_MS, 1000L * o.timeoutSeconds);
-        // A stall of the whole timeout in either direction ends the transfer.
-        curl_easy_setopt(easy, CURLOPT_LOW_SPEED_LIMIT, 1L);
-        curl_easy_setopt(easy, CURLOPT_LOW_SPEED_TIME, static_cast<long>(o.timeoutSeconds));
-    }
-    curl_easy_setopt(easy, CURLOPT_SSL_VERIFYPEER, 1L);
-    curl_easy_setopt(easy, CURLOPT_SSL_VERIFYHOST, 2L);
     curl_blob cas{};
-    if (o.trustedCas) {
-        cas.data = const_cast<char*>(o.trustedCas->data());
-        cas.len = o.trustedCas->size();
-        cas.flags = CURL_BLOB_NOCOPY;
-        curl_easy_setopt(easy, CURLOPT_CAINFO_BLOB, &cas);
-    }
-    if (o.server) {
-        curl_easy_setopt(easy, CURLOPT_HTTPAUTH, CURLAUTH_ANY);
-        curl_easy_setopt(easy, CURLOPT_USERNAME, o.server->user.text());
-        curl_easy_setopt(easy, CURLOPT_PASSWORD, o.server->password.text());
-    }
-    if (o.proxy) {
-        curl_easy_setopt(easy, CURLOPT_PROXYAUTH, CURLAUTH_ANY);
-        curl_easy_setopt(easy, CURLOPT_PROXYUSERNAME, o.proxy->user.text());
-        curl_easy_setopt(easy, CURLOPT_PROXYPASSWORD, o.proxy->password.text());
-    }
-    curl_easy_setopt(easy, CURLOPT_WRITEFUNCTION, appendAnswer);
-    curl_easy_setopt(easy, CURLOPT_WRITEDATA, &response.body);
-
-    CURLcode result = CURLE_OK;
-    if (curl_multi_add_handle(multi_, easy) != CURLM_OK) {
-        result = CURLE_OUT_OF_MEMORY;
-    } else {
-        for (;;) {
-            if (aborted_) {
-                result = CURLE_ABORTED_BY_CALLBACK;
-                break;
-            }
-            int running = 0;
-            if (curl_multi_perform(multi_, &running) != CURLM_OK) {
-                result = CURLE_OUT_OF_MEMORY;
-                break;
-            }
-            if (running == 0) {
-                int left = 0;
-                CURLMsg* done = curl_multi_info_read(multi_, &left);
-                result = done && done->msg == CURLMSG_DONE ? done->data.result : CURLE_GOT_NOTHING;
-                break;
-            }
-            curl_multi_poll(multi_, nullptr, 0, 1000, nullptr);
-        }
-        curl_multi_remove_handle(multi_, easy);
-    }
+    configure(easy, o, url, headers.list, cas, &response.body);
+    auto result = static_cast<CURLcode>(transfer(easy));
 
     CurlOutcome outcome;
     outcome.result = result;

@@ -55,6 +55,8 @@ public:
                                                               String& error);
 
 private:
+    int transfer(void* easy);
+
     void* multi_;
     std::atomic<bool> aborted_{false};
 };

@@ -39,7 +39,7 @@ void NetTest::run(RequestWorker& worker, const std::string& url, int verbFlag, c
     EXPECT_FALSE(worker.busy());
     // The count's -1 follows the completion.
     ASSERT_TRUE(window_.waitForPost(ended, endedBefore + 1)) << url;
-    if (worker.failed()) {
+    if (worker.failed() && worker.errorCode() != 12005) {
         ASSERT_TRUE(window_.waitForPost(offline, offlineBefore + 1)) << url;
     }
 }

@@ -3,6 +3,7 @@
 #include "RecordingTarget.h"
 #include "TestCertificates.h"
 #include "TestServers.h"
+#include "core/DebugTrace.h"
 #include "core/ErrorReporter.h"
 #include "core/RequestContext.h"
 #include "core/RequestWorker.h"
@@ -10,6 +11,7 @@
 #include "session/Messages.h"
 
 #include <condition_variable>
+#include <cstdlib>
 #include <gtest/gtest.h>
 #include <mutex>
 #include <optional>
@@ -65,6 +67,30 @@ private:
     std::condition_variable changed_;
     std::vector<CredentialsQuestion::Asker> askers_;
     bool released_ = false;
+};
+
+// Collects the "net" traces while alive.
+class TraceCapture {
+public:
+    TraceCapture() {
+        setenv("PELMIX_DEBUG", "net", 1);
+        DebugTrace::setSink([this](const char*, const String& text) {
+            std::lock_guard lock(mutex_);
+            texts_.push_back(text);
+        });
+    }
+    ~TraceCapture() {
+        unsetenv("PELMIX_DEBUG");
+        DebugTrace::setSink(nullptr);
+    }
+    std::vector<String> texts() const {
+        std::lock_guard lock(mutex_);
+        return texts_;
+    }
+
+private:
+    mutable std::mutex mutex_;
+    std::vector<String> texts_;
 };
 
 // Real servers on loopback (plain, and secure with a certificate of the test's CA, which the

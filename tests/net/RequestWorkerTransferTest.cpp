@@ -142,13 +142,13 @@ TEST_F(NetTest, TransportFailuresCarryTheirCodeAndShowTheirText) {
         unsigned code;
     } cases[] = {
         {"refused", urlOf(refusedPort(), "/echo"), 0, 12029},
-        {"unresolvable", "http://nosuch.invalid/echo", 0, 12007},
+        // A label over 63 bytes fails in the resolver itself, with no name server asked.
+        {"unresolvable", "http://" + std::string(64, 'a') + ".invalid/echo", 0, 12007},
         {"never answers", urlOf(silent.port(), "/echo"), 0, 12002},
         {"reset mid-body", urlOf(resetting.port(), "/echo"), 0, 12031},
         {"other host's certificate", urlOf(wrongNameServer.port(), "/echo"), 1, 12038},
         {"expired certificate", urlOf(expiredServer.port(), "/echo"), 1, 12037},
         {"untrusted CA", urlOf(untrustedServer.port(), "/echo"), 1, 12045},
-        {"bad port", "http://127.0.0.1:0/echo", 0, 12005},
     };
     for (const Case& c : cases) {
         window_.clear();
@@ -175,6 +175,23 @@ TEST_F(NetTest, TransportFailuresCarryTheirCodeAndShowTheirText) {
     EXPECT_TRUE(untrustedServer.received().empty());
 }
 
+TEST_F(NetTest, AnUnusableAddressFailsWithoutAFaultOfTheNetwork) {
+    for (const char* url :
+         {"http://127.0.0.1:0/echo", "http://127.0.0.1:x/echo", "http://user@127.0.0.1/echo"}) {
+        window_.clear();
+        RequestWorker worker(context_);
+        run(worker, url);
+        EXPECT_EQ(worker.failed(), 1) << url;
+        EXPECT_EQ(worker.errorCode(), 12005u) << url;
+        EXPECT_EQ(errors_.texts().back(),
+                  "comms error\r\nthe url could not be retrieved\r\ninvalid url");
+        EXPECT_EQ(window_.posts(),
+                  (std::vector<Posted>{
+                      {MSG_REQUEST_COUNT, 1, 0}, done(worker), {MSG_REQUEST_COUNT, -1, 0}}))
+            << url;
+    }
+}
+
 TEST_F(NetTest, FailuresAreNotShownWithoutShowErrors) {
     RequestWorker worker(context_);
     run(worker, urlOf(refusedPort(), "/echo"), 0, "", 0, 0);
@@ -199,6 +216,7 @@ TEST_F(NetTest, WithoutAConnectionTheCompletionComesAtOnce) {
 }
 
 TEST_F(NetTest, AnInvalidRequestPostsNothing) {
+    TraceCapture trace;
     RequestWorker noHost(context_);
     noHost.start("http:///echo", &window_, MSG_REQUEST_DONE, 1, 0, "", 0, 1);
     RequestWorker noRequester(context_);
@@ -208,4 +226,15 @@ TEST_F(NetTest, AnInvalidRequestPostsNothing) {
         std::this_thread::yield();
     EXPECT_TRUE(window_.posts().empty());
     EXPECT_TRUE(http_.received().empty());
+    EXPECT_EQ(trace.texts(), (std::vector<String>{"InternetThread is not valid\r\n",
+                                                  "InternetThread is not valid\r\n"}));
+}
+
+TEST_F(NetTest, AStartDropsAnAnswerLeftOver) {
+    RequestWorker worker(context_);
+    run(worker, urlOf(http_.port(), "/echo"));
+    ASSERT_STREQ(worker.answer(), "plain");
+    run(worker, urlOf(refusedPort(), "/echo")); // the requester forgot to discard it
+    EXPECT_EQ(worker.failed(), 1);
+    EXPECT_EQ(worker.answer(), nullptr);
 }

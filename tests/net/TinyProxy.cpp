@@ -5,17 +5,16 @@
 #include <arpa/inet.h>
 #include <chrono>
 #include <csignal>
+#include <fcntl.h>
 #include <fstream>
 #include <netinet/in.h>
-#include <spawn.h>
 #include <sstream>
 #include <stdexcept>
+#include <sys/prctl.h>
 #include <sys/socket.h>
 #include <sys/wait.h>
 #include <thread>
 #include <unistd.h>
-
-extern char** environ;
 
 namespace {
 
@@ -43,8 +42,19 @@ TinyProxy::TinyProxy(const std::string& dir, const std::string& user, const std:
             conf << "BasicAuth " << user << " " << password << "\n";
     }
     const char* argv[] = {"tinyproxy", "-d", "-c", confPath.c_str(), nullptr};
-    if (posix_spawnp(&pid_, "tinyproxy", nullptr, nullptr, const_cast<char**>(argv), environ) != 0)
+    pid_ = fork();
+    if (pid_ < 0)
         throw std::runtime_error("cannot start tinyproxy");
+    if (pid_ == 0) {
+        // Ends with the test, even one that aborts, and keeps off the test's output.
+        prctl(PR_SET_PDEATHSIG, SIGTERM);
+        int devNull = open("/dev/null", O_RDWR);
+        dup2(devNull, STDIN_FILENO);
+        dup2(devNull, STDOUT_FILENO);
+        dup2(devNull, STDERR_FILENO);
+        execvp(argv[0], const_cast<char**>(argv));
+        _exit(127);
+    }
     auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
     while (!accepts(port_)) {
         int status = 0;

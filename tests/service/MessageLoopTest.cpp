@@ -130,6 +130,25 @@ TEST(MessageLoop, InboxAndOutboxListAndEraseByTime) {
     EXPECT_TRUE(zupd.post("/app/outbox.asp", users.annQuery()).response().child("Message").empty());
 }
 
+TEST(MessageLoop, MessagesSentTogetherKeepDistinctTimesSoThatErasingOneKeepsTheOther) {
+    Zupd zupd;
+    TwoUsers users{zupd};
+    std::string first =
+        users.annSends("one", "&toNRs=" + demo::benNumber).response().attribute("mdt").value();
+    std::string second =
+        users.annSends("two", "&toNRs=" + demo::benNumber).response().attribute("mdt").value();
+    EXPECT_NE(first, second);
+    Reply inbox = zupd.post("/app/inbox.asp", users.benQuery());
+    std::vector<std::string> times;
+    for (auto m : inbox.response().children("Message"))
+        times.push_back(m.attribute("mdt").value());
+    ASSERT_EQ(times.size(), 2u);
+    EXPECT_NE(times[0], times[1]);
+    zupd.post("/app/inbox.asp", users.benQuery() + "&deleteMsgs=" + formEncode(times[0]));
+    Reply left = zupd.post("/app/inbox.asp", users.benQuery());
+    EXPECT_STREQ(left.response().child("Message").text().get(), "two");
+}
+
 TEST(MessageLoop, AccountThatLoggedOutIsAwayAndItsMessagesAreForwarded) {
     Zupd zupd;
     TwoUsers users{zupd};
@@ -200,6 +219,22 @@ TEST(MessageLoop, RecipientsAreRefusedOneByOne) {
     pugi::xml_node status = reports.find("MT").first_child().child("smsStatus");
     EXPECT_STREQ(status.attribute("status").value(), "17");
     EXPECT_STREQ(status.attribute("errShortText").value(), "unreachable");
+}
+
+TEST(MessageLoop, SendToAnErasedContactIsRefusedWithItsNumber) {
+    Zupd zupd;
+    TwoUsers users{zupd};
+    std::string benId = contactId(zupd, users.annQuery(), "Ben");
+    zupd.post("/app/contacts.asp", users.annQuery() + "&action=delete&ct=" + benId);
+    Reply sent = users.annSends("hi", "&toCTs=" + benId + ";{never-issued}");
+    pugi::xml_node erased = sent.response().child("Recipient");
+    EXPECT_STREQ(erased.attribute("rc").value(), "31");
+    EXPECT_STREQ(erased.attribute("msisdn").value(), demo::benNumber.c_str())
+        << "the client finds the recipient by its number";
+    pugi::xml_node unknown = erased.next_sibling("Recipient");
+    EXPECT_STREQ(unknown.attribute("rc").value(), "31");
+    EXPECT_STREQ(unknown.attribute("msisdn").value(), "{never-issued}") << "matches no number";
+    EXPECT_STREQ(sent.find("Account").attribute("credits").value(), "50");
 }
 
 TEST(MessageLoop, SendRefusals) {

@@ -35,7 +35,7 @@ TEST(Login, PasswordLoginCarriesSessionAccountAndPollPeriod) {
     EXPECT_STREQ(account.attribute("canPay").value(), "-1");
     EXPECT_GT(account.attribute("subExpiry").as_int(), 29 * 24 * 3600);
     EXPECT_STREQ(account.attribute("it").value(), "300");
-    EXPECT_FALSE(account.child("Signatures").empty());
+    EXPECT_STREQ(account.child("Signatures").attribute("maxMsgLen").value(), "160");
 }
 
 TEST(Login, RefusalsCarryTheirCodes) {

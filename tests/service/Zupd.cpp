@@ -3,8 +3,11 @@
 #include <array>
 #include <cstdio>
 #include <cstdlib>
+#include <fcntl.h>
 #include <filesystem>
+#include <fstream>
 #include <gtest/gtest.h>
+#include <iostream>
 #include <signal.h>
 #include <spawn.h>
 #include <sys/wait.h>
@@ -23,15 +26,20 @@ std::vector<char*> argv(std::vector<std::string>& args) {
 }
 
 // Starts a program with its standard output on a pipe; returns the pid and the read end.
-std::pair<int, int> spawnWithPipe(std::vector<std::string> args) {
+// stdinFd, when given, becomes the program's standard input; stderrPath its standard error.
+std::pair<int, int> spawnWithPipe(std::vector<std::string> args, int stdinFd = -1,
+                                  const std::string& stderrPath = "") {
     int fds[2];
-    if (pipe(fds) != 0)
+    if (pipe2(fds, O_CLOEXEC) != 0)
         return {-1, -1};
     posix_spawn_file_actions_t actions;
     posix_spawn_file_actions_init(&actions);
     posix_spawn_file_actions_adddup2(&actions, fds[1], 1);
-    posix_spawn_file_actions_addclose(&actions, fds[0]);
-    posix_spawn_file_actions_addclose(&actions, fds[1]);
+    if (stdinFd >= 0)
+        posix_spawn_file_actions_adddup2(&actions, stdinFd, 0);
+    if (!stderrPath.empty())
+        posix_spawn_file_actions_addopen(&actions, 2, stderrPath.c_str(),
+                                         O_WRONLY | O_CREAT | O_APPEND, 0600);
     pid_t pid = -1;
     auto list = argv(args);
     if (posix_spawn(&pid, list[0], &actions, nullptr, list.data(), environ) != 0)
@@ -86,7 +94,13 @@ Zupd::Zupd(std::vector<std::string> serveOptions, bool seed) {
                                      "--http-port",    "0",     "--https-port", "0",
                                      "--report-delay", "150",   "--pay-delay",  "150"};
     args.insert(args.end(), serveOptions.begin(), serveOptions.end());
-    auto [pid, fd] = spawnWithPipe(args);
+    int lifeline[2];
+    if (pipe2(lifeline, O_CLOEXEC) != 0)
+        throw std::runtime_error("cannot make a pipe");
+    lifeline_ = lifeline[1];
+    // zupd's own errors (sanitizer reports included) go to a log that a failing test prints.
+    auto [pid, fd] = spawnWithPipe(args, lifeline[0], dataDir_ + "/zupd.log");
+    close(lifeline[0]);
     pid_ = pid;
     if (pid_ < 0)
         throw std::runtime_error("cannot start zupd");
@@ -104,8 +118,17 @@ Zupd::~Zupd() {
         kill(pid_, SIGTERM);
         int status = 0;
         waitpid(pid_, &status, 0);
-        EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "zupd did not stop cleanly";
+        bool clean = WIFEXITED(status) && WEXITSTATUS(status) == 0;
+        EXPECT_TRUE(clean) << "zupd did not stop cleanly";
+        if (clean && ::testing::Test::HasFailure())
+            clean = false;
+        if (!clean) {
+            std::ifstream log(dataDir_ + "/zupd.log");
+            std::cerr << "zupd.log:\n" << log.rdbuf();
+        }
     }
+    if (lifeline_ >= 0)
+        close(lifeline_);
     std::error_code ignored;
     std::filesystem::remove_all(dataDir_, ignored);
 }
@@ -144,7 +167,8 @@ Reply Zupd::send(const std::string& method, const std::string& path, const std::
     }
     reply.status = result->status;
     reply.body = result->body;
-    reply.doc.load_string(reply.body.c_str());
+    reply.parsed =
+        static_cast<bool>(reply.doc.load_string(reply.body.c_str())) && reply.doc.first_child();
     return reply;
 }
 

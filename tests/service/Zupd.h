@@ -10,6 +10,7 @@ struct Reply {
     int status = 0;
     std::string body;
     bool transportFailed = false;
+    bool parsed = false;
     pugi::xml_document doc;
 
     pugi::xml_node response() const { return doc.child("Response"); }
@@ -47,6 +48,7 @@ private:
 
     std::string dataDir_;
     int pid_ = -1;
+    int lifeline_ = -1; // zupd's standard input: closing it stops zupd
     int httpPort_ = 0;
     int httpsPort_ = 0;
     std::string caFile_;

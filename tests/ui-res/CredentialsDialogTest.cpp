@@ -26,52 +26,68 @@ void whenShown(CredentialsDialog& dialog, std::function<void()> answer) {
     poll->start(1);
 }
 
-void type(CredentialsDialog& dialog, const char* user, const char* password) {
-    dialog.findChild<QLineEdit*>("user")->setText(user);
-    dialog.findChild<QLineEdit*>("password")->setText(password);
+QLineEdit* field(CredentialsDialog& dialog, const char* name) {
+    return dialog.findChild<QLineEdit*>(name);
 }
 
-QString question(CredentialsDialog& dialog) {
+void type(CredentialsDialog& dialog, const char* user, const char* password) {
+    field(dialog, "user")->setText(user);
+    field(dialog, "password")->setText(password);
+}
+
+QString shownQuestion(CredentialsDialog& dialog) {
     QString all;
     for (QLabel* label : dialog.findChildren<QLabel*>())
         all += label->text() + "\n";
     return all;
 }
 
+CredentialsQuestion question(CredentialsQuestion::Asker asker, const char* host) {
+    CredentialsQuestion q;
+    q.asker = asker;
+    q.host = host;
+    return q;
+}
+
 TEST(CredentialsDialog, GivesTheTypedAnswerAndForgetsThePassword) {
     CredentialsDialog dialog;
     QString shown;
     whenShown(dialog, [&] {
-        shown = question(dialog);
-        EXPECT_EQ(dialog.findChild<QLineEdit*>("user")->text(), "old name");
-        EXPECT_EQ(dialog.findChild<QLineEdit*>("password")->echoMode(), QLineEdit::Password);
+        shown = shownQuestion(dialog);
+        EXPECT_EQ(field(dialog, "password")->echoMode(), QLineEdit::Password);
         type(dialog, "ann", "s3cret&=x");
         dialog.accept();
     });
-    std::string user = "old name", password;
-    EXPECT_TRUE(dialog.ask("127.0.0.1:8080", false, user, password));
-    EXPECT_EQ(user, "ann");
-    EXPECT_EQ(password, "s3cret&=x");
+    std::optional<Credentials> answer =
+        dialog.ask(question(CredentialsQuestion::Asker::Server, "127.0.0.1:8080"));
+    ASSERT_TRUE(answer);
+    EXPECT_EQ(answer->user, "ann");
+    EXPECT_EQ(answer->password, "s3cret&=x");
     EXPECT_TRUE(shown.contains("127.0.0.1:8080"));
     EXPECT_FALSE(shown.contains("proxy"));
-    EXPECT_TRUE(dialog.findChild<QLineEdit*>("password")->text().isEmpty());
+    EXPECT_TRUE(field(dialog, "password")->text().isEmpty());
 }
 
-TEST(CredentialsDialog, DecliningLeavesTheCallersValues) {
+TEST(CredentialsDialog, DecliningAnswersNothingAndTheNextQuestionKeepsTheName) {
     CredentialsDialog dialog;
     QString shown;
     whenShown(dialog, [&] {
-        shown = question(dialog);
+        shown = shownQuestion(dialog);
         type(dialog, "bob", "typed");
         dialog.reject();
     });
-    std::string user = "ann", password = "before";
-    EXPECT_FALSE(dialog.ask("zup.example", true, user, password));
-    EXPECT_EQ(user, "ann");
-    EXPECT_EQ(password, "before");
+    EXPECT_FALSE(dialog.ask(question(CredentialsQuestion::Asker::Proxy, "zup.example")));
     EXPECT_TRUE(shown.contains("proxy"));
     EXPECT_TRUE(shown.contains("zup.example"));
-    EXPECT_TRUE(dialog.findChild<QLineEdit*>("password")->text().isEmpty());
+    EXPECT_TRUE(field(dialog, "password")->text().isEmpty());
+
+    QString nameShown;
+    whenShown(dialog, [&] {
+        nameShown = field(dialog, "user")->text();
+        dialog.reject();
+    });
+    dialog.ask(question(CredentialsQuestion::Asker::Proxy, "zup.example"));
+    EXPECT_EQ(nameShown, "bob");
 }
 
 TEST(CredentialsDialog, AsksOnTheUserInterfaceThreadForARequestThread) {
@@ -82,17 +98,16 @@ TEST(CredentialsDialog, AsksOnTheUserInterfaceThreadForARequestThread) {
         dialog.accept();
     });
     QEventLoop loop;
-    std::string user, password;
-    bool answered = false;
+    std::optional<Credentials> answer;
     std::thread request([&] {
-        answered = dialog.ask("127.0.0.1", false, user, password);
+        answer = dialog.ask(question(CredentialsQuestion::Asker::Server, "127.0.0.1"));
         QMetaObject::invokeMethod(&loop, &QEventLoop::quit, Qt::QueuedConnection);
     });
     loop.exec();
     request.join();
-    EXPECT_TRUE(answered);
-    EXPECT_EQ(user, "carol");
-    EXPECT_EQ(password, "pw");
+    ASSERT_TRUE(answer);
+    EXPECT_EQ(answer->user, "carol");
+    EXPECT_EQ(answer->password, "pw");
 }
 
 TEST(CredentialsDialog, AnAbandonedRequestClosesThePrompt) {
@@ -102,11 +117,11 @@ TEST(CredentialsDialog, AnAbandonedRequestClosesThePrompt) {
         type(dialog, "dave", "pw");
         abandoned = true;
     });
-    std::string user, password;
-    EXPECT_FALSE(dialog.ask("127.0.0.1", false, user, password, [&] { return abandoned.load(); }));
-    EXPECT_TRUE(user.empty());
-    EXPECT_TRUE(password.empty());
+    CredentialsQuestion q = question(CredentialsQuestion::Asker::Server, "127.0.0.1");
+    q.abandoned = [&] { return abandoned.load(); };
+    EXPECT_FALSE(dialog.ask(q));
     EXPECT_FALSE(dialog.isVisible());
+    EXPECT_TRUE(field(dialog, "password")->text().isEmpty());
 }
 
 } // namespace

@@ -37,29 +37,27 @@ CredentialsDialog::CredentialsDialog(QWidget* parent)
     layout->addWidget(buttons);
 }
 
-bool CredentialsDialog::ask(const std::string& realmOrHost, bool proxy, std::string& user,
-                            std::string& password, const std::function<bool()>& abandoned) {
+std::optional<Credentials> CredentialsDialog::ask(const CredentialsQuestion& question) {
     if (QThread::currentThread() == thread())
-        return askHere(realmOrHost, proxy, user, password, abandoned);
+        return askHere(question);
     if (QCoreApplication::closingDown())
-        return false;
-    bool answered = false;
+        return std::nullopt;
+    std::optional<Credentials> answer;
     QMetaObject::invokeMethod(
-        this, [&] { answered = askHere(realmOrHost, proxy, user, password, abandoned); },
-        Qt::BlockingQueuedConnection);
-    return answered;
+        this, [&] { answer = askHere(question); }, Qt::BlockingQueuedConnection);
+    return answer;
 }
 
-bool CredentialsDialog::askHere(const std::string& realmOrHost, bool proxy, std::string& user,
-                                std::string& password, const std::function<bool()>& abandoned) {
-    const QString asker = QString::fromStdString(realmOrHost);
+std::optional<Credentials> CredentialsDialog::askHere(const CredentialsQuestion& question) {
+    const QString host = QString::fromStdString(question.host.str());
     question_->setText(
-        proxy ? QString("the proxy asks for a user name and password\nto reach %1").arg(asker)
-              : QString("%1 asks for a user name and password").arg(asker));
-    user_->setText(QString::fromStdString(user));
+        question.asker == CredentialsQuestion::Asker::Proxy
+            ? QString("the proxy asks for a user name and password\nto reach %1").arg(host)
+            : QString("%1 asks for a user name and password").arg(host));
     password_->clear();
-    (user.empty() ? user_ : password_)->setFocus();
+    (user_->text().isEmpty() ? user_ : password_)->setFocus();
 
+    const std::function<bool()>& abandoned = question.abandoned;
     QTimer abandonCheck;
     if (abandoned) {
         connect(&abandonCheck, &QTimer::timeout, this, [this, &abandoned] {
@@ -68,11 +66,10 @@ bool CredentialsDialog::askHere(const std::string& realmOrHost, bool proxy, std:
         });
         abandonCheck.start(abandonCheckMs);
     }
-    const bool accepted = exec() == QDialog::Accepted && !(abandoned && abandoned());
-    if (accepted) {
-        user = user_->text().toStdString();
-        password = password_->text().toStdString();
-    }
+    std::optional<Credentials> answer;
+    if (exec() == QDialog::Accepted && !(abandoned && abandoned()))
+        answer = Credentials{String(user_->text().toStdString()),
+                             String(password_->text().toStdString())};
     password_->clear();
-    return accepted;
+    return answer;
 }

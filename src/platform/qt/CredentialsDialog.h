@@ -1,30 +1,26 @@
 #pragma once
 
-#include <QDialog>
+#include "platform/CredentialsPrompt.h"
 
-#include <functional>
-#include <string>
+#include <QDialog>
 
 class QLabel;
 class QLineEdit;
 
 // Asks for the user name and password that a server (401) or a proxy (407) demands. The password
 // goes only to the caller: the dialog empties its field as soon as it closes and logs nothing.
-class CredentialsDialog final : public QDialog {
+// The user name stays in its field for the next question.
+class CredentialsDialog final : public QDialog, public CredentialsPrompt {
     Q_OBJECT
 public:
     explicit CredentialsDialog(QWidget* parent = nullptr);
 
-    // Shows the question and waits for the answer; true when the user gave one, which is then in
-    // user and password (user is also shown first). Callable from any thread: from another one
-    // the dialog runs on its own thread, which must not wait for the caller meanwhile. When
-    // abandoned() turns true, the dialog closes and the answer is false.
-    bool ask(const std::string& realmOrHost, bool proxy, std::string& user, std::string& password,
-             const std::function<bool()>& abandoned = {});
+    // Callable from any thread: from another one the dialog runs on its own thread, which must not
+    // wait for the caller meanwhile. When the question is abandoned, the dialog closes unanswered.
+    std::optional<Credentials> ask(const CredentialsQuestion& question) override;
 
 private:
-    bool askHere(const std::string& realmOrHost, bool proxy, std::string& user,
-                 std::string& password, const std::function<bool()>& abandoned);
+    std::optional<Credentials> askHere(const CredentialsQuestion& question);
 
     QLabel* question_;
     QLineEdit* user_;
