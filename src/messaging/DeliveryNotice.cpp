@@ -2,8 +2,8 @@
 
 #include "core/XmlNode.h"
 #include "messaging/MessageStores.h"
-#include "messaging/MessagingHost.h"
 #include "messaging/MessagesPanel.h"
+#include "messaging/MessagingHost.h"
 #include "platform/qt/Canvas.h"
 #include "platform/qt/WindowApplication.h"
 #include "session/Messages.h"
@@ -59,18 +59,17 @@ void DeliveryNotice::showPanel(bool show) {
     const SortedNodeList reports = host_.messageStores().outbox().findAll("NewDR", "TRUE");
     if (reports.isEmpty())
         return;
-    const Screen* screen = WindowApplication::instance()
-                               ? WindowApplication::instance()->platform().screen
-                               : nullptr;
+    const Screen* screen =
+        WindowApplication::instance() ? WindowApplication::instance()->platform().screen : nullptr;
     const int screenWidth = screen ? screen->width() : 1024;
     const int screenHeight = screen ? screen->height() : 768;
     setGeometry(screenWidth - 210, screenHeight - 90, width, height);
     if (QWidget* label = control(textId))
         label->setGeometry(textOffset_.x(), textOffset_.y(), width - 2 * textOffset_.x(),
                            height - 2 * textOffset_.y());
-    text_ = reports.count() == 1 ? reportText(*reports.first())
-                                 : formatted("%u messages\ndelivered",
-                                             static_cast<unsigned>(reports.count()));
+    text_ = reports.count() == 1
+                ? reportText(*reports.first())
+                : formatted("%u messages\ndelivered", static_cast<unsigned>(reports.count()));
     for (XmlNode* report : reports)
         report->parent()->setChildText("NewDR", "FALSE");
     setMask(roundRegion(QSize(width + 1, height + 1), 6, 6));

@@ -90,8 +90,8 @@ void DeliveryStatusPanel::refresh() {
         const XmlNode* status = recipient->find("smsStatus");
         const String code = status ? status->childText("status") : String();
         const String date = shortDateText(status ? status->childText("smsStatusDate") : String());
-        const String text = formatted("%s\t%s\t", host_.nameByNumberTail(*recipient, false).text(),
-                                      date.text());
+        const String text =
+            formatted("%s\t%s\t", host_.nameByNumberTail(*recipient, false).text(), date.text());
         rows->addItem(QString::fromUtf8(text.text()), reinterpret_cast<std::intptr_t>(recipient));
         recipient->setAttribute("dispStatus", formatted("%u", recipientStatus(code)).view());
     }
@@ -127,9 +127,9 @@ void DeliveryStatusPanel::hoverAt(QPoint point) {
     tipRow_ = row;
     const QRect rect = rows->visualItemRect(item);
     const QPoint topLeft = rows->viewport()->mapToGlobal(rect.topLeft());
-    const String text = messageTexts::recipientTip(*recipientOf(*rows, row));
+    tipText_ = messageTexts::recipientTip(*recipientOf(*rows, row));
     tip_->showTip(topLeft.x() + 60, topLeft.y(), topLeft.x() + rect.width() + 20,
-                  QString::fromUtf8(text.text()));
+                  QString::fromUtf8(tipText_.text()));
 }
 
 bool DeliveryStatusPanel::eventFilter(QObject* watched, QEvent* event) {

@@ -30,6 +30,8 @@ public:
     void refresh() override;
     SkinList* list() const;
     const TipWindow& tip() const { return *tip_; }
+    // The text of the tip last shown.
+    const String& tipText() const { return tipText_; }
     void hoverAt(QPoint point);
 
 protected:
@@ -45,5 +47,6 @@ private:
     XmlNode* message_ = nullptr;
     std::unique_ptr<TipWindow> tip_;
     int tipRow_ = -1;
+    String tipText_;
     QPoint pointer_{-1, -1};
 };

@@ -45,8 +45,7 @@ String viewerFileText(MessagingHost& names, const XmlNode& message) {
 
 String receivedTip(MessagingHost& names, const XmlNode& message) {
     return formatted("received %s\r\n''%s> %s''", shortDateText(message.childText("mdt")).text(),
-                     names.nameByNationalNumber(message, true).text(),
-                     message.textRef().text());
+                     names.nameByNationalNumber(message, true).text(), message.textRef().text());
 }
 
 String sentTip(MessagingHost& names, const XmlNode& message) {
@@ -73,8 +72,7 @@ String sentTip(MessagingHost& names, const XmlNode& message) {
     String reason = firstText(message, "errShortText");
     if (reason.isEmpty())
         reason = code;
-    return formatted("error: %s\r\n''%s: %s", reason.text(), name.text(),
-                     message.textRef().text());
+    return formatted("error: %s\r\n''%s: %s", reason.text(), name.text(), message.textRef().text());
 }
 
 String recipientTip(const XmlNode& recipient) {

@@ -120,8 +120,9 @@ void MessagesPanel::refresh() {
         XmlNode& message = **it;
         const String name = sent ? host_.recipientsSummary(message, true)
                                  : host_.nameByNationalNumber(message, true);
-        const int row = rows->addItem(qt(formatted("%s\t%s", name.text(), message.textRef().text())),
-                                      reinterpret_cast<std::intptr_t>(&message));
+        const int row =
+            rows->addItem(qt(formatted("%s\t%s", name.text(), message.textRef().text())),
+                          reinterpret_cast<std::intptr_t>(&message));
         if (message.childText("Selected") == "TRUE")
             rows->item(row)->setSelected(true);
     }
@@ -218,8 +219,8 @@ void MessagesPanel::erase() {
         list += formEncode(message->childText("mdt"));
     }
     const SessionRecord& session = host_.session();
-    const String url = session.serverBase + session.serverDirectory +
-                       (sentView() ? "/outbox.asp" : "/inbox.asp");
+    const String url =
+        session.serverBase + session.serverDirectory + (sentView() ? "/outbox.asp" : "/inbox.asp");
     erasing_ = true;
     button()->setCaption("erasing");
     button()->setBusy();
@@ -305,10 +306,10 @@ void MessagesPanel::hoverAt(QPoint point) {
         return;
     tipRow_ = row;
     const XmlNode& message = *messageOf(*rows, row);
-    const String text = sentView() ? messageTexts::sentTip(host_, message)
-                                   : messageTexts::receivedTip(host_, message);
+    tipText_ = sentView() ? messageTexts::sentTip(host_, message)
+                          : messageTexts::receivedTip(host_, message);
     const QPoint topLeft = rows->viewport()->mapToGlobal(rect.topLeft());
-    tip_->showTip(topLeft.x() + 60, topLeft.y(), topLeft.x() + 246, qt(text));
+    tip_->showTip(topLeft.x() + 60, topLeft.y(), topLeft.x() + 246, qt(tipText_));
 }
 
 bool MessagesPanel::eventFilter(QObject* watched, QEvent* event) {

@@ -45,6 +45,8 @@ public:
     RequestWorker& inboxWorker() { return inboxWorker_; }
     RequestWorker& outboxWorker() { return outboxWorker_; }
     const TipWindow& tip() const { return *tip_; }
+    // The text of the tip last shown.
+    const String& tipText() const { return tipText_; }
     // The hover tip for a pointer at a point of the list's viewport.
     void hoverAt(QPoint point);
     // The context menu's items for the present selection.
@@ -84,5 +86,6 @@ private:
     RequestWorker outboxWorker_;
     std::unique_ptr<TipWindow> tip_;
     int tipRow_ = -1;
+    String tipText_;
     QPoint pointer_{-1, -1};
 };

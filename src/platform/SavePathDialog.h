@@ -5,8 +5,8 @@
 // What the save dialog shows and enforces.
 struct SavePathOptions {
     String title;
-    String filterName;      // e.g. "Text file (*.txt)"
-    String filterPattern;   // e.g. "*.txt"
+    String filterName;       // e.g. "Text file (*.txt)"
+    String filterPattern;    // e.g. "*.txt"
     String defaultExtension; // without the dot
     int maxPathLength = 259;
     bool promptOverwrite = true;

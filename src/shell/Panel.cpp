@@ -108,11 +108,6 @@ void Panel::showPanel(bool show) {
         lastFocus_->setFocus();
 }
 
-void Panel::setTitle(const QString& title) {
-    title_ = title;
-    update();
-}
-
 void Panel::refresh() {
     controlMap_.load(this);
 }

@@ -23,6 +23,10 @@ public:
     int templateId() const { return templateId_; }
     int containerMode() const { return containerMode_; }
     const QString& title() const { return title_; }
+    void setTitle(const QString& title) {
+        title_ = title;
+        update();
+    }
     bool isShown() const { return shown_; }
     bool hasMenu() const { return !menu_.empty(); }
     MenuItems& menu() { return menu_; }
@@ -58,8 +62,6 @@ protected:
     PanelOwner& owner() { return owner_; }
     const PanelOwner& owner() const { return owner_; }
     void setOutlined(bool outlined) { outlined_ = outlined; }
-    // Panels whose title follows what they show.
-    void setTitle(const QString& title);
     // Pixel rectangle of the "::" band.
     QRect menuBand() const;
 
