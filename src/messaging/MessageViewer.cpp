@@ -123,8 +123,10 @@ void MessageViewer::saveToFile() {
 }
 
 void MessageViewer::erase() {
-    // Destroying the message closes this viewer and any other one showing it.
-    host_.messageStores().destroy(*message_);
+    // The stores close every other viewer of the message as it goes.
+    XmlNode& message = *message_;
+    closeViewer();
+    host_.messageStores().destroy(message);
     host_.refreshMessages();
 }
 
