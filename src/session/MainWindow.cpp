@@ -1,6 +1,9 @@
 #include "session/MainWindow.h"
 
 #include "core/FormEncode.h"
+#include "messaging/ComposeFonts.h"
+#include "messaging/MessageSender.h"
+#include "messaging/MessagingPanels.h"
 #include "platform/EndpointSettings.h"
 #include "platform/SoundOutput.h"
 #include "platform/TrayIcon.h"
@@ -38,6 +41,7 @@ MainWindow::MainWindow(const Platform& platform)
     requestContext_.credentialsPrompt = platform.credentialsPrompt;
     for (auto& worker : workers_)
         worker = std::make_unique<RequestWorker>(requestContext_);
+    sender_ = std::make_unique<MessageSender>(*this);
     setProductNameStatus();
     setTimer(TIMER_IDLE_CHECK, awayCheckMs);
     if (platform.tray) {
@@ -63,10 +67,10 @@ void MainWindow::createPanels() {
             continue;
         }
         QWidget* parent = container(entry.containerMode);
-        Panel* panel = nullptr;
+        Panel* panel = createMessagingPanel(*this, entry.templateId, entry.containerMode, parent);
         if (entry.templateId == ErrorPanel::templateId)
             panel = errorPanel_ = new ErrorPanel(*this, parent);
-        else
+        else if (!panel)
             panel = new Panel(*this, entry.templateId, entry.containerMode, parent);
         panel->hide();
         addPanel(panel);
@@ -304,6 +308,16 @@ std::intptr_t MainWindow::onMessage(unsigned message, std::intptr_t wParam, std:
         // Relayed to every panel; the branding fetch follows once branding exists.
         for (Panel* panel : panels())
             panel->send(MSG_LOGGED_IN, 0, 0);
+        return 0;
+    case MSG_SEND:
+        sender_->send();
+        return 0;
+    case MSG_REQUEST_DONE:
+        if (wParam == 11)
+            sender_->handleAnswer(*RequestWorker::fromLParam(lParam));
+        return 0;
+    case MSG_COMPOSE_CHANGED:
+        fitComposeFonts(*this);
         return 0;
     case MSG_SEND_QUEUED:
         send(MSG_SHOW_PANEL, displayMode() == 2 ? 118 : 115, 0);
