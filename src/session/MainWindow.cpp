@@ -336,6 +336,7 @@ void MainWindow::onCommand(unsigned wParam) {
         break;
     case CMD_NEW_MESSAGE:
         setComposeText(String());
+        recipients_.clear();
         if (Panel* current = findPanel(currentPanelId()))
             current->refresh();
         setProductNameStatus();
