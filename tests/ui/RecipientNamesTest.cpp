@@ -1,6 +1,7 @@
 #include "messaging/RecipientNames.h"
 #include "core/XmlNode.h"
 #include "messaging/AccountStatusLabel.h"
+#include "messaging/ContactRow.h"
 #include "messaging/RecipientList.h"
 #include "messaging/TypedNumber.h"
 
@@ -129,6 +130,26 @@ TEST(AccountStatusLabel, EveryBranch) {
         }
         ASSERT_TRUE(label.has_value()) << c.subExpiry;
         EXPECT_EQ(*label, c.label) << c.subExpiry << " " << c.credits << " " << c.status;
+    }
+}
+
+} // namespace
+
+namespace {
+
+TEST(ContactRow, NationalForTheUsersOwnCodeElseInternational) {
+    const std::tuple<const char*, const char*, const char*> cases[] = {
+        {"27821110001", "+27", "ann\t0821110001"},
+        {"270821110001", "+27", "ann\t0821110001"}, // already starts with 0
+        {"+27821110001", "+27", "ann\t0821110001"},
+        {"27821110001", "+44", "ann\t+27821110001"},
+        {"", "+27", "ann"},
+    };
+    for (const auto& [number, ownCode, row] : cases) {
+        XmlNode contact(nullptr, "Contact");
+        contact.addChild("displayName", "ann");
+        contact.addChild("msisdn", number);
+        EXPECT_EQ(contactRowText(contact, ownCode), row) << number;
     }
 }
 
