@@ -56,24 +56,30 @@ MainWindow::MainWindow(const Platform& platform)
 
 MainWindow::~MainWindow() = default;
 
+Panel* MainWindow::makePanel(int templateId, int containerMode, QWidget* parent) {
+    // Each feature's panel class joins here; the others are plain panels of their template.
+    if (Panel* messaging = createMessagingPanel(*this, templateId, containerMode, parent))
+        return messaging;
+    switch (templateId) {
+    case ErrorPanel::templateId:
+        return errorPanel_ = new ErrorPanel(*this, parent);
+    default:
+        return new Panel(*this, templateId, containerMode, parent);
+    }
+}
+
 void MainWindow::createPanels() {
     for (const CatalogueEntry& entry : panelCatalogue()) {
         if (entry.isContainer) {
             createContainer(entry.templateId, entry.containerMode);
-            continue;
+        } else if (entry.containerMode == 0) {
+            addFloating(makePanel(entry.templateId, 0, this));
+        } else {
+            Panel* panel =
+                makePanel(entry.templateId, entry.containerMode, container(entry.containerMode));
+            panel->hide();
+            addPanel(panel);
         }
-        if (entry.containerMode == 0) {
-            addFloating(new Panel(*this, entry.templateId, 0, this));
-            continue;
-        }
-        QWidget* parent = container(entry.containerMode);
-        Panel* panel = createMessagingPanel(*this, entry.templateId, entry.containerMode, parent);
-        if (entry.templateId == ErrorPanel::templateId)
-            panel = errorPanel_ = new ErrorPanel(*this, parent);
-        else if (!panel)
-            panel = new Panel(*this, entry.templateId, entry.containerMode, parent);
-        panel->hide();
-        addPanel(panel);
     }
 }
 

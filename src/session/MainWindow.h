@@ -90,6 +90,7 @@ protected:
 
 private:
     void createPanels();
+    Panel* makePanel(int templateId, int containerMode, QWidget* parent);
     void showPanel(int templateId);
     void openHelp(int helpId);
     void cancelAll();
