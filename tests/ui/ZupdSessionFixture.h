@@ -1,7 +1,7 @@
 #pragma once
 
+#include "../service/Zupd.h"
 #include "AppFixture.h"
-#include "Zupd.h"
 #include "core/XmlNode.h"
 
 #include <QtTest/QTest>
