@@ -1,6 +1,9 @@
 #include "session/MainWindow.h"
 
 #include "core/FormEncode.h"
+#include "messaging/ComposeFonts.h"
+#include "messaging/MessageSender.h"
+#include "messaging/MessagingPanels.h"
 #include "platform/EndpointSettings.h"
 #include "platform/SoundOutput.h"
 #include "platform/TrayIcon.h"
@@ -38,6 +41,7 @@ MainWindow::MainWindow(const Platform& platform)
     requestContext_.credentialsPrompt = platform.credentialsPrompt;
     for (auto& worker : workers_)
         worker = std::make_unique<RequestWorker>(requestContext_);
+    sender_ = std::make_unique<MessageSender>(*this);
     setProductNameStatus();
     setTimer(TIMER_IDLE_CHECK, awayCheckMs);
     if (platform.tray) {
@@ -54,6 +58,8 @@ MainWindow::~MainWindow() = default;
 
 Panel* MainWindow::makePanel(int templateId, int containerMode, QWidget* parent) {
     // Each feature's panel class joins here; the others are plain panels of their template.
+    if (Panel* messaging = createMessagingPanel(*this, templateId, containerMode, parent))
+        return messaging;
     switch (templateId) {
     case ErrorPanel::templateId:
         return errorPanel_ = new ErrorPanel(*this, parent);
@@ -309,6 +315,16 @@ std::intptr_t MainWindow::onMessage(unsigned message, std::intptr_t wParam, std:
         for (Panel* panel : panels())
             panel->send(MSG_LOGGED_IN, 0, 0);
         return 0;
+    case MSG_SEND:
+        sender_->send();
+        return 0;
+    case MSG_REQUEST_DONE:
+        if (wParam == 11)
+            sender_->handleAnswer(*RequestWorker::fromLParam(lParam));
+        return 0;
+    case MSG_COMPOSE_CHANGED:
+        fitComposeFonts(*this);
+        return 0;
     case MSG_SEND_QUEUED:
         send(MSG_SHOW_PANEL, displayMode() == 2 ? 118 : 115, 0);
         if (!composeText_.isEmpty())
@@ -326,6 +342,7 @@ void MainWindow::onCommand(unsigned wParam) {
         break;
     case CMD_NEW_MESSAGE:
         setComposeText(String());
+        recipients_.clear();
         if (Panel* current = findPanel(currentPanelId()))
             current->refresh();
         setProductNameStatus();

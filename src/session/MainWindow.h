@@ -2,6 +2,8 @@
 
 #include "core/RequestContext.h"
 #include "core/RequestWorker.h"
+#include "core/XmlNode.h"
+#include "messaging/RecipientList.h"
 #include "session/SessionRecord.h"
 #include "session/TrayRecord.h"
 #include "shell/Frame.h"
@@ -10,6 +12,7 @@
 #include <memory>
 
 class ErrorPanel;
+class MessageSender;
 
 // The hub of the program: the session state, the status display, the panels and the
 // messages that panels, controls and request workers send it.
@@ -53,6 +56,14 @@ public:
     // The profile as last received from the service; setup edits a copy.
     ProfileRecord& receivedProfile() { return session_.profile; }
     ProfileRecord& editedProfile() { return editedProfile_; }
+    // The message trees: contacts, sent messages, and who the next message goes to.
+    XmlNode& contactsRoot() { return contactsRoot_; }
+    XmlNode& outbox() { return outbox_; }
+    RecipientList& recipients() { return recipients_; }
+    // The compose text itself, bound to the compose panels' message edits.
+    String& composeBuffer() { return composeText_; }
+    RequestContext& requestContext() { return requestContext_; }
+    MessageSender& sender() { return *sender_; }
 
     // Operations other parts call directly.
     bool setStatusText(const String& text);
@@ -107,4 +118,8 @@ private:
     ErrorPanel* errorPanel_ = nullptr;
     RequestContext requestContext_;
     std::array<std::unique_ptr<RequestWorker>, 6> workers_;
+    XmlNode contactsRoot_{nullptr, "contacts"};
+    XmlNode outbox_{nullptr, "outbox"};
+    RecipientList recipients_;
+    std::unique_ptr<MessageSender> sender_;
 };
