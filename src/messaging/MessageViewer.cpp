@@ -30,7 +30,7 @@ QColor qcolour(Colour colour) {
 } // namespace
 
 MessageViewer::MessageViewer(PanelOwner& owner, MessagingHost& host, XmlNode& message)
-    : Panel(owner, templateId, 0, nullptr), host_(host), message_(&message) {
+    : Panel(owner, templateId, 0, owner.ownerWindow()), host_(host), message_(&message) {
     setAttribute(Qt::WA_DeleteOnClose);
     setAttribute(Qt::WA_ShowWithoutActivating);
     const String sci = message.childText("sci");
