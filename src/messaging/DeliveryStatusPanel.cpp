@@ -5,7 +5,6 @@
 #include "messaging/MessageTexts.h"
 #include "messaging/MessagesPanel.h"
 #include "messaging/MessagingHost.h"
-#include "platform/qt/Resources.h"
 #include "session/Messages.h"
 #include "shell/Control.h"
 #include "shell/SkinList.h"
@@ -105,7 +104,7 @@ void DeliveryStatusPanel::updateRowIcons() {
             rows->item(row)->isSelected()
                 ? selectedBitmap
                 : MessagesPanel::statusBitmap(recipientOf(*rows, row)->childText("dispStatus"));
-        rows->setRowBitmap(row, bitmap ? loadBitmapResource(bitmap) : QImage());
+        rows->setRowBitmap(row, MessagesPanel::rowImage(bitmap));
     }
 }
 

@@ -20,6 +20,7 @@
 #include <QMouseEvent>
 
 #include <cstring>
+#include <map>
 
 namespace {
 
@@ -83,6 +84,14 @@ int MessagesPanel::statusBitmap(const String& dispStatus) {
     return bitmaps[value];
 }
 
+const QImage& MessagesPanel::rowImage(int bitmapId) {
+    static std::map<int, QImage> decoded;
+    auto found = decoded.find(bitmapId);
+    if (found == decoded.end())
+        found = decoded.emplace(bitmapId, bitmapId ? loadBitmapResource(bitmapId) : QImage()).first;
+    return found->second;
+}
+
 void MessagesPanel::showPanel(bool show) {
     if (show && !isShown()) {
         selectedOnly_ = false;
@@ -140,7 +149,7 @@ void MessagesPanel::updateRowIcons() {
         const int bitmap = rows->item(row)->isSelected()
                                ? selectedBitmap
                                : statusBitmap(message->childText("dispStatus"));
-        rows->setRowBitmap(row, bitmap ? loadBitmapResource(bitmap) : QImage());
+        rows->setRowBitmap(row, rowImage(bitmap));
     }
 }
 
