@@ -49,7 +49,7 @@ DeliveryStatusPanel::DeliveryStatusPanel(PanelOwner& owner, MessagingHost& host,
               MenuItem::post("mobiles", MSG_SHOW_PANEL, 129),
               MenuItem::post("help...", MSG_HELP)};
     if (SkinList* rows = list()) {
-        rows->setColumns({22, 110});
+        rows->setColumns({120, 240});
         rows->viewport()->installEventFilter(this);
     }
 }

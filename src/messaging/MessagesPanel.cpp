@@ -54,7 +54,7 @@ MessagesPanel::MessagesPanel(PanelOwner& owner, MessagingHost& host, QWidget* pa
               MenuItem::post("mobiles", MSG_SHOW_PANEL, 129),
               MenuItem::post("help...", MSG_HELP)};
     if (SkinList* rows = list()) {
-        rows->setColumns({22, 84});
+        rows->setColumns({84});
         rows->viewport()->installEventFilter(this);
     }
 }
