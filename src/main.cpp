@@ -1,5 +1,6 @@
 #include "platform/EndpointSettings.h"
 #include "platform/NetworkState.h"
+#include "platform/qt/FileSaveDialog.h"
 #include "platform/qt/Platform.h"
 #include "platform/qt/QtScreen.h"
 #include "platform/qt/SoundPlayer.h"
@@ -29,6 +30,7 @@ int main(int argc, char** argv) {
     DesktopBrowser browser;
     Tray tray;
     SoundPlayer sound;
+    FileSaveDialog saveDialog;
     NetworkState network;
     Platform platform;
     platform.endpoint = &endpoint;
@@ -37,6 +39,7 @@ int main(int argc, char** argv) {
     platform.browser = &browser;
     platform.tray = &tray;
     platform.sound = &sound;
+    platform.saveDialog = &saveDialog;
     Application application(platform);
     application.start();
     return application.run();
