@@ -217,4 +217,28 @@ TEST_F(ContactsTest, ContextMenuOffersEditAndEraseOnlyForASelection) {
     EXPECT_EQ(controlText(contacts->control(ContactsPanel::buttonId)), "sms");
 }
 
+// The lines of zupd's request log for contacts.asp that contain text.
+int loggedRequests(Zupd& zupd, const std::string& text) {
+    const std::string log = zupd.admin({"requests", "contacts.asp"});
+    int count = 0;
+    for (std::size_t at = log.find(text); at != std::string::npos; at = log.find(text, at + 1))
+        ++count;
+    return count;
+}
+
+TEST_F(ContactsTest, AnUnreadableAddIsTriedTwiceAndAListFourTimes) {
+    zupd->admin({"fault", "contacts.asp", "broken-xml", "--count", "10"});
+    addThroughEditor("Cleo", "831234567");
+    EXPECT_EQ(loggedRequests(*zupd, "action=add"), 2);
+    EXPECT_EQ(
+        main().errorPanel()->text(),
+        "error saving contact\r\ncould not connect to zup service...\r\nplease try again\r\n");
+
+    const int listsBefore = loggedRequests(*zupd, "skey=");
+    main().post(MSG_LOGGED_IN, 0, 0);
+    pump();
+    ASSERT_TRUE(settled(contacts->worker()));
+    EXPECT_EQ(loggedRequests(*zupd, "skey=") - listsBefore, 4);
+}
+
 } // namespace
