@@ -76,8 +76,8 @@ String module(const String& homeHost, const String& fileName) {
 
 String help(const String& base, unsigned helpId, const String& encodedCn,
             const String& encodedSkey) {
-    return formatted("%s/help/redir.asp?id=%u&cn=%s&skey=%s", base.text(), helpId,
-                     encodedCn.text(), encodedSkey.text());
+    return formatted("%s/help/redir.asp?id=%u&cn=%s&skey=%s", base.text(), helpId, encodedCn.text(),
+                     encodedSkey.text());
 }
 
 } // namespace pages

@@ -52,13 +52,12 @@ std::optional<std::string> DataProtection::key(bool create) const {
     int fd = ::open(keyFile_.c_str(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC);
     if (fd < 0 && errno == ENOENT && create) {
         std::error_code ignored;
-        std::filesystem::create_directories(std::filesystem::path(keyFile_).parent_path(),
-                                            ignored);
+        std::filesystem::create_directories(std::filesystem::path(keyFile_).parent_path(), ignored);
         std::string fresh(crypto_secretbox_KEYBYTES, '\0');
         crypto_secretbox_keygen(reinterpret_cast<unsigned char*>(fresh.data()));
         const std::string temporary = keyFile_ + ".new";
-        const int out = ::open(temporary.c_str(),
-                               O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
+        const int out =
+            ::open(temporary.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
         if (out < 0)
             return std::nullopt;
         const bool written =
@@ -77,8 +76,8 @@ std::optional<std::string> DataProtection::key(bool create) const {
     if (fd < 0)
         return std::nullopt;
     std::string bytes;
-    const bool usable = trustworthy(fd) && readWhole(fd, bytes) &&
-                        bytes.size() == crypto_secretbox_KEYBYTES;
+    const bool usable =
+        trustworthy(fd) && readWhole(fd, bytes) && bytes.size() == crypto_secretbox_KEYBYTES;
     ::close(fd);
     if (!usable)
         return std::nullopt;

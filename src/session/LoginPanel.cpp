@@ -15,7 +15,8 @@
 
 namespace {
 
-constexpr const char* kNoConnectionText = "could not connect to zup service...\r\nplease try again\r\n";
+constexpr const char* kNoConnectionText =
+    "could not connect to zup service...\r\nplease try again\r\n";
 constexpr const char* kNoResponseText =
     "comms error\r\ncould not connect to zup service...\r\nplease try again\r\n";
 constexpr const char* kLoginCaption = "zup in";
@@ -156,8 +157,8 @@ void LoginPanel::startLogin() {
     }
     worker_.discardAnswer();
     main_.updateStatus(0);
-    worker_.start(pages::session(session.homeHost), this, MSG_REQUEST_DONE, kLoginKind, 0, body,
-                  1, 1);
+    worker_.start(pages::session(session.homeHost), this, MSG_REQUEST_DONE, kLoginKind, 0, body, 1,
+                  1);
     setButtonCaption("connecting", true);
 }
 

@@ -24,8 +24,8 @@
 #include "shell/TextWindow.h"
 
 #include <QCloseEvent>
-#include <QPointer>
 #include <QCursor>
+#include <QPointer>
 
 #include <algorithm>
 #include <cerrno>
@@ -238,9 +238,8 @@ void MainWindow::openHelp(int helpId) {
     const int app = base.find("/app");
     if (app >= 0)
         base = base.left(app);
-    platform().browser->openUrl(pages::help(base, unsigned(helpId),
-                                            formEncode(session_.profile.cn.str()),
-                                            formEncode(session_.skey)));
+    platform().browser->openUrl(pages::help(
+        base, unsigned(helpId), formEncode(session_.profile.cn.str()), formEncode(session_.skey)));
     std::this_thread::sleep_for(std::chrono::milliseconds(platform().helpPlacementDelayMs));
     bringBack();
 }

@@ -46,9 +46,8 @@ int SettingsKey::query(const char* name, std::string& value, std::size_t size) c
     if (!settings_ || !settings_->contains(name))
         return kNotFound;
     const QVariant stored = settings_->value(name);
-    const QByteArray bytes = stored.typeId() == QMetaType::QByteArray
-                                 ? stored.toByteArray()
-                                 : stored.toString().toUtf8();
+    const QByteArray bytes = stored.typeId() == QMetaType::QByteArray ? stored.toByteArray()
+                                                                      : stored.toString().toUtf8();
     if (static_cast<std::size_t>(bytes.size()) + 1 > size)
         return kMoreData;
     value.assign(bytes.constData(), static_cast<std::size_t>(bytes.size()));
