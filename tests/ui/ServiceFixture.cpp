@@ -10,7 +10,7 @@
 #include <sstream>
 
 void ServiceFixture::SetUp() {
-    zupd = std::make_unique<Zupd>();
+    zupd = std::make_unique<Zupd>(serveOptions);
     endpoint.homeHost = "127.0.0.1";
     endpoint.plainPort = static_cast<unsigned>(zupd->httpPort());
     endpoint.securePort = static_cast<unsigned>(zupd->httpsPort());

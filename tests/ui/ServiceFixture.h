@@ -43,6 +43,8 @@ protected:
     // Each request zupd received for a page (its admin log, secrets masked), oldest first.
     std::vector<std::string> requests(const std::string& page);
 
+    // Extra options of `zupd serve`, set before SetUp.
+    std::vector<std::string> serveOptions;
     std::unique_ptr<Zupd> zupd;
 };
 
