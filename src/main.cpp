@@ -1,6 +1,7 @@
 #include "platform/EndpointSettings.h"
 #include "platform/NetworkState.h"
 #include "platform/qt/CredentialsDialog.h"
+#include "platform/qt/FileSaveDialog.h"
 #include "platform/qt/Platform.h"
 #include "platform/qt/QtScreen.h"
 #include "platform/qt/SoundPlayer.h"
@@ -66,6 +67,7 @@ int main(int argc, char** argv) {
     DesktopBrowser browser;
     Tray tray;
     SoundPlayer sound;
+    FileSaveDialog saveDialog;
     NetworkState network;
     CredentialsDialog credentials;
     Platform platform;
@@ -76,6 +78,7 @@ int main(int argc, char** argv) {
     platform.tray = &tray;
     platform.sound = &sound;
     platform.credentialsPrompt = &credentials;
+    platform.saveDialog = &saveDialog;
     Application application(platform);
     application.start();
     return application.run();

@@ -12,6 +12,7 @@
 #include "shell/Control.h"
 
 #include <QApplication>
+#include <QLineEdit>
 
 namespace {
 
@@ -55,8 +56,7 @@ void LoginPanel::refresh() {
 }
 
 void LoginPanel::takeEdits() {
-    if (isShown())
-        controlMap().store(this);
+    controlMap().store(this);
     ProfileRecord& profile = main_.session().profile;
     profile.cn.set(cn_.view());
     profile.password.set(password_.view());
@@ -64,10 +64,17 @@ void LoginPanel::takeEdits() {
 
 void LoginPanel::showPanel(bool show) {
     if (!show) {
-        const bool wasShown = isShown();
+        // What the user typed stays for the next visit; texts set by code are not undone.
+        auto* email = qobject_cast<QLineEdit*>(control(emailId));
+        auto* password = qobject_cast<QLineEdit*>(control(passwordId));
+        const bool emailTyped = isShown() && email && email->isModified();
+        const bool passwordTyped = isShown() && password && password->isModified();
         Panel::showPanel(false);
-        if (wasShown)
-            takeEdits();
+        ProfileRecord& profile = main_.session().profile;
+        if (emailTyped)
+            profile.cn.set(cn_.view());
+        if (passwordTyped)
+            profile.password.set(password_.view());
         return;
     }
     const bool endsSession = show && !isShown() && main_.sessionState() != 0;

@@ -4,6 +4,9 @@
 #include "core/ServicePages.h"
 #include "core/TimeText.h"
 #include "core/XmlNode.h"
+#include "messaging/ComposeFonts.h"
+#include "messaging/MessageSender.h"
+#include "messaging/MessagingPanels.h"
 #include "platform/EndpointSettings.h"
 #include "platform/SoundOutput.h"
 #include "platform/TrayIcon.h"
@@ -50,6 +53,7 @@ MainWindow::MainWindow(const Platform& platform)
     requestContext_.credentialsPrompt = platform.credentialsPrompt;
     for (auto& worker : workers_)
         worker = std::make_unique<RequestWorker>(requestContext_);
+    sender_ = std::make_unique<MessageSender>(*this);
     setProductNameStatus();
     setTimer(TIMER_IDLE_CHECK, awayCheckMs);
     if (platform.tray) {
@@ -63,33 +67,41 @@ MainWindow::MainWindow(const Platform& platform)
 }
 
 MainWindow::~MainWindow() {
-    // The login panel's worker reports to this window: it stops while the window is whole.
-    if (loginPanel_)
-        loginPanel_->worker().cancel();
+    // Panels own workers that report to this window: they go while the window is whole.
+    loginPanel_ = nullptr;
+    errorPanel_ = nullptr;
+    for (QWidget* child : findChildren<QWidget*>(Qt::FindDirectChildrenOnly))
+        delete child;
     for (const QPointer<TextWindow>& window : broadcastWindows_)
         delete window.data();
+}
+
+Panel* MainWindow::makePanel(int templateId, int containerMode, QWidget* parent) {
+    // Each feature's panel class joins here; the others are plain panels of their template.
+    if (Panel* messaging = createMessagingPanel(*this, templateId, containerMode, parent))
+        return messaging;
+    switch (templateId) {
+    case ErrorPanel::templateId:
+        return errorPanel_ = new ErrorPanel(*this, parent);
+    case LoginPanel::templateId:
+        return loginPanel_ = new LoginPanel(*this, parent);
+    default:
+        return new Panel(*this, templateId, containerMode, parent);
+    }
 }
 
 void MainWindow::createPanels() {
     for (const CatalogueEntry& entry : panelCatalogue()) {
         if (entry.isContainer) {
             createContainer(entry.templateId, entry.containerMode);
-            continue;
+        } else if (entry.containerMode == 0) {
+            addFloating(makePanel(entry.templateId, 0, this));
+        } else {
+            Panel* panel =
+                makePanel(entry.templateId, entry.containerMode, container(entry.containerMode));
+            panel->hide();
+            addPanel(panel);
         }
-        if (entry.containerMode == 0) {
-            addFloating(new Panel(*this, entry.templateId, 0, this));
-            continue;
-        }
-        QWidget* parent = container(entry.containerMode);
-        Panel* panel = nullptr;
-        if (entry.templateId == ErrorPanel::templateId)
-            panel = errorPanel_ = new ErrorPanel(*this, parent);
-        else if (entry.templateId == LoginPanel::templateId)
-            panel = loginPanel_ = new LoginPanel(*this, parent);
-        else
-            panel = new Panel(*this, entry.templateId, entry.containerMode, parent);
-        panel->hide();
-        addPanel(panel);
     }
 }
 
@@ -338,6 +350,12 @@ std::intptr_t MainWindow::onMessage(unsigned message, std::intptr_t wParam, std:
         if (!timerArmed(TIMER_IDLE_CHECK))
             setTimer(TIMER_IDLE_CHECK, awayCheckMs);
         return 0;
+    case MSG_SEND:
+        sender_->send();
+        return 0;
+    case MSG_COMPOSE_CHANGED:
+        fitComposeFonts(*this);
+        return 0;
     case MSG_SEND_QUEUED:
         send(MSG_SHOW_PANEL, displayMode() == 2 ? 118 : 115, 0);
         if (!composeText_.isEmpty())
@@ -355,6 +373,7 @@ void MainWindow::onCommand(unsigned wParam) {
         break;
     case CMD_NEW_MESSAGE:
         setComposeText(String());
+        recipients_.clear();
         if (Panel* current = findPanel(currentPanelId()))
             current->refresh();
         setProductNameStatus();
@@ -531,7 +550,7 @@ void MainWindow::requestDone(int kind, RequestWorker& worker) {
         // stores.
         break;
     case kSendKind:
-        // The send's own answer steps: one call into the compose side.
+        sender_->answerArrived(*root);
         break;
     default:
         break;

@@ -2,6 +2,8 @@
 
 #include "core/RequestContext.h"
 #include "core/RequestWorker.h"
+#include "core/XmlNode.h"
+#include "messaging/RecipientList.h"
 #include "session/AnswerHost.h"
 #include "session/SessionRecord.h"
 #include "session/SettingsStore.h"
@@ -16,8 +18,8 @@
 
 class ErrorPanel;
 class LoginPanel;
+class MessageSender;
 class TextWindow;
-class XmlNode;
 
 // The hub of the program: the session state, the status display, the panels and the
 // messages that panels, controls and request workers send it.
@@ -66,7 +68,6 @@ public:
     SettingsStore& settings() { return settings_; }
     // The broadcast notices shown and not closed yet.
     std::vector<TextWindow*> openBroadcasts() const;
-    RequestContext& requestContext() { return requestContext_; }
     // The idle-hook library's version text, sent with the login and the poll.
     const String& idleLibraryVersion() const { return requestContext_.idleLibraryVersion; }
     // Worker 1..6 by role.
@@ -74,6 +75,14 @@ public:
     // The profile as last received from the service; setup edits a copy.
     ProfileRecord& receivedProfile() { return session_.profile; }
     ProfileRecord& editedProfile() { return editedProfile_; }
+    // The message trees: contacts, sent messages, and who the next message goes to.
+    XmlNode& contactsRoot() { return contactsRoot_; }
+    XmlNode& outbox() { return outbox_; }
+    RecipientList& recipients() { return recipients_; }
+    // The compose text itself, bound to the compose panels' message edits.
+    String& composeBuffer() { return composeText_; }
+    RequestContext& requestContext() { return requestContext_; }
+    MessageSender& sender() { return *sender_; }
 
     // Operations other parts call directly.
     bool setStatusText(const String& text);
@@ -117,6 +126,7 @@ protected:
 
 private:
     void createPanels();
+    Panel* makePanel(int templateId, int containerMode, QWidget* parent);
     void switchPanel(int templateId);
     // The main window's own answers: the front checks, the common processing, the notices, then
     // the steps of each kind.
@@ -154,4 +164,8 @@ private:
     std::vector<QPointer<TextWindow>> broadcastWindows_;
     RequestContext requestContext_;
     std::array<std::unique_ptr<RequestWorker>, 6> workers_;
+    XmlNode contactsRoot_{nullptr, "contacts"};
+    XmlNode outbox_{nullptr, "outbox"};
+    RecipientList recipients_;
+    std::unique_ptr<MessageSender> sender_;
 };

@@ -201,6 +201,8 @@ void Frame::runStatusMenu() {
     const QPoint at =
         mapToGlobal(QPoint(statusButton_->x() - 10, statusButton_->geometry().bottom() + 1 + 1));
     showMenu(this, items, at.x(), at.y(), displayMode_ == 2);
+    // The next visit of the pointer opens the menu again.
+    statusButton_->endHover();
 }
 
 std::intptr_t Frame::onMessage(unsigned message, std::intptr_t wParam, std::intptr_t lParam) {

@@ -23,6 +23,10 @@ public:
     int templateId() const { return templateId_; }
     int containerMode() const { return containerMode_; }
     const QString& title() const { return title_; }
+    void setTitle(const QString& title) {
+        title_ = title;
+        update();
+    }
     bool isShown() const { return shown_; }
     bool hasMenu() const { return !menu_.empty(); }
     MenuItems& menu() { return menu_; }

@@ -21,6 +21,8 @@ public:
     void setPicture(const QImage& picture);
     const QImage& picture() const { return picture_; }
     bool hovered() const { return hover_.hovered(); }
+    // Ends the hover as leaving would (a menu opened over the button took the pointer).
+    void endHover() { hover_.left(); }
     bool pressed() const { return pressed_; }
     // Presses and releases the button as a click would.
     void click();

@@ -140,11 +140,12 @@ TEST_F(NetTest, TransportFailuresCarryTheirCodeAndShowTheirText) {
         std::string url;
         int secure;
         unsigned code;
+        unsigned timeout = 20; // ample, so a loaded machine's slow handshake is no timeout
     } cases[] = {
         {"refused", urlOf(refusedPort(), "/echo"), 0, 12029},
         // A label over 63 bytes fails in the resolver itself, with no name server asked.
         {"unresolvable", "http://" + std::string(64, 'a') + ".invalid/echo", 0, 12007},
-        {"never answers", urlOf(silent.port(), "/echo"), 0, 12002},
+        {"never answers", urlOf(silent.port(), "/echo"), 0, 12002, 1},
         {"reset mid-body", urlOf(resetting.port(), "/echo"), 0, 12031},
         {"other host's certificate", urlOf(wrongNameServer.port(), "/echo"), 1, 12038},
         {"expired certificate", urlOf(expiredServer.port(), "/echo"), 1, 12037},
@@ -153,7 +154,7 @@ TEST_F(NetTest, TransportFailuresCarryTheirCodeAndShowTheirText) {
     for (const Case& c : cases) {
         window_.clear();
         RequestWorker worker(context_);
-        worker.setTimeout(1);
+        worker.setTimeout(c.timeout);
         std::size_t shown = errors_.texts().size();
         run(worker, c.url, 0, "a=1", c.secure);
 
@@ -168,7 +169,7 @@ TEST_F(NetTest, TransportFailuresCarryTheirCodeAndShowTheirText) {
                                                         {MSG_REQUEST_COUNT, -1, 0},
                                                         {MSG_NETWORK_STATE, -1, 0}}))
             << c.name;
-        EXPECT_EQ(worker.timeout(), 1u) << c.name; // only answers adapt the timeout
+        EXPECT_EQ(worker.timeout(), c.timeout) << c.name; // only answers adapt the timeout
     }
     EXPECT_TRUE(wrongNameServer.received().empty());
     EXPECT_TRUE(expiredServer.received().empty());

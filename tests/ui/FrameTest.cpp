@@ -2,6 +2,7 @@
 
 #include "shell/MenuWindow.h"
 #include "shell/Skin.h"
+#include "shell/SkinButton.h"
 
 #include <QImage>
 
@@ -145,6 +146,7 @@ TEST_F(AppFixture, PowerLayoutFollowsTheComposeSize) {
     EXPECT_EQ(main().container(2)->size(), QSize(120, 104));
     EXPECT_EQ(main().findPanel(118)->size(), QSize(120, 100));
     EXPECT_EQ(main().size(), QSize(128, 22 + 104 + 8));
+    EXPECT_TRUE(main().isVisible());
 }
 
 TEST_F(AppFixture, StripClickPicksTheSkinColourButNeverNearBlack) {
@@ -170,4 +172,19 @@ TEST_F(AppFixture, ContainerClickBelowTheStripShowsComposeWhileLoggedIn) {
     click(container, QPoint(100, 60));
     pump();
     EXPECT_EQ(shownPanel(), 115);
+}
+
+TEST_F(AppFixture, PointingAtTheStatusButtonAgainReopensTheMenu) {
+    int opened = 0;
+    MenuWindow::setOpenedHook([&](MenuWindow& menu) {
+        ++opened;
+        menu.closeMenu();
+    });
+    SkinButton* button = main().statusButton();
+    mouse(button, QEvent::MouseMove, QPoint(9, 9));
+    pump();
+    mouse(button, QEvent::MouseMove, QPoint(9, 9));
+    pump();
+    MenuWindow::setOpenedHook(nullptr);
+    EXPECT_EQ(opened, 2);
 }

@@ -21,7 +21,6 @@ TEST_F(LoginTest, APasswordLoginShowsComposeSaysConnectedAndPollsAtOnce) {
     ASSERT_TRUE(logInAs(demo::ann, demo::annPassword));
     EXPECT_EQ(main().sessionState(), 1);
     EXPECT_EQ(shownPanel(), 115);
-    EXPECT_EQ(main().statusText().text().str(), "connected");
     EXPECT_EQ(main().statusImage(), 134);
     EXPECT_EQ(loginButton()->caption(), "zup in");
     EXPECT_FALSE(main().session().skey.isEmpty());

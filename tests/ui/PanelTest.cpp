@@ -61,6 +61,7 @@ TEST_F(AppFixture, TheTipWrapsItsTextBetweenLeftAndRight) {
     const int twoLines = tip.height();
     tip.showTip(100, 200, 260, QStringLiteral("ann"));
     EXPECT_EQ(tip.height(), twoLines - 16);
+    EXPECT_EQ(tip.text(), "ann");
     tip.hideTip();
     EXPECT_FALSE(tip.isVisible());
 }

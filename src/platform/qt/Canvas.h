@@ -41,7 +41,6 @@ public:
               unsigned flags = TextFlags::Left, std::optional<Colour> background = {});
     void image(const QRect& target, const QImage& image);
 
-    QPainter& painter() { return painter_; }
 
 private:
     QPainter painter_;

@@ -6,6 +6,7 @@ class Clock;
 class CredentialsPrompt;
 class EndpointSettings;
 class NetworkState;
+class SavePathDialog;
 class SoundOutput;
 class TrayIcon;
 
@@ -40,6 +41,7 @@ struct Platform {
     const EndpointSettings* endpoint = nullptr;
     NetworkState* network = nullptr;
     CredentialsPrompt* credentialsPrompt = nullptr;
+    SavePathDialog* saveDialog = nullptr;
     // Milliseconds each step of a blocking animation or wait sleeps; tests may shorten them.
     int slideStepMs = 4;
     int helpPlacementDelayMs = 1000;

@@ -1,0 +1,204 @@
+#include "messaging/ComposePanel.h"
+
+#include "messaging/AccountStatusLabel.h"
+#include "messaging/RecipientNames.h"
+#include "messaging/TypedNumber.h"
+#include "session/MainWindow.h"
+#include "session/Messages.h"
+#include "shell/BusyButton.h"
+#include "shell/Control.h"
+#include "shell/DynEdit.h"
+
+#include <algorithm>
+
+ComposePanel::ComposePanel(MainWindow& main, int templateId, int containerMode, QWidget* parent)
+    : Panel(main, templateId, containerMode, parent), main_(main),
+      power_(templateId == 118 || templateId == 180),
+      fittingOnly_(templateId == 183 || templateId == 180),
+      edit_(qobject_cast<DynEdit*>(control(editId))),
+      button_(qobject_cast<BusyButton*>(control(buttonId))) {
+    controlMap().text(editId, &main_.composeBuffer(), MainWindow::composeCapacity);
+    if (!fittingOnly_)
+        buildMenu();
+}
+
+void ComposePanel::buildMenu() {
+    menu() = {
+        MenuItem::command("new", CMD_NEW_MESSAGE),
+        MenuItem::gap(),
+        MenuItem::rule(),
+        MenuItem::gap(),
+        MenuItem::post("mobiles", MSG_SHOW_PANEL, power_ ? 138 : 129),
+        MenuItem::post("messages", MSG_SHOW_PANEL, 142),
+        MenuItem::gap(),
+        MenuItem::rule(),
+        MenuItem::gap(),
+        MenuItem::post(":: trial 23h59", MSG_SHOW_PANEL, 174),
+        MenuItem::post("setup", MSG_SHOW_PANEL, 181),
+        MenuItem::post("help...", MSG_HELP),
+        MenuItem::gap(),
+        MenuItem::rule(),
+        MenuItem::gap(),
+        MenuItem::post("about", MSG_SHOW_PANEL, 132),
+    };
+}
+
+void ComposePanel::showPanel(bool show) {
+    if (!show) {
+        killTimer(captionTimer);
+        Panel::showPanel(false);
+        return;
+    }
+    const bool wasHidden = !isShown();
+    Panel::showPanel(true);
+    if (power_) {
+        const int size = main_.powerComposeSize();
+        const int fitted = growToFit(size);
+        if (fitted != size) {
+            main_.setPowerComposeSize(fitted);
+            main_.post(MSG_LAYOUT, 0, 0);
+        }
+    }
+    if (edit_) {
+        if (wasHidden)
+            edit_->setFocus();
+        // The compose text holds at most composeCapacity - 1 characters, whatever the service
+        // allows.
+        edit_->setTextLimit(
+            std::min(main_.session().maxMessageLength, MainWindow::composeCapacity - 1));
+        edit_->moveCursor(QTextCursor::End);
+    }
+    setTimer(captionTimer, captionPeriodMs);
+}
+
+int ComposePanel::growToFit(int size) {
+    if (!edit_)
+        return size;
+    resizeToLevel(size, false);
+    int spare = edit_->fit();
+    while (spare < 0 && size < 2) {
+        resizeToLevel(++size, false);
+        spare = edit_->fit();
+    }
+    if (spare > 2 && size > 0) {
+        resizeToLevel(--size, false);
+        edit_->fit();
+    }
+    return size;
+}
+
+void ComposePanel::refreshStatusLabel() {
+    if (menu().size() <= statusLabelItem)
+        return;
+    const ProfileRecord& profile = main_.session().profile;
+    const auto label =
+        accountStatusLabel(profile.subExpiry.str(), profile.credits.str(), profile.status.str());
+    MenuItem& item = menu()[statusLabelItem];
+    if (label && !(item.text == *label)) {
+        item.text = *label;
+        item.changed = true;
+    }
+}
+
+std::intptr_t ComposePanel::onMessage(unsigned message, std::intptr_t wParam,
+                                      std::intptr_t lParam) {
+    switch (message) {
+    case MSG_REFRESH_LABELS:
+        refreshStatusLabel();
+        return 0;
+    case MSG_SEND_STARTED:
+        if (button_) {
+            button_->setCaption("sending");
+            button_->setBusy();
+        }
+        return 0;
+    case MSG_SEND_FINISHED:
+        if (button_) {
+            button_->clearBusy();
+            button_->setCaption("sms");
+        }
+        return 0;
+    default:
+        return Panel::onMessage(message, wParam, lParam);
+    }
+}
+
+void ComposePanel::command(std::intptr_t wParam) {
+    if (fittingOnly_)
+        return;
+    if (wParam == CMD_NEW_MESSAGE) {
+        main_.postCommand(CMD_NEW_MESSAGE);
+        return;
+    }
+    const int id = controlIdOf(wParam);
+    if (id == editId && notificationOf(wParam) == NOTIFY_CHANGE)
+        textChanged();
+    else if (id == buttonId && notificationOf(wParam) == NOTIFY_CLICKED)
+        smsPressed();
+}
+
+void ComposePanel::textChanged() {
+    controlMap().store(this);
+    main_.post(MSG_COMPOSE_CHANGED, 0, 0);
+    const String& text = main_.composeText();
+    if (text.isEmpty())
+        main_.setProductNameStatus();
+    const int left = main_.session().maxMessageLength - int(edit_->text().size());
+    setCaption(QString::number(left));
+    setTimer(captionTimer, captionPeriodMs);
+    if (text.isEmpty()) {
+        main_.setPowerComposeSize(0);
+        main_.post(MSG_LAYOUT, 0, 0);
+    }
+    const String number = typedNumberOf(text);
+    numberDetected_ = !number.isEmpty();
+    if (numberDetected_) {
+        main_.recipients().clear();
+        main_.recipients().appendNumber(number.view());
+    }
+}
+
+void ComposePanel::smsPressed() {
+    controlMap().store(this);
+    if (main_.session().profile.credits == "0") {
+        main_.post(MSG_SHOW_PANEL, 174, 0);
+        return;
+    }
+    if (numberDetected_) {
+        String& text = main_.composeBuffer();
+        text = text.mid(std::max(text.findChar(' '), 0));
+        numberDetected_ = false;
+    }
+    main_.post(MSG_SEND, 0, 0);
+}
+
+void ComposePanel::onTimer(unsigned id) {
+    if (id == captionTimer)
+        showNormalCaption();
+    else
+        Panel::onTimer(id);
+}
+
+void ComposePanel::showNormalCaption() {
+    // The busy caption stays while a send is running.
+    if (!button_ || !button_->isEnabled() || QWidget::mouseGrabber() == this)
+        return;
+    const RecipientList& recipients = main_.recipients();
+    QString caption = "sms";
+    if (recipients.count() >= 2)
+        caption = "(...)";
+    else if (recipients.count() == 1)
+        caption = "(" +
+                  QString::fromUtf8(
+                      nameByNumberTail(main_.contactsRoot(), *recipients.entries().first(), true)
+                          .text()) +
+                  ")";
+    else if (button_->hovered())
+        caption = "to...";
+    setCaption(caption);
+}
+
+void ComposePanel::setCaption(const QString& caption) {
+    if (button_ && button_->caption() != caption)
+        button_->setCaption(caption);
+}

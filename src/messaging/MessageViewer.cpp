@@ -1,0 +1,195 @@
+#include "messaging/MessageViewer.h"
+
+#include "core/XmlNode.h"
+#include "messaging/MessageStores.h"
+#include "messaging/MessageTexts.h"
+#include "messaging/MessagingHost.h"
+#include "platform/SavePathDialog.h"
+#include "platform/qt/Platform.h"
+#include "platform/qt/Resources.h"
+#include "platform/qt/WindowApplication.h"
+#include "session/Messages.h"
+#include "session/SessionRecord.h"
+#include "shell/Control.h"
+#include "shell/DynEdit.h"
+#include "shell/PanelOwner.h"
+#include "shell/Skin.h"
+#include "shell/SkinButton.h"
+
+#include <QMouseEvent>
+#include <QPainter>
+
+#include <cstdlib>
+
+namespace {
+
+QColor qcolour(Colour colour) {
+    return QColor(colour.red, colour.green, colour.blue);
+}
+
+} // namespace
+
+MessageViewer::MessageViewer(PanelOwner& owner, MessagingHost& host, XmlNode& message)
+    : Panel(owner, templateId, 0, nullptr), host_(host), message_(&message) {
+    setAttribute(Qt::WA_DeleteOnClose);
+    setAttribute(Qt::WA_ShowWithoutActivating);
+    const String sci = message.childText("sci");
+    followsSkin_ = sci.isEmpty();
+    colour_ = sci.isEmpty() || sci == "-1" ? skin::skinColour()
+                                           : skin::skinChoiceColour(std::atoi(sci.text()));
+    if (auto* closeButton = qobject_cast<SkinButton*>(control(closeId)))
+        closeButton->setPicture(loadBitmapResource(145));
+    move(skin::nextCascadePosition());
+    setWindowTitle(QString::fromUtf8(
+        formatted("@ %s", messageTexts::viewerTime(message.childText("mdt")).text()).text()));
+    text_ = formatted("%s> %s", host.nameByNationalNumber(message, false).text(),
+                      message.textRef().text())
+                .leftWhole(textCapacity - 1);
+    controlMap().text(textId, &text_, textCapacity).check(eraseOnReplyId, &eraseOnReply_);
+    if (auto* edit = qobject_cast<DynEdit*>(control(textId))) {
+        edit->setReadOnly(true);
+        edit->setTextByCode(QString::fromUtf8(text_.text()));
+    }
+    controlMap().load(this);
+    show();
+    raise();
+}
+
+void MessageViewer::closeViewersOf(const XmlNode& message) {
+    WindowApplication* app = WindowApplication::instance();
+    if (!app)
+        return;
+    const std::vector<Window*> dialogs = app->dialogs();
+    for (Window* dialog : dialogs) {
+        auto* viewer = qobject_cast<MessageViewer*>(dialog);
+        if (viewer && viewer->message_ == &message)
+            viewer->closeViewer();
+    }
+}
+
+Colour MessageViewer::viewerColour() const {
+    return followsSkin_ ? skin::skinColour() : colour_;
+}
+
+void MessageViewer::closeViewer() {
+    message_ = nullptr;
+    close();
+}
+
+void MessageViewer::reply() {
+    controlMap().store(this);
+    Window* main = owner().ownerWindow();
+    main->send(MSG_TRAY, 0, TRAY_LEFT_BUTTON_UP);
+    host_.setComposeText(message_->childText("message"));
+    const String number = message_->childText("msisdn");
+    String ctGUID;
+    if (const XmlNode* contacts = host_.contacts()) {
+        for (const XmlNode* msisdn : contacts->findAll("msisdn")) {
+            const XmlNode* contact = msisdn->findAncestor("Contact");
+            if (contact && msisdn->textRef() == number) {
+                ctGUID = contact->childText("ctGUID");
+                break;
+            }
+        }
+    }
+    host_.setOnlyRecipient(number, ctGUID.isEmpty() ? String("bogus") : ctGUID);
+    main->post(MSG_SHOW_PANEL, owner().displayMode() == 2 ? 118 : 115, 0);
+    if (eraseOnReply_)
+        erase();
+    else
+        closeViewer();
+}
+
+void MessageViewer::forward() {
+    const int keep = std::max(0, host_.session().maxMessageLength - 3);
+    host_.setComposeText(String(">> ") + message_->textRef().leftWhole(keep));
+    owner().ownerWindow()->post(MSG_SHOW_PANEL, owner().displayMode() == 1 ? 115 : 118, 0);
+    closeViewer();
+}
+
+void MessageViewer::saveToFile() {
+    SavePathOptions options;
+    options.title = "pelmix";
+    options.filterName = "Text file (*.txt)";
+    options.filterPattern = "*.txt";
+    options.defaultExtension = "txt";
+    SavePathDialog* dialog = host_.saveDialog();
+    const String path = dialog ? dialog->askSavePath(options) : String();
+    if (path.isEmpty() || !message_)
+        return;
+    if (!messageTexts::writeWholeFile(messageTexts::withTextExtension(path),
+                                      messageTexts::viewerFileText(host_, *message_)))
+        host_.reportSystemError();
+}
+
+void MessageViewer::erase() {
+    // Destroying the message closes this viewer and any other one showing it.
+    host_.messageStores().destroy(*message_);
+    host_.refreshMessages();
+}
+
+std::intptr_t MessageViewer::onMessage(unsigned message, std::intptr_t wParam,
+                                       std::intptr_t lParam) {
+    if (message == MSG_CANCEL_ALL) {
+        closeViewer();
+        return 0;
+    }
+    return Panel::onMessage(message, wParam, lParam);
+}
+
+void MessageViewer::command(std::intptr_t wParam) {
+    if (!message_)
+        return;
+    switch (controlIdOf(wParam)) {
+    case replyId:
+        reply();
+        break;
+    case forwardId:
+        forward();
+        break;
+    case fileId:
+        saveToFile();
+        break;
+    case eraseId:
+        erase();
+        break;
+    case closeId:
+        closeViewer();
+        break;
+    case textId:
+        if (auto* edit = qobject_cast<DynEdit*>(control(textId)))
+            edit->fit();
+        break;
+    default:
+        break;
+    }
+}
+
+void MessageViewer::paintEvent(QPaintEvent*) {
+    QPainter painter(this);
+    const QColor colour = qcolour(viewerColour());
+    painter.fillRect(rect().adjusted(1, 1, -1, -1), colour);
+    painter.setPen(qcolour(skin::black()));
+    painter.drawRect(rect().adjusted(0, 0, -1, -1));
+    painter.fillRect(QRect(0, 0, 255, captionHeight), qcolour(skin::black()));
+    painter.setPen(colour);
+    painter.setFont(skin::programFont());
+    painter.drawText(QPoint(4, 4 + painter.fontMetrics().ascent()), windowTitle());
+}
+
+void MessageViewer::mousePressEvent(QMouseEvent* event) {
+    const QPoint at = event->position().toPoint();
+    if (event->button() == Qt::LeftButton && at.x() < captionWidth && at.y() < captionHeight) {
+        dragging_ = true;
+        dragOffset_ = at;
+    }
+}
+
+void MessageViewer::mouseMoveEvent(QMouseEvent* event) {
+    if (dragging_)
+        move(event->globalPosition().toPoint() - dragOffset_);
+}
+
+void MessageViewer::mouseReleaseEvent(QMouseEvent*) {
+    dragging_ = false;
+}

@@ -1,0 +1,473 @@
+#include "messaging/MessagesPanel.h"
+
+#include "core/FormEncode.h"
+#include "core/XmlNode.h"
+#include "messaging/MessageStores.h"
+#include "messaging/MessageTexts.h"
+#include "messaging/MessagingHost.h"
+#include "platform/SavePathDialog.h"
+#include "platform/qt/Resources.h"
+#include "session/Messages.h"
+#include "session/SessionRecord.h"
+#include "shell/BusyButton.h"
+#include "shell/Control.h"
+#include "shell/MenuWindow.h"
+#include "shell/PanelOwner.h"
+#include "shell/SkinList.h"
+#include "shell/TipWindow.h"
+
+#include <QCursor>
+#include <QMouseEvent>
+
+#include <cstring>
+
+namespace {
+
+constexpr int selectedBitmap = 142;
+
+QString qt(const String& text) {
+    return QString::fromUtf8(text.text(), text.length());
+}
+
+String bodyWithSession(const SessionRecord& session) {
+    return formatted("cn=%s&skey=%s", formEncode(String(session.profile.cn.view())).text(),
+                     formEncode(session.skey).text());
+}
+
+XmlNode* messageOf(const SkinList& list, int row) {
+    return reinterpret_cast<XmlNode*>(list.itemData(row));
+}
+
+} // namespace
+
+MessagesPanel::MessagesPanel(PanelOwner& owner, MessagingHost& host, QWidget* parent)
+    : Panel(owner, templateId, 1, parent), host_(host), inboxWorker_(host.requestContext()),
+      outboxWorker_(host.requestContext()), tip_(std::make_unique<TipWindow>()) {
+    controlMap().check(sentId, &sent_).check(receivedId, &received_);
+    menu() = {MenuItem::command("erase", CMD_ITEM_ERASE),
+              MenuItem::command("file", fileCommand),
+              MenuItem::command("fwd", forwardCommand),
+              MenuItem::gap(),
+              MenuItem::rule(),
+              MenuItem::gap(),
+              MenuItem::post("mobiles", MSG_SHOW_PANEL, 129),
+              MenuItem::post("help...", MSG_HELP)};
+    if (SkinList* rows = list()) {
+        rows->setColumns({22, 84});
+        rows->viewport()->installEventFilter(this);
+    }
+}
+
+MessagesPanel::~MessagesPanel() = default;
+
+SkinList* MessagesPanel::list() const {
+    return qobject_cast<SkinList*>(control(listId));
+}
+
+BusyButton* MessagesPanel::button() const {
+    return qobject_cast<BusyButton*>(control(buttonId));
+}
+
+XmlNode& MessagesPanel::viewRoot() {
+    MessageStores& stores = host_.messageStores();
+    return sentView() ? stores.outbox() : stores.inbox();
+}
+
+int MessagesPanel::statusBitmap(const String& dispStatus) {
+    if (dispStatus.isEmpty())
+        return 160;
+    static constexpr int bitmaps[] = {160, 147, 150, 148, 146, 159, 149, 149};
+    const int value = std::atoi(dispStatus.text());
+    if (value < 0 || value > 7 || !(formatted("%d", value) == dispStatus))
+        return 0;
+    return bitmaps[value];
+}
+
+void MessagesPanel::showPanel(bool show) {
+    if (show && !isShown()) {
+        selectedOnly_ = false;
+        if (SkinList* rows = list())
+            rows->clearSelection();
+        storeSelection();
+    }
+    Panel::showPanel(show);
+}
+
+void MessagesPanel::showSentView() {
+    sent_ = 1;
+    received_ = 0;
+    refresh();
+}
+
+void MessagesPanel::refresh() {
+    Panel::refresh();
+    SkinList* rows = list();
+    if (!rows)
+        return;
+    rows->setUpdatesEnabled(false);
+    rows->clear();
+    const bool sent = sentView();
+    std::vector<XmlNode*> shown;
+    for (XmlNode* message : viewRoot().findAll("Message", "*", "mdt")) {
+        if (message->childText("deleted") == "True")
+            continue;
+        if (selectedOnly_ && !(message->childText("Selected") == "TRUE"))
+            continue;
+        shown.push_back(message);
+    }
+    // Newest first: the last in mdt order goes on top.
+    for (auto it = shown.rbegin(); it != shown.rend(); ++it) {
+        XmlNode& message = **it;
+        const String name = sent ? host_.recipientsSummary(message, true)
+                                 : host_.nameByNationalNumber(message, true);
+        const int row =
+            rows->addItem(qt(formatted("%s\t%s", name.text(), message.textRef().text())),
+                          reinterpret_cast<std::intptr_t>(&message));
+        if (message.childText("Selected") == "TRUE")
+            rows->item(row)->setSelected(true);
+    }
+    updateRowIcons();
+    rows->setUpdatesEnabled(true);
+    if (BusyButton* push = button(); push && rows->selectedItems().isEmpty())
+        push->setEnabled(true);
+    updateButtonCaption();
+}
+
+void MessagesPanel::updateRowIcons() {
+    SkinList* rows = list();
+    for (int row = 0; row < rows->count(); ++row) {
+        const XmlNode* message = messageOf(*rows, row);
+        const int bitmap = rows->item(row)->isSelected()
+                               ? selectedBitmap
+                               : statusBitmap(message->childText("dispStatus"));
+        rows->setRowBitmap(row, bitmap ? loadBitmapResource(bitmap) : QImage());
+    }
+}
+
+std::vector<XmlNode*> MessagesPanel::selectedMessages() const {
+    std::vector<XmlNode*> selected;
+    const SkinList* rows = list();
+    for (int row = 0; rows && row < rows->count(); ++row) {
+        if (rows->item(row)->isSelected())
+            selected.push_back(messageOf(*rows, row));
+    }
+    return selected;
+}
+
+bool MessagesPanel::storeSelection() {
+    for (XmlNode* message : viewRoot().findAll("Message"))
+        message->setAttribute("Selected", "FALSE");
+    const std::vector<XmlNode*> selected = selectedMessages();
+    for (XmlNode* message : selected)
+        message->setAttribute("Selected", "TRUE");
+    return !selected.empty();
+}
+
+void MessagesPanel::updateButtonCaption() {
+    BusyButton* push = button();
+    if (!push || erasing_)
+        return;
+    const std::vector<XmlNode*> selected = selectedMessages();
+    if (selected.empty())
+        push->setCaption("back");
+    else if (selected.size() == 1 && messageTexts::recipientCount(*selected.front()) >= 2)
+        push->setCaption("status");
+    else
+        push->setCaption("erase");
+}
+
+void MessagesPanel::startLoads() {
+    const SessionRecord& session = host_.session();
+    const String base = session.serverBase + session.serverDirectory;
+    if (!inboxWorker_.busy()) {
+        inboxWorker_.discardAnswer();
+        inboxWorker_.start(base + "/inbox.asp", this, MSG_REQUEST_DONE, loadKind, 0,
+                           bodyWithSession(session), 0, 1);
+    }
+    if (!outboxWorker_.busy()) {
+        outboxWorker_.discardAnswer();
+        outboxWorker_.start(base + "/outbox.asp", this, MSG_REQUEST_DONE, loadKind, 0,
+                            bodyWithSession(session), 0, 1);
+    }
+}
+
+void MessagesPanel::pressButton() {
+    const std::vector<XmlNode*> selected = selectedMessages();
+    if (selected.empty()) {
+        post(MSG_SHOW_PANEL, 115, 0);
+        return;
+    }
+    if (selected.size() == 1 && messageTexts::recipientCount(*selected.front()) >= 2) {
+        host_.showDeliveryStatus(*selected.front());
+        post(MSG_SHOW_PANEL, 141, 0);
+    } else {
+        postCommand(CMD_ITEM_ERASE);
+    }
+    button()->setEnabled(false);
+}
+
+void MessagesPanel::erase() {
+    const std::vector<XmlNode*> selected = selectedMessages();
+    RequestWorker& worker = sentView() ? outboxWorker_ : inboxWorker_;
+    // A load still running on the same worker goes first; the user may erase once it is in.
+    if (selected.empty() || worker.busy())
+        return;
+    String list;
+    for (const XmlNode* message : selected) {
+        if (!list.isEmpty())
+            list += ";";
+        list += formEncode(message->childText("mdt"));
+    }
+    const SessionRecord& session = host_.session();
+    const String url =
+        session.serverBase + session.serverDirectory + (sentView() ? "/outbox.asp" : "/inbox.asp");
+    erasing_ = true;
+    button()->setCaption("erasing");
+    button()->setBusy();
+    worker.discardAnswer();
+    worker.start(url, this, MSG_REQUEST_DONE, eraseKind, 0,
+                 bodyWithSession(session) + "&deleteMsgs=" + list, 0, 1);
+}
+
+void MessagesPanel::saveToFile() {
+    const std::vector<XmlNode*> selected = selectedMessages();
+    if (selected.empty())
+        return;
+    SavePathOptions options;
+    options.title = "pelmix : save message";
+    options.filterName = "Text file (*.txt)";
+    options.filterPattern = "*.txt";
+    options.defaultExtension = "txt";
+    SavePathDialog* dialog = host_.saveDialog();
+    const String path = dialog ? dialog->askSavePath(options) : String();
+    if (!path.isEmpty()) {
+        String text;
+        for (const XmlNode* message : selected) {
+            text += sentView() ? messageTexts::sentFileBlock(host_, *message)
+                               : messageTexts::receivedFileBlock(host_, *message);
+        }
+        if (!messageTexts::writeWholeFile(messageTexts::withTextExtension(path), text))
+            host_.reportSystemError();
+    }
+    selectedOnly_ = false;
+    refresh();
+}
+
+void MessagesPanel::forward() {
+    const std::vector<XmlNode*> selected = selectedMessages();
+    if (selected.empty())
+        return;
+    host_.setComposeText(String(">> ") + selected.front()->textRef());
+    post(MSG_SHOW_PANEL, owner().displayMode() == 1 ? 115 : 118, 0);
+    selectedOnly_ = false;
+    refresh();
+}
+
+MenuItems MessagesPanel::contextMenuItems() const {
+    MenuItems items = {MenuItem::command("select all", CMD_SELECT_ALL),
+                       MenuItem::command("deselect all", CMD_DESELECT_ALL), MenuItem::gap(),
+                       MenuItem::rule(), MenuItem::gap()};
+    const std::vector<XmlNode*> selected = selectedMessages();
+    if (selected.size() == 1) {
+        if (messageTexts::recipientCount(*selected.front()) < 2)
+            items.push_back(MenuItem::command("forward", forwardCommand));
+        else
+            items.push_back(MenuItem::command("status", buttonId));
+    }
+    if (!selected.empty())
+        items.push_back(MenuItem::command("erase", CMD_ITEM_ERASE));
+    items.push_back(MenuItem::post("back", MSG_SHOW_PANEL, 115));
+    return items;
+}
+
+void MessagesPanel::runContextMenu() {
+    MenuItems items = contextMenuItems();
+    const QPoint at = QCursor::pos() + QPoint(-40, 1);
+    showMenu(this, items, at.x(), at.y(), false);
+    tipRow_ = -1;
+    update();
+}
+
+void MessagesPanel::hideTip() {
+    tip_->hideTip();
+    tipRow_ = -1;
+}
+
+void MessagesPanel::hoverAt(QPoint point) {
+    SkinList* rows = list();
+    const QListWidgetItem* item = rows->itemAt(point);
+    const int row = item ? rows->row(item) : -1;
+    const QRect rect = item ? rows->visualItemRect(item) : QRect();
+    if (row < 0 || point.x() - rect.left() >= 80) {
+        hideTip();
+        return;
+    }
+    if (row == tipRow_ && tip_->isVisible())
+        return;
+    tipRow_ = row;
+    const XmlNode& message = *messageOf(*rows, row);
+    tipText_ = sentView() ? messageTexts::sentTip(host_, message)
+                          : messageTexts::receivedTip(host_, message);
+    const QPoint topLeft = rows->viewport()->mapToGlobal(rect.topLeft());
+    tip_->showTip(topLeft.x() + 60, topLeft.y(), topLeft.x() + 246, qt(tipText_));
+}
+
+bool MessagesPanel::eventFilter(QObject* watched, QEvent* event) {
+    if (event->type() == QEvent::MouseMove)
+        pointer_ = static_cast<QMouseEvent*>(event)->position().toPoint();
+    return Panel::eventFilter(watched, event);
+}
+
+void MessagesPanel::answerFailed(RequestWorker& worker, const char* text) {
+    if (worker.retry())
+        return;
+    erasing_ = false;
+    button()->clearBusy();
+    postCommand(listId);
+    host_.showError(text);
+}
+
+void MessagesPanel::requestDone(RequestWorker& worker) {
+    if (worker.failed()) {
+        answerFailed(worker, "could not connect to zup service...\r\nplease try again\r\n");
+        return;
+    }
+    const char* answer = worker.answer();
+    if (!answer || !std::strstr(answer, "<Response")) {
+        answerFailed(worker,
+                     "error reading messages\r\ncould not connect to zup service...\r\nplease "
+                     "try again\r\n");
+        return;
+    }
+    erasing_ = false;
+    button()->clearBusy();
+    postCommand(listId);
+    readAnswer(worker);
+    refresh();
+}
+
+void MessagesPanel::readAnswer(RequestWorker& worker) {
+    const bool inbox = &worker == &inboxWorker_;
+    const bool erase = worker.kind() == eraseKind;
+    MessageStores& stores = host_.messageStores();
+    String text(std::string_view(worker.answer(), static_cast<std::size_t>(worker.answerLength())));
+    XmlNode tree;
+    if (!tree.parse(text)) {
+        if (!erase) {
+            host_.showError(inbox ? "error reading inbox\r\n" : "error reading outbox\r\n");
+            return;
+        }
+        if (!worker.retry())
+            host_.showError(inbox ? "error deleting inbox messages\r\n"
+                                  : "error deleting outbox messages\r\n");
+        return;
+    }
+    const bool usable = host_.processAnswer(tree, false);
+    if (erase) {
+        if (!usable)
+            host_.showError(inbox ? "error deleting inbox messages\r\n"
+                                  : "error deleting outbox messages\r\n");
+        stores.removeErased(inbox ? stores.inbox() : stores.outbox(), tree);
+        selectedOnly_ = false;
+        return;
+    }
+    if (!usable)
+        host_.showError(inbox ? "error reading inbox\r\n" : "error reading outbox\r\n");
+    if (inbox)
+        stores.mergeInbox(tree, [this](XmlNode& message) { host_.openViewer(message); });
+    else
+        stores.replaceOutbox(tree);
+}
+
+std::intptr_t MessagesPanel::onMessage(unsigned message, std::intptr_t wParam,
+                                       std::intptr_t lParam) {
+    switch (message) {
+    case MSG_LOGGED_IN:
+        startLoads();
+        return 0;
+    case MSG_CANCEL_ALL:
+        inboxWorker_.cancel();
+        outboxWorker_.cancel();
+        erasing_ = false;
+        button()->clearBusy();
+        return 0;
+    case MSG_REQUEST_DONE:
+        if (RequestWorker* worker = RequestWorker::fromLParam(lParam);
+            worker == &inboxWorker_ || worker == &outboxWorker_)
+            requestDone(*worker);
+        return 0;
+    case MSG_LIST_ACTIVATE:
+        if (auto* activated = reinterpret_cast<XmlNode*>(lParam)) {
+            if (!sentView())
+                host_.openViewer(*activated);
+            else if (messageTexts::recipientCount(*activated) >= 2) {
+                host_.showDeliveryStatus(*activated);
+                post(MSG_SHOW_PANEL, 141, 0);
+            }
+        }
+        return 0;
+    case MSG_LIST_HOVER:
+        hoverAt(pointer_);
+        return 0;
+    case MSG_CTRL_ENTER:
+        if (!selectedOnly_ && (wParam == CMD_ITEM_ERASE || wParam == fileCommand ||
+                               wParam == forwardCommand || wParam == buttonId)) {
+            if (storeSelection()) {
+                selectedOnly_ = true;
+                refresh();
+            }
+        }
+        return 0;
+    case MSG_CTRL_LEAVE:
+        if (wParam == listId) {
+            hideTip();
+        } else if (wParam == buttonId && selectedOnly_) {
+            storeSelection();
+            selectedOnly_ = false;
+            refresh();
+        }
+        return 0;
+    default:
+        return Panel::onMessage(message, wParam, lParam);
+    }
+}
+
+void MessagesPanel::command(std::intptr_t wParam) {
+    controlMap().store(this);
+    switch (controlIdOf(wParam)) {
+    case listId:
+        updateRowIcons();
+        updateButtonCaption();
+        break;
+    case sentId:
+    case receivedId:
+        postCommand(listId);
+        refresh();
+        break;
+    case buttonId:
+        pressButton();
+        break;
+    case fileCommand:
+        saveToFile();
+        break;
+    case forwardCommand:
+        forward();
+        break;
+    case CMD_LIST_MENU:
+        runContextMenu();
+        break;
+    case CMD_SELECT_ALL:
+    case CMD_DESELECT_ALL:
+        if (wParam == CMD_SELECT_ALL)
+            list()->selectAll();
+        else
+            list()->clearSelection();
+        postCommand(listId);
+        break;
+    case CMD_ITEM_ERASE:
+        erase();
+        break;
+    default:
+        break;
+    }
+}

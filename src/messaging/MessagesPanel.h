@@ -1,0 +1,91 @@
+#pragma once
+
+#include "core/RequestWorker.h"
+#include "shell/Panel.h"
+
+#include <QPoint>
+
+#include <memory>
+#include <vector>
+
+class BusyButton;
+class MessagingHost;
+class SkinList;
+class TipWindow;
+class XmlNode;
+
+// The " sms " panel: the sent or the received messages, newest first, with erase at the
+// service, save to a file, forward, the context menu and hover tips.
+class MessagesPanel : public Panel {
+    Q_OBJECT
+public:
+    static constexpr int templateId = 142;
+    static constexpr int listId = 1001;
+    static constexpr int sentId = 1010;
+    static constexpr int receivedId = 1011;
+    static constexpr int buttonId = 1012;
+    static constexpr int fileCommand = 1034;
+    static constexpr int forwardCommand = 1035;
+    static constexpr int loadKind = 10;
+    static constexpr int eraseKind = 12;
+
+    MessagesPanel(PanelOwner& owner, MessagingHost& host, QWidget* parent);
+    ~MessagesPanel() override;
+
+    void showPanel(bool show) override;
+    // Fills the list again from the store of the current view.
+    void refresh() override;
+    // Switches to the sent view (the delivery notice's click).
+    void showSentView();
+
+    bool sentView() const { return sent_ != 0; }
+    bool selectedOnly() const { return selectedOnly_; }
+    SkinList* list() const;
+    BusyButton* button() const;
+    RequestWorker& inboxWorker() { return inboxWorker_; }
+    RequestWorker& outboxWorker() { return outboxWorker_; }
+    const TipWindow& tip() const { return *tip_; }
+    // The text of the tip last shown.
+    const String& tipText() const { return tipText_; }
+    // The hover tip for a pointer at a point of the list's viewport.
+    void hoverAt(QPoint point);
+    // The context menu's items for the present selection.
+    MenuItems contextMenuItems() const;
+
+    // The icon bitmap of a dispStatus text; 0 when none.
+    static int statusBitmap(const String& dispStatus);
+
+protected:
+    std::intptr_t onMessage(unsigned message, std::intptr_t wParam, std::intptr_t lParam) override;
+    void command(std::intptr_t wParam) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
+private:
+    XmlNode& viewRoot();
+    std::vector<XmlNode*> selectedMessages() const;
+    bool storeSelection();
+    void updateButtonCaption();
+    void updateRowIcons();
+    void startLoads();
+    void pressButton();
+    void erase();
+    void saveToFile();
+    void forward();
+    void runContextMenu();
+    void requestDone(RequestWorker& worker);
+    void answerFailed(RequestWorker& worker, const char* text);
+    void readAnswer(RequestWorker& worker);
+    void hideTip();
+
+    MessagingHost& host_;
+    int sent_ = 1;
+    int received_ = 0;
+    bool selectedOnly_ = false;
+    bool erasing_ = false;
+    RequestWorker inboxWorker_;
+    RequestWorker outboxWorker_;
+    std::unique_ptr<TipWindow> tip_;
+    int tipRow_ = -1;
+    String tipText_;
+    QPoint pointer_{-1, -1};
+};

@@ -1,0 +1,27 @@
+#pragma once
+
+#include "core/String.h"
+
+#include <vector>
+
+class RecipientList;
+class XmlNode;
+
+// Whom a send names: picked contacts by their ids, typed numbers by themselves.
+struct SendTargets {
+    std::vector<String> contactIds;
+    std::vector<String> numbers;
+};
+
+// Appends the pending outbox record of a message being sent (dispStatus, mdt, newSent, LOC and a
+// Recipient per entry) as the outbox's last child, and collects the send's targets.
+XmlNode& appendPendingRecord(XmlNode& outbox, const String& text, const RecipientList& recipients,
+                             const String& now, SendTargets& targets);
+
+// The dsms.asp form body. Each id and number is encoded on its own; ";" joins them.
+String sendBody(const String& cn, const String& skey, const String& text, unsigned sci,
+                const SendTargets& targets);
+
+// Stamps the oldest record still awaiting its answer with the service's time and each
+// recipient's message id or refusal. Returns that record, or null when none awaits an answer.
+XmlNode* applySendAnswer(XmlNode& outbox, const XmlNode& answer, const String& now);

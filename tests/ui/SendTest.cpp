@@ -1,0 +1,144 @@
+#include "ZupdSessionFixture.h"
+#include "messaging/ComposePanel.h"
+#include "session/ErrorPanel.h"
+#include "shell/BusyButton.h"
+#include "shell/DynEdit.h"
+
+namespace {
+
+class SendTest : public ZupdSessionFixture {
+protected:
+    void SetUp() override {
+        ZupdSessionFixture::SetUp();
+        logInAs(demo::ann, demo::annPassword);
+        showPanel(115);
+        compose = dynamic_cast<ComposePanel*>(main().findPanel(115));
+        ASSERT_NE(compose, nullptr);
+    }
+
+    void type(const char* text) {
+        QTest::keyClicks(compose->edit(), QString::fromUtf8(text));
+        pump();
+    }
+    // Presses "sms" and waits for the send's answer.
+    void pressSms() {
+        compose->button()->click();
+        pump();
+        ASSERT_TRUE(settled(sendWorker()));
+        pump();
+    }
+    RequestWorker& sendWorker() { return main().worker(MainWindow::SendWorker); }
+    const XmlNode* record(int index) { return main().outbox().children().items().at(index); }
+    // The messages ben's inbox holds, as the service lists them.
+    std::string bensInbox() {
+        const std::string skey = zupd->login(demo::ben, demo::benPassword);
+        return zupd->post("/app/inbox.asp", "cn=" + formEncode(demo::ben) + "&skey=" + skey).body;
+    }
+
+    ComposePanel* compose = nullptr;
+};
+
+TEST_F(SendTest, TypedNumberBecomesTheOnlyRecipientAndIsNotSent) {
+    main().recipients().appendNumber("27820000001", "someone-picked");
+    type("0821110002 word");
+    EXPECT_TRUE(compose->numberDetected());
+    ASSERT_EQ(main().recipients().count(), 1);
+    EXPECT_EQ(main().recipients().entries().first()->childText("msisdn"), "0821110002");
+
+    pressSms();
+    EXPECT_NE(sendWorker().body().find("&msg=%20word&"), -1) << sendWorker().body().text();
+    EXPECT_NE(sendWorker().body().find("&toNRs=0821110002"), -1);
+    EXPECT_EQ(sendWorker().body().find("toCTs"), -1);
+    EXPECT_TRUE(main().composeText().isEmpty());
+    EXPECT_TRUE(main().recipients().isEmpty());
+    EXPECT_EQ(compose->button()->caption(), "sms");
+    EXPECT_TRUE(compose->button()->isEnabled());
+
+    ASSERT_EQ(main().outbox().children().count(), 1);
+    const XmlNode* sent = record(0);
+    EXPECT_EQ(sent->text(), " word");
+    EXPECT_EQ(sent->find("newSent"), nullptr);
+    EXPECT_EQ(sent->childText("dispStatus"), "1");
+    const XmlNode* recipient = sent->find("Recipient");
+    EXPECT_FALSE(recipient->childText("msgID").isEmpty());
+    EXPECT_EQ(recipient->find("smsStatus")->childText("smsStatusText"), "pending");
+    EXPECT_NE(bensInbox().find(" word"), std::string::npos);
+    EXPECT_EQ(shownPanel(), 115);
+}
+
+TEST_F(SendTest, PickedContactsAreNamedByTheirIds) {
+    main().recipients().appendNumber("27821110002", "a1");
+    main().recipients().appendNumber("27820000001", "b2");
+    type("hello both");
+    pressSms();
+    const String body = sendWorker().body();
+    EXPECT_EQ(body.right(int(sizeof("&toCTs=a1;b2")) - 1), "&toCTs=a1;b2") << body.text();
+    EXPECT_EQ(body.find("&toNRs="), -1);
+}
+
+TEST_F(SendTest, RefusedRecipientIsMarkedFailedWithTheServiceText) {
+    main().recipients().appendNumber("0821110002");
+    main().recipients().appendNumber("0999");
+    type("two of us");
+    pressSms();
+    const XmlNode* sent = record(0);
+    EXPECT_EQ(sent->childText("dispStatus"), "5");
+    const SortedNodeList recipients = sent->findAll("Recipient");
+    ASSERT_EQ(recipients.count(), 2);
+    const XmlNode* refused = *++recipients.begin();
+    EXPECT_EQ(refused->childText("dispStatus"), "4");
+    const XmlNode* status = refused->find("smsStatus");
+    EXPECT_NE(status->childText("status"), "0");
+    EXPECT_FALSE(status->childText("status").isEmpty());
+    EXPECT_EQ(status->childText("smsStatusText"), "invalid number");
+    EXPECT_FALSE(status->childText("smsStatusDate").isEmpty());
+    EXPECT_EQ((*recipients.begin())->childText("dispStatus"), "1");
+}
+
+TEST_F(SendTest, LostAnswerLeavesThePendingRecordForTheNextAnswer) {
+    zupd->admin({"fault", "dsms.asp", "empty", "--count", "4"});
+    type("0821110002 lost");
+    pressSms();
+    ASSERT_NE(main().errorPanel(), nullptr);
+    EXPECT_EQ(main().errorPanel()->text(), "unable 2 contact zup service\r\n");
+    EXPECT_TRUE(compose->button()->isEnabled());
+    ASSERT_EQ(main().outbox().children().count(), 1);
+    EXPECT_EQ(record(0)->childText("newSent"), "TRUE");
+    EXPECT_EQ(record(0)->find("Recipient")->childText("msgID"), "");
+
+    showPanel(115);
+    type("0821110002 found");
+    pressSms();
+    ASSERT_EQ(main().outbox().children().count(), 2);
+    // The answer to the second send is applied to the oldest record still waiting.
+    EXPECT_EQ(record(0)->find("newSent"), nullptr);
+    EXPECT_FALSE(record(0)->find("Recipient")->childText("msgID").isEmpty());
+    EXPECT_EQ(record(1)->childText("newSent"), "TRUE");
+}
+
+TEST_F(SendTest, NoRecipientsShowsThePickerAndABusySendIgnoresMore) {
+    type("nobody yet");
+    compose->button()->click();
+    pump();
+    EXPECT_EQ(shownPanel(), 129);
+    EXPECT_EQ(main().composeText(), "nobody yet");
+    EXPECT_TRUE(main().outbox().children().isEmpty());
+
+    zupd->admin({"fault", "dsms.asp", "delay", "--ms", "400"});
+    main().recipients().appendNumber("0821110002");
+    main().post(MSG_SEND, 0, 0);
+    pump();
+    EXPECT_EQ(compose->button()->caption(), "sending");
+    EXPECT_FALSE(compose->button()->isEnabled());
+    main().setComposeText("second");
+    main().recipients().appendNumber("0821110002");
+    main().post(MSG_SEND, 0, 0);
+    pump();
+    EXPECT_EQ(main().outbox().children().count(), 1);
+    EXPECT_EQ(main().composeText(), "second");
+    ASSERT_TRUE(settled(sendWorker()));
+    pump();
+    EXPECT_TRUE(compose->button()->isEnabled());
+}
+
+} // namespace

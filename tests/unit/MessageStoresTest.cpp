@@ -1,0 +1,209 @@
+#include "messaging/MessageStores.h"
+
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace {
+
+std::unique_ptr<XmlNode> parsed(const std::string& text) {
+    auto root = std::make_unique<XmlNode>();
+    String body(text);
+    EXPECT_TRUE(root->parse(body)) << text;
+    return root;
+}
+
+void parseInto(XmlNode& root, const std::string& text) {
+    String body(text);
+    ASSERT_TRUE(root.parse(body)) << text;
+}
+
+std::vector<std::string> childTexts(const XmlNode& root, const char* child) {
+    std::vector<std::string> out;
+    for (const XmlNode* message : root.children())
+        out.push_back(message->childText(child).str());
+    return out;
+}
+
+std::string recipient(const char* msisdn, const char* msgId, const char* status) {
+    std::string r = "<Recipient msisdn=\"" + std::string(msisdn) + "\" msgID=\"" + msgId + "\">";
+    if (status)
+        r += "<smsStatus status=\"" + std::string(status) + "\"/>";
+    return r + "</Recipient>";
+}
+
+} // namespace
+
+TEST(MessageStores, IncomingMessageIsAnUnreadCopy) {
+    MessageStores stores;
+    XmlNode mo;
+    parseInto(mo,
+              "<MO><Message msisdn=\"2782\" msgID=\"7\" mdt=\"2002-03-04 14:05:33\">hi</Message>"
+              "<Message msgID=\"8\">yo</Message></MO>");
+    for (const XmlNode* child : mo.children())
+        stores.addIncoming(*child);
+    ASSERT_EQ(stores.inbox().children().count(), 2);
+    const XmlNode& first = *stores.inbox().children().first();
+    EXPECT_EQ(first.text(), "hi");
+    EXPECT_EQ(first.childText("status"), "1");
+    EXPECT_EQ(first.parent(), &stores.inbox());
+    EXPECT_NE(&first, mo.children().first());
+}
+
+struct FlagsCase {
+    const char* name;
+    std::vector<const char*> codes; // null: a recipient without smsStatus
+    const char* expected;
+};
+
+class DeliveryFlags : public testing::TestWithParam<FlagsCase> {};
+
+TEST_P(DeliveryFlags, OverRecipientsOfAnOutboxLoad) {
+    std::string answer = "<Response><Message mdt=\"1\">t";
+    int id = 0;
+    for (const char* code : GetParam().codes)
+        answer += recipient("27", std::to_string(++id).c_str(), code);
+    answer += "</Message></Response>";
+    MessageStores stores;
+    stores.replaceOutbox(*parsed(answer));
+    ASSERT_EQ(stores.outbox().children().count(), 1);
+    EXPECT_EQ(stores.outbox().children().first()->childText("dispStatus"), GetParam().expected);
+}
+
+INSTANTIATE_TEST_SUITE_P(Codes, DeliveryFlags,
+                         testing::Values(FlagsCase{"PendingAndDelivered", {"-2", "0"}, "3"},
+                                         FlagsCase{"DeliveredAndFailed", {"0", "17"}, "6"},
+                                         FlagsCase{"PendingAndFailed", {"-2", "17"}, "5"},
+                                         FlagsCase{"AllThree", {"-1", "0", "1"}, "7"},
+                                         FlagsCase{"OnlyDelivered", {"0", "0"}, "2"},
+                                         FlagsCase{"NoStatusCountsDelivered", {nullptr}, "2"},
+                                         FlagsCase{"NoRecipients", {}, "0"}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+class DeliveryReports : public testing::Test {
+protected:
+    void SetUp() override {
+        stores.replaceOutbox(
+            *parsed("<Response>"
+                    "<Message mdt=\"2002-01-01 10:00:00\">first message text here"
+                    "<Recipient msisdn=\"2781\" msgID=\"11\"><smsStatus status=\"-2\"/>"
+                    "</Recipient>"
+                    "<Recipient msisdn=\"2782\" msgID=\"12\" mdt=\"x\"/>"
+                    "</Message>"
+                    "<Message mdt=\"2002-01-02 10:00:00\">second"
+                    "<Recipient msisdn=\"2783\" msgID=\"11\"><smsStatus status=\"-2\"/>"
+                    "</Recipient></Message></Response>"));
+    }
+    XmlNode& message(int index) { return *stores.outbox().children().items().at(index); }
+
+    MessageStores stores;
+};
+
+TEST_F(DeliveryReports, TheLastRecipientWithTheIdAndMdtTakesTheStatus) {
+    const int matched =
+        stores.applyDeliveryReports(*parsed("<MT><Report msgID=\"11\" mdt=\"\"><smsStatus "
+                                            "status=\"0\" smsStatusText=\"ok\"/></Report></MT>"));
+    EXPECT_EQ(matched, 1);
+    const XmlNode* second = message(1).find("Recipient");
+    EXPECT_EQ(second->childText("NewDR"), "TRUE");
+    EXPECT_EQ(second->find("smsStatus")->childText("status"), "0");
+    EXPECT_EQ(second->find("smsStatus")->childText("smsStatusText"), "ok");
+    EXPECT_EQ(message(1).childText("dispStatus"), "2");
+    // The first message's recipient with the same id stays as it was.
+    EXPECT_EQ(message(0).find("Recipient")->childText("NewDR"), "");
+    EXPECT_EQ(message(0).childText("dispStatus"), "3");
+}
+
+TEST_F(DeliveryReports, MdtMustMatchAndAMissingStatusIsMade) {
+    const int matched = stores.applyDeliveryReports(
+        *parsed("<MT><Report msgID=\"12\" mdt=\"\"><smsStatus status=\"0\"/></Report>"
+                "<Report msgID=\"12\" mdt=\"x\"><smsStatus status=\"17\"/></Report>"
+                "<Report msgID=\"99\" mdt=\"\"><smsStatus status=\"0\"/></Report></MT>"));
+    EXPECT_EQ(matched, 1);
+    const XmlNode* made = message(0).find("msgID", "12")->parent();
+    EXPECT_EQ(made->find("smsStatus")->childText("status"), "17");
+    EXPECT_EQ(made->childText("NewDR"), "TRUE");
+    EXPECT_EQ(message(0).childText("dispStatus"), "5");
+}
+
+TEST_F(DeliveryReports, AReportWithoutStatusOnlyMarksTheRecipient) {
+    EXPECT_EQ(stores.applyDeliveryReports(*parsed("<MT><Report msgID=\"11\" mdt=\"\"/></MT>")), 1);
+    EXPECT_EQ(message(1).find("Recipient")->childText("NewDR"), "TRUE");
+    EXPECT_EQ(message(1).find("status")->text(), "-2");
+    EXPECT_EQ(message(1).childText("dispStatus"), "1");
+}
+
+TEST(InboxLoad, MergesByMsgIdAndOpensOnlyUnreadNewMessages) {
+    MessageStores stores;
+    XmlNode mo;
+    parseInto(mo, "<Message msgID=\"5\" mdt=\"2002-01-01 09:00:00\">old text</Message>");
+    XmlNode& known = stores.addIncoming(mo);
+    std::vector<std::string> opened;
+    stores.mergeInbox(
+        *parsed("<Response>"
+                "<Message msgID=\"6\" mdt=\"2002-01-03 09:00:00\" readInd=\"0\">c</Message>"
+                "<Message msgID=\"7\" mdt=\"2002-01-02 09:00:00\" readInd=\"-1\">b</Message>"
+                "<Message msgID=\"5\" mdt=\"2002-01-01 09:00:00\">new text</Message>"
+                "</Response>"),
+        [&](XmlNode& message) { opened.push_back(message.text().str()); });
+    ASSERT_EQ(stores.inbox().children().count(), 3);
+    EXPECT_EQ(stores.inbox().children().first(), &known);
+    EXPECT_EQ(known.text(), "new text");
+    // New messages come in ascending order of mdt, marked as loaded.
+    EXPECT_EQ(childTexts(stores.inbox(), "msgID"), (std::vector<std::string>{"5", "7", "6"}));
+    EXPECT_EQ(stores.inbox().children().last()->childText("dispStatus"), "0");
+    EXPECT_EQ(opened, std::vector<std::string>{"c"});
+}
+
+TEST(InboxLoad, ADuplicateWithinOneAnswerIsMergedToo) {
+    MessageStores stores;
+    int opened = 0;
+    stores.mergeInbox(*parsed("<Response><Message msgID=\"1\" mdt=\"1\">a</Message>"
+                              "<Message msgID=\"1\" mdt=\"2\">b</Message></Response>"),
+                      [&](XmlNode&) { ++opened; });
+    ASSERT_EQ(stores.inbox().children().count(), 1);
+    EXPECT_EQ(stores.inbox().children().first()->text(), "b");
+    EXPECT_EQ(opened, 1);
+}
+
+TEST(OutboxLoad, ReplacesLocalRecordsAndTellsTheListener) {
+    MessageStores stores;
+    XmlNode& local = stores.outbox().addChild("Message", "pending");
+    local.addChild("newSent", "TRUE");
+    std::vector<const XmlNode*> removed;
+    stores.setRemovalListener([&](const XmlNode& message) { removed.push_back(&message); });
+    stores.replaceOutbox(*parsed("<Response><Message mdt=\"2\">b</Message>"
+                                 "<Message mdt=\"1\">a</Message></Response>"));
+    EXPECT_EQ(removed, std::vector<const XmlNode*>{&local});
+    EXPECT_EQ(childTexts(stores.outbox(), "mdt"), (std::vector<std::string>{"1", "2"}));
+    EXPECT_EQ(stores.outbox().name(), "outbox");
+}
+
+TEST(EraseAnswer, RemovesOnlyConfirmedMessagesByMdt) {
+    MessageStores stores;
+    for (const char* mdt : {"a", "b", "c"})
+        stores.inbox().addChild("Message", mdt).addChild("mdt", mdt);
+    int notified = 0;
+    stores.setRemovalListener([&](const XmlNode&) { ++notified; });
+    const int removed = stores.removeErased(
+        stores.inbox(),
+        *parsed("<Response><Message mdt=\"a\" rc=\"0\"/><Message mdt=\"b\" rc=\"1\"/>"
+                "<Message mdt=\"c\" rc=\"0\"/><Message mdt=\"zz\" rc=\"0\"/></Response>"));
+    EXPECT_EQ(removed, 2);
+    EXPECT_EQ(notified, 2);
+    EXPECT_EQ(childTexts(stores.inbox(), "mdt"), std::vector<std::string>{"b"});
+}
+
+TEST(MessageStoresClear, EmptiesBothAndTellsTheListenerOfEach) {
+    MessageStores stores;
+    stores.inbox().addChild("Message", "in");
+    stores.outbox().addChild("Message", "out");
+    std::vector<std::string> removed;
+    stores.setRemovalListener([&](const XmlNode& m) { removed.push_back(m.text().str()); });
+    stores.clear();
+    EXPECT_TRUE(stores.inbox().children().isEmpty());
+    EXPECT_TRUE(stores.outbox().children().isEmpty());
+    EXPECT_EQ(removed, (std::vector<std::string>{"in", "out"}));
+}
