@@ -3,6 +3,8 @@
 #include "core/FormEncode.h"
 #include "session/LoginPanel.h"
 #include "session/SettingsStore.h"
+#include "shell/PanelContainer.h"
+#include "shell/Skin.h"
 #include "shell/TextWindow.h"
 
 #include <arpa/inet.h>
@@ -165,4 +167,19 @@ TEST_F(PollTest, AFailingServiceIsRetriedAndNeverShown) {
         EXPECT_EQ(main().sessionState(), 1);
         zupd->admin({"clear-faults"});
     }
+}
+
+TEST_F(PollTest, PickingAColourInTheStripReportsItWithAPoll) {
+    PanelContainer* strip = main().container(1);
+    const int third = (strip->swatchLeft(3) + strip->swatchLeft(4)) / 2;
+    click(strip, QPoint(third, 4));
+    EXPECT_EQ(skin::skinColourIndex(skin::skinColour()), 3);
+    const std::string path = main().worker(MainWindow::PollWorker).path().str();
+    EXPECT_NE(path.find("&color=3"), std::string::npos) << path;
+    ASSERT_TRUE(waitForIdle());
+    // The service keeps the colour and sends it back with the account as cs.
+    skin::setSkinColour(skin::skinChoiceColour(7));
+    ASSERT_TRUE(main().poll(false, false));
+    ASSERT_TRUE(waitForIdle());
+    EXPECT_EQ(skin::skinColourIndex(skin::skinColour()), 3);
 }
