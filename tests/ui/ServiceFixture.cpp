@@ -70,8 +70,10 @@ void ServiceFixture::pressEnterInPassword() {
 }
 
 bool ServiceFixture::waitForIdle() {
+    // The loads a login starts (contacts, messages) count too.
     const bool idle = waitFor([this] {
-        return !loginPanel().worker().busy() && !main().worker(MainWindow::PollWorker).busy();
+        return !loginPanel().worker().busy() && !main().worker(MainWindow::PollWorker).busy() &&
+               main().requestsInFlight() == 0;
     });
     // A worker is idle just before its completion is posted.
     pump();

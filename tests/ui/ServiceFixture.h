@@ -36,7 +36,7 @@ protected:
     // Types, presses "zup in" and waits until the first panel after the login is shown and the
     // first poll has answered; false when that does not happen.
     bool logInAs(const std::string& cn, const std::string& password);
-    // Waits until the panel's worker and the poll's are idle.
+    // Waits until the login panel's worker and the poll's are idle and no request is in flight.
     bool waitForIdle();
     // What the error panel shows, when it is the panel shown; empty otherwise.
     std::string shownError();
