@@ -7,7 +7,6 @@
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
-#include <memory>
 
 namespace messageTexts {
 
@@ -108,17 +107,17 @@ String withTextExtension(const String& path) {
 }
 
 bool writeWholeFile(const String& path, const String& bytes) {
-    std::unique_ptr<std::FILE, int (*)(std::FILE*)> file(std::fopen(path.text(), "wb"),
-                                                         std::fclose);
+    std::FILE* file = std::fopen(path.text(), "wb");
     if (!file)
         return false;
     const auto size = static_cast<std::size_t>(bytes.length());
-    if (std::fwrite(bytes.text(), 1, size, file.get()) != size)
-        return false;
-    if (std::fclose(file.release()) != 0)
-        return false;
-    errno = 0;
-    return true;
+    const bool written = std::fwrite(bytes.text(), 1, size, file) == size;
+    // The reason of the first failure is the one reported.
+    const int writeError = errno;
+    const bool closed = std::fclose(file) == 0;
+    if (!written)
+        errno = writeError;
+    return written && closed;
 }
 
 } // namespace messageTexts
