@@ -7,6 +7,7 @@
 #include "session/MainWindow.h"
 #include "shell/BusyButton.h"
 #include "shell/DynEdit.h"
+#include "shell/SkinButton.h"
 #include "shell/SkinList.h"
 
 #include <QtTest/QTest>
@@ -114,6 +115,45 @@ TEST_F(MessagingLoopTest, AMessageArrivingWithThePollOpensOneViewerWithTheSound)
     pump();
     EXPECT_EQ(main().inbox().children().count(), 1);
     EXPECT_EQ(openViewers().size(), 1u);
+}
+
+TEST_F(MessagingLoopTest, AReplyToAContactNamesItsIdAndToAStrangerTheNumber) {
+    ASSERT_TRUE(logInAs(demo::ben, demo::benPassword));
+    ASSERT_TRUE(loadsDone());
+    ASSERT_TRUE(waitFor([&] { return main().contactsRoot().find("Contact") != nullptr; }));
+    sendAs(demo::ann, sessionOf(demo::ann, demo::annPassword), "from a contact", demo::benNumber);
+    ASSERT_TRUE(waitFor([&] {
+        pollNow();
+        return openViewers().size() == 1;
+    }));
+    const XmlNode* annContact = main().contactsRoot().find("msisdn", demo::annNumber);
+    ASSERT_NE(annContact, nullptr);
+    const String annId = annContact->findAncestor("Contact")->childText("ctGUID");
+    auto reply = [&](MessageViewer& viewer) {
+        static_cast<SkinButton*>(viewer.control(MessageViewer::replyId))->click();
+        pump();
+        auto* compose = qobject_cast<ComposePanel*>(main().findPanel(115));
+        QTest::keyClicks(compose->edit(), QStringLiteral("back to you"));
+        pump();
+        compose->button()->click();
+        EXPECT_TRUE(waitFor([&] { return !main().worker(MainWindow::SendWorker).busy(); }));
+        pump();
+        return main().worker(MainWindow::SendWorker).body().str();
+    };
+    const std::string toContact = reply(*openViewers().front());
+    EXPECT_NE(toContact.find("&toCTs=" + formEncode(annId.str())), std::string::npos) << toContact;
+    EXPECT_EQ(toContact.find("&toNRs="), std::string::npos) << toContact;
+
+    XmlNode stranger(nullptr, "Message", "from a stranger");
+    stranger.addChild("msisdn", "27829990001");
+    stranger.addChild("mdt", "2026-12-18 10:00:00");
+    main().messageWindows().openViewer(
+        main().messageWindows().messageStores().addIncoming(stranger));
+    pump();
+    ASSERT_EQ(openViewers().size(), 1u);
+    const std::string toNumber = reply(*openViewers().front());
+    EXPECT_NE(toNumber.find("&toNRs=27829990001"), std::string::npos) << toNumber;
+    EXPECT_EQ(toNumber.find("&toCTs="), std::string::npos) << toNumber;
 }
 
 TEST_F(MessagingLoopTest, LogoutWithViewersOpenEmptiesTheLists) {
