@@ -54,8 +54,8 @@ ContactsPanel::ContactsPanel(MainWindow& main, int containerMode, QWidget* paren
     };
 }
 
-String ContactsPanel::sessionFields() const {
-    const SessionRecord& session = const_cast<ContactsPanel*>(this)->main().session();
+String ContactsPanel::sessionFields() {
+    const SessionRecord& session = main().session();
     return formatted("cn=%s&skey=%s", formEncode(session.profile.cn.str()).text(),
                      formEncode(session.skey).text());
 }

@@ -42,7 +42,7 @@ private:
     void showContextMenu();
     // Fills every contact list again, so that no row keeps a Contact that has gone.
     void contactsChanged();
-    String sessionFields() const;
+    String sessionFields();
 
     RequestWorker worker_;
     unsigned retryLimit_ = 3;

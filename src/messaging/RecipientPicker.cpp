@@ -12,6 +12,9 @@ RecipientPicker::RecipientPicker(MainWindow& main, int templateId, int container
                                  QWidget* parent)
     : Panel(main, templateId, containerMode, parent), main_(main),
       list_(qobject_cast<SkinList*>(control(listId))) {
+    // The number column, after the name.
+    if (list_)
+        list_->setColumns({list_->width() * 9 / 20});
     menu() = {
         MenuItem::command("new", CMD_NEW_MESSAGE),
         MenuItem::post("messages", MSG_SHOW_PANEL, 142),

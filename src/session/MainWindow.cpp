@@ -6,6 +6,7 @@
 #include "core/XmlNode.h"
 #include "messaging/ComposeFonts.h"
 #include "messaging/MessageSender.h"
+#include "messaging/MessageWindows.h"
 #include "messaging/MessagingPanels.h"
 #include "platform/EndpointSettings.h"
 #include "platform/SoundOutput.h"
@@ -54,6 +55,7 @@ MainWindow::MainWindow(const Platform& platform)
     for (auto& worker : workers_)
         worker = std::make_unique<RequestWorker>(requestContext_);
     sender_ = std::make_unique<MessageSender>(*this);
+    messageWindows_ = std::make_unique<MessageWindows>(*this);
     setProductNameStatus();
     setTimer(TIMER_IDLE_CHECK, awayCheckMs);
     if (platform.tray) {
@@ -298,7 +300,7 @@ void MainWindow::logout() {
         loginPanel_->sendLogout();
     session_.endSession();
     setComposeText(String());
-    // The message lists are emptied here by the message stores.
+    messageWindows_->loggedOut();
     killTimer(TIMER_SUBSCRIPTION);
     killTimer(TIMER_IDLE_CHECK);
 }

@@ -3,6 +3,7 @@
 #include "messaging/ContactsPanel.h"
 #include "session/ErrorPanel.h"
 #include "shell/Controls.h"
+#include "shell/MenuWindow.h"
 #include "shell/SkinButton.h"
 #include "shell/SkinList.h"
 
@@ -152,6 +153,92 @@ TEST_F(ContactsTest, UnreadableListShowsTheReadError) {
     pump();
     EXPECT_EQ(main().errorPanel()->text(), "error reading contacts\r\n");
     EXPECT_TRUE(rows().isEmpty());
+}
+
+TEST_F(ContactsTest, EditorKeepsANumberOfNoCountryWhole) {
+    XmlNode& local = main().contactsRoot().addChild("Contact");
+    local.addChild("ctGUID", "x1");
+    local.addChild("displayName", "Zed");
+    local.addChild("msisdn", "9991234567");
+    contacts->refresh();
+    contacts->send(MSG_LIST_ACTIVATE, 1001, reinterpret_cast<std::intptr_t>(&local));
+    pump();
+    EXPECT_EQ(controlText(editor->control(ContactEditorPanel::mobileId)), "9991234567");
+    EXPECT_EQ(controlText(editor->control(ContactEditorPanel::dialCodeId)), "");
+    static_cast<SkinButton*>(editor->control(ContactEditorPanel::saveId))->click();
+    pump();
+    EXPECT_NE(contacts->worker().body().find("&action=update&ct=x1&displayName=Zed&msisdn="
+                                             "9991234567&mail="),
+              -1)
+        << contacts->worker().body().text();
+    EXPECT_EQ(controlText(editor->control(ContactEditorPanel::saveId)), "saving");
+    ASSERT_TRUE(settled(contacts->worker()));
+}
+
+TEST_F(ContactsTest, ChoosingACountryShowsItsDialCode) {
+    contacts->sendCommand(CMD_ITEM_NEW);
+    pump();
+    EXPECT_EQ(editor->title(), " new ");
+    QComboBox* countries = editor->countryList();
+    const int uk = countries->findText("United Kingdom (44)");
+    ASSERT_GE(uk, 0);
+    countries->setCurrentIndex(uk);
+    emit countries->activated(uk);
+    pump();
+    EXPECT_EQ(controlText(editor->control(ContactEditorPanel::dialCodeId)), "+44");
+    fill(ContactEditorPanel::nameId, "Uma");
+    fill(ContactEditorPanel::mobileId, "7700900123");
+    save();
+    EXPECT_TRUE(rows().contains("Uma\t+447700900123")) << rows().join("|").toStdString();
+}
+
+TEST_F(ContactsTest, ContextMenuOffersEditAndEraseOnlyForASelection) {
+    std::vector<std::vector<std::string>> menus;
+    MenuWindow::setOpenedHook([&](MenuWindow& menu) {
+        std::vector<std::string> texts;
+        for (const MenuItem& item : menu.items())
+            if (!item.separator())
+                texts.push_back(item.text.str());
+        menus.push_back(texts);
+        menu.closeMenu();
+    });
+    contacts->sendCommand(CMD_LIST_MENU);
+    select("Ben\t0821110002");
+    contacts->sendCommand(CMD_LIST_MENU);
+    MenuWindow::setOpenedHook(nullptr);
+    ASSERT_EQ(menus.size(), 2u);
+    EXPECT_EQ(menus[0], (std::vector<std::string>{"select all", "deselect all", "new", "back"}));
+    EXPECT_EQ(menus[1], (std::vector<std::string>{"select all", "deselect all", "edit", "erase",
+                                                  "new", "back"}));
+
+    contacts->sendCommand(CMD_SELECT_ALL);
+    pump();
+    EXPECT_EQ(contacts->list()->selectedItems().size(), 2);
+    EXPECT_EQ(controlText(contacts->control(ContactsPanel::buttonId)), "sms");
+}
+
+// The lines of zupd's request log for contacts.asp that contain text.
+int loggedRequests(Zupd& zupd, const std::string& text) {
+    const std::string log = zupd.admin({"requests", "contacts.asp"});
+    int count = 0;
+    for (std::size_t at = log.find(text); at != std::string::npos; at = log.find(text, at + 1))
+        ++count;
+    return count;
+}
+
+TEST_F(ContactsTest, AnUnreadableAddIsTriedTwiceAndAListFourTimes) {
+    zupd->admin({"fault", "contacts.asp", "broken-xml", "--count", "10"});
+    addThroughEditor("Cleo", "831234567");
+    EXPECT_EQ(loggedRequests(*zupd, "action=add"), 2);
+    EXPECT_EQ(
+        main().errorPanel()->text(),
+        "error saving contact\r\ncould not connect to zup service...\r\nplease try again\r\n");
+
+    const int listsBefore = loggedRequests(*zupd, "skey=");
+    main().post(MSG_LOGGED_IN, 0, 0);
+    pump();
+    ASSERT_TRUE(settled(contacts->worker()));
+    EXPECT_EQ(loggedRequests(*zupd, "skey=") - listsBefore, 4);
 }
 
 } // namespace

@@ -133,10 +133,6 @@ TEST(AccountStatusLabel, EveryBranch) {
     }
 }
 
-} // namespace
-
-namespace {
-
 TEST(ContactRow, NationalForTheUsersOwnCodeElseInternational) {
     const std::tuple<const char*, const char*, const char*> cases[] = {
         {"27821110001", "+27", "ann\t0821110001"},

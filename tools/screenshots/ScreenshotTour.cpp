@@ -1,5 +1,6 @@
 // Takes the README's screenshots of the real window on a real X server: the large frame with
-// the login panel, the power frame, the open status menu and the error panel.
+// the login panel, the power frame, the open status menu, the error panel, the compose panel
+// and the contacts.
 #include "platform/EndpointSettings.h"
 #include "platform/NetworkState.h"
 #include "platform/qt/Platform.h"
@@ -82,6 +83,22 @@ int main(int argc, char** argv) {
     main.post(MSG_CTRL_ENTER, MainWindow::statusButtonId, 1);
     settle();
     MenuWindow::setOpenedHook(nullptr);
+
+    // A message to a typed number, then the contacts to pick from.
+    main.setComposeText("0821110002 see you at 8?");
+    main.post(MSG_SHOW_PANEL, 115, 0);
+    settle();
+    ok = shoot("compose", around(main)) && ok;
+    main.session().profile.dialCode.set("+27");
+    String contacts("<Response rc=\"0\">"
+                    "<Contact ctGUID=\"1\" displayName=\"Ben\" msisdn=\"27821110002\"/>"
+                    "<Contact ctGUID=\"2\" displayName=\"Echo\" msisdn=\"27820000001\"/>"
+                    "<Contact ctGUID=\"3\" displayName=\"Uma\" msisdn=\"447700900123\"/>"
+                    "</Response>");
+    main.contactsRoot().parse(contacts);
+    main.post(MSG_SHOW_PANEL, 129, 0);
+    settle();
+    ok = shoot("contacts", around(main)) && ok;
 
     main.post(MSG_MODE_POWER, 0, 0);
     settle();
