@@ -548,8 +548,7 @@ void MainWindow::requestDone(int kind, RequestWorker& worker) {
         showBroadcast(*broadcast);
     switch (kind) {
     case kPollKind:
-        // Received messages (MO), then delivery reports (MT): one call each into the message
-        // stores.
+        messageWindows_->pollAnswer(*root);
         break;
     case kSendKind:
         sender_->answerArrived(*root);
