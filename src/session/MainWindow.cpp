@@ -152,7 +152,8 @@ void MainWindow::updateStatus(int delta) {
 }
 
 void MainWindow::showError(const String& text, const String& code, int returnPanelId) {
-    if (!errorPanel_)
+    // Once the exit path runs, a late failure (the logout's own) must not bring the window back.
+    if (!errorPanel_ || exiting_)
         return;
     errorPanel_->setError(text, code, returnPanelId != 0 ? returnPanelId : currentPanelId());
     errorPanel_->refresh();
