@@ -38,10 +38,7 @@ protected:
         logIn("1");
     }
 
-    // Waits until the worker has finished, its retries included.
-    static bool settled(RequestWorker& worker) {
-        return QTest::qWaitFor([&] { return !worker.busy(); }, 10000);
-    }
+    static bool settled(const RequestWorker& worker) { return ::settled({&worker}); }
 
     std::unique_ptr<Zupd> zupd;
 };
