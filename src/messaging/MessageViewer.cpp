@@ -30,7 +30,7 @@ QColor qcolour(Colour colour) {
 } // namespace
 
 MessageViewer::MessageViewer(PanelOwner& owner, MessagingHost& host, XmlNode& message)
-    : Panel(owner, templateId, 0, nullptr), host_(host), message_(&message) {
+    : Panel(owner, templateId, 0, owner.ownerWindow()), host_(host), message_(&message) {
     setAttribute(Qt::WA_DeleteOnClose);
     setAttribute(Qt::WA_ShowWithoutActivating);
     const String sci = message.childText("sci");
@@ -123,8 +123,10 @@ void MessageViewer::saveToFile() {
 }
 
 void MessageViewer::erase() {
-    // Destroying the message closes this viewer and any other one showing it.
-    host_.messageStores().destroy(*message_);
+    // The stores close every other viewer of the message as it goes.
+    XmlNode& message = *message_;
+    closeViewer();
+    host_.messageStores().destroy(message);
     host_.refreshMessages();
 }
 

@@ -3,7 +3,9 @@
 #include "messaging/ComposePanel.h"
 #include "messaging/ContactEditorPanel.h"
 #include "messaging/ContactsPanel.h"
+#include "messaging/MessageWindows.h"
 #include "messaging/RecipientPicker.h"
+#include "session/MainWindow.h"
 
 Panel* createMessagingPanel(MainWindow& main, int templateId, int containerMode, QWidget* parent) {
     switch (templateId) {
@@ -19,6 +21,6 @@ Panel* createMessagingPanel(MainWindow& main, int templateId, int containerMode,
     case ContactEditorPanel::templateId:
         return new ContactEditorPanel(main, containerMode, parent);
     default:
-        return nullptr;
+        return main.messageWindows().createPanel(templateId, parent);
     }
 }

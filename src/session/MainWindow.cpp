@@ -3,6 +3,7 @@
 #include "core/FormEncode.h"
 #include "messaging/ComposeFonts.h"
 #include "messaging/MessageSender.h"
+#include "messaging/MessageWindows.h"
 #include "messaging/MessagingPanels.h"
 #include "platform/EndpointSettings.h"
 #include "platform/SoundOutput.h"
@@ -42,6 +43,7 @@ MainWindow::MainWindow(const Platform& platform)
     for (auto& worker : workers_)
         worker = std::make_unique<RequestWorker>(requestContext_);
     sender_ = std::make_unique<MessageSender>(*this);
+    messageWindows_ = std::make_unique<MessageWindows>(*this);
     setProductNameStatus();
     setTimer(TIMER_IDLE_CHECK, awayCheckMs);
     if (platform.tray) {
@@ -270,6 +272,7 @@ void MainWindow::endSessionLocally() {
     updateStatus(0);
     session_.skey = "";
     composeText_ = "";
+    messageWindows_->loggedOut();
     killTimer(TIMER_SUBSCRIPTION);
     killTimer(TIMER_IDLE_CHECK);
 }

@@ -3,6 +3,7 @@
 #include "core/RequestContext.h"
 #include "core/RequestWorker.h"
 #include "core/XmlNode.h"
+#include "messaging/MessageWindows.h"
 #include "messaging/RecipientList.h"
 #include "session/SessionRecord.h"
 #include "session/TrayRecord.h"
@@ -58,7 +59,9 @@ public:
     ProfileRecord& editedProfile() { return editedProfile_; }
     // The message trees: contacts, sent messages, and who the next message goes to.
     XmlNode& contactsRoot() { return contactsRoot_; }
-    XmlNode& outbox() { return outbox_; }
+    XmlNode& outbox() { return messageWindows_->messageStores().outbox(); }
+    XmlNode& inbox() { return messageWindows_->messageStores().inbox(); }
+    MessageWindows& messageWindows() { return *messageWindows_; }
     RecipientList& recipients() { return recipients_; }
     // The compose text itself, bound to the compose panels' message edits.
     String& composeBuffer() { return composeText_; }
@@ -119,7 +122,7 @@ private:
     RequestContext requestContext_;
     std::array<std::unique_ptr<RequestWorker>, 6> workers_;
     XmlNode contactsRoot_{nullptr, "contacts"};
-    XmlNode outbox_{nullptr, "outbox"};
+    std::unique_ptr<MessageWindows> messageWindows_;
     RecipientList recipients_;
     std::unique_ptr<MessageSender> sender_;
 };

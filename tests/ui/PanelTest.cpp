@@ -125,6 +125,8 @@ TEST_F(AppFixture, EnterMovesToTheNextFieldAndEscapeLeavesTheErrorPanel) {
 }
 
 TEST_F(AppFixture, TheFloatingNoticeShowsWithoutHidingThePanel) {
+    // The notice shows only with a delivery report to announce.
+    main().outbox().addChild("Message", "hi").addChild("Recipient").addChild("NewDR", "TRUE");
     main().post(MSG_SHOW_FLOATING, 111, 0);
     pump();
     EXPECT_TRUE(main().findFloating(111)->isShown());

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <memory>
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -57,6 +58,10 @@ struct FlagsCase {
     std::vector<const char*> codes; // null: a recipient without smsStatus
     const char* expected;
 };
+
+void PrintTo(const FlagsCase& c, std::ostream* out) {
+    *out << c.name;
+}
 
 class DeliveryFlags : public testing::TestWithParam<FlagsCase> {};
 

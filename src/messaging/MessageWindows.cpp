@@ -1,0 +1,134 @@
+#include "messaging/MessageWindows.h"
+
+#include "messaging/CommonAnswer.h"
+#include "messaging/DeliveryNotice.h"
+#include "messaging/DeliveryStatusPanel.h"
+#include "messaging/MessageViewer.h"
+#include "messaging/MessagesPanel.h"
+#include "messaging/RecipientNames.h"
+#include "platform/qt/WindowApplication.h"
+#include "session/MainWindow.h"
+#include "session/Messages.h"
+
+MessageWindows::MessageWindows(MainWindow& main) : main_(main) {
+    stores_.setRemovalListener([this](const XmlNode& message) { messageRemoved(message); });
+}
+
+MessageWindows::~MessageWindows() = default;
+
+Panel* MessageWindows::createPanel(int templateId, QWidget* parent) {
+    switch (templateId) {
+    case MessagesPanel::templateId:
+        return new MessagesPanel(main_, *this, parent);
+    case DeliveryStatusPanel::templateId:
+        return new DeliveryStatusPanel(main_, *this, parent);
+    case DeliveryNotice::templateId:
+        notice_ = std::make_unique<DeliveryNotice>(main_, *this);
+        return notice_.get();
+    default:
+        return nullptr;
+    }
+}
+
+void MessageWindows::messageRemoved(const XmlNode& message) {
+    MessageViewer::closeViewersOf(message);
+    if (auto* status =
+            qobject_cast<DeliveryStatusPanel*>(main_.findPanel(DeliveryStatusPanel::templateId)))
+        status->forget(message);
+}
+
+void MessageWindows::pollAnswer(const XmlNode& root) {
+    if (const XmlNode* received = root.find("MO")) {
+        for (const XmlNode* message : received->children()) {
+            openViewer(stores_.addIncoming(*message));
+            playNewMessageSound();
+            refreshMessages();
+        }
+    }
+    if (const XmlNode* reports = root.find("MT")) {
+        stores_.applyDeliveryReports(*reports);
+        main_.post(MSG_SHOW_FLOATING, DeliveryNotice::templateId, 0);
+        if (Panel* messages = main_.findPanel(MessagesPanel::templateId))
+            messages->update();
+    }
+}
+
+void MessageWindows::loggedOut() {
+    stores_.clear();
+    refreshMessages();
+}
+
+SessionRecord& MessageWindows::session() {
+    return main_.session();
+}
+
+RequestContext& MessageWindows::requestContext() {
+    return main_.requestContext();
+}
+
+bool MessageWindows::processAnswer(const XmlNode& root, bool showErrors) {
+    return commonAnswer(main_, root, showErrors);
+}
+
+void MessageWindows::showError(const String& text) {
+    main_.showError(text, String(), 0);
+}
+
+void MessageWindows::reportSystemError() {
+    main_.reportSystemError();
+}
+
+SavePathDialog* MessageWindows::saveDialog() {
+    const WindowApplication* app = WindowApplication::instance();
+    return app ? app->platform().saveDialog : nullptr;
+}
+
+void MessageWindows::playNewMessageSound() {
+    main_.playNewMessageSound();
+}
+
+void MessageWindows::setComposeText(const String& text) {
+    main_.setComposeText(text);
+}
+
+void MessageWindows::setOnlyRecipient(const String& msisdn, const String& ctGUID) {
+    main_.recipients().clear();
+    main_.recipients().appendNumber(msisdn.view(), ctGUID.view());
+}
+
+const XmlNode* MessageWindows::contacts() {
+    return &main_.contactsRoot();
+}
+
+String MessageWindows::nameByNumberTail(const XmlNode& element, bool shortForm) {
+    return ::nameByNumberTail(main_.contactsRoot(), element, shortForm);
+}
+
+String MessageWindows::nameByNationalNumber(const XmlNode& element, bool shortForm) {
+    return ::nameByNationalNumber(main_.contactsRoot(), element, shortForm);
+}
+
+String MessageWindows::recipientsSummary(const XmlNode& message, bool shortForm) {
+    return ::recipientsSummary(main_.contactsRoot(), message, shortForm);
+}
+
+void MessageWindows::openViewer(XmlNode& message) {
+    // The viewer deletes itself when it closes.
+    new MessageViewer(main_, *this, message);
+}
+
+void MessageWindows::showDeliveryStatus(XmlNode& message) {
+    if (auto* status =
+            qobject_cast<DeliveryStatusPanel*>(main_.findPanel(DeliveryStatusPanel::templateId)))
+        status->takeMessage(message);
+}
+
+void MessageWindows::refreshMessages() {
+    if (Panel* messages = main_.findPanel(MessagesPanel::templateId))
+        messages->refresh();
+}
+
+void MessageWindows::showSentMessages() {
+    if (auto* messages = qobject_cast<MessagesPanel*>(main_.findPanel(MessagesPanel::templateId)))
+        messages->showSentView();
+}

@@ -1,0 +1,137 @@
+#include "ZupdSessionFixture.h"
+#include "messaging/MessageViewer.h"
+#include "messaging/MessagesPanel.h"
+#include "platform/qt/WindowApplication.h"
+#include "session/ErrorPanel.h"
+#include "shell/Controls.h"
+#include "shell/SkinList.h"
+
+namespace {
+
+// The messages panel of a logged-in client against zupd: the loads after login, merging,
+// replacing, erasing and the failure texts.
+class MessagesFlowTest : public ZupdSessionFixture {
+protected:
+    void SetUp() override {
+        ZupdSessionFixture::SetUp();
+        logInAs(demo::ann, demo::annPassword);
+        messages = qobject_cast<MessagesPanel*>(main().findPanel(MessagesPanel::templateId));
+        ASSERT_NE(messages, nullptr);
+    }
+    void TearDown() override {
+        for (MessageViewer* viewer : openViewers())
+            viewer->close();
+        pump();
+        ZupdSessionFixture::TearDown();
+    }
+
+    void send(const std::string& cn, const std::string& password, const std::string& text,
+              const std::string& to) {
+        const std::string skey = zupd->login(cn, password);
+        const Reply reply =
+            zupd->post("/app/dsms.asp", "cn=" + formEncode(cn) + "&skey=" + skey +
+                                            "&msg=" + formEncode(text) + "&sci=0&toNRs=" + to);
+        ASSERT_EQ(reply.status, 200) << reply.body;
+    }
+    void benSendsAnn(const std::string& text) {
+        send(demo::ben, demo::benPassword, text, demo::annNumber);
+    }
+    // The loads a login starts, waited for.
+    void load() {
+        main().send(MSG_LOGGED_IN, 0, 0);
+        ASSERT_TRUE(settled(messages->inboxWorker()));
+        ASSERT_TRUE(settled(messages->outboxWorker()));
+        pump();
+    }
+    void showReceived() {
+        showPanel(MessagesPanel::templateId);
+        setControlChecked(messages->control(MessagesPanel::receivedId), true);
+        messages->sendCommand(MessagesPanel::receivedId);
+        pump();
+    }
+    static std::vector<MessageViewer*> openViewers() {
+        std::vector<MessageViewer*> open;
+        for (Window* dialog : WindowApplication::instance()->dialogs()) {
+            auto* viewer = qobject_cast<MessageViewer*>(dialog);
+            if (viewer && viewer->isVisible() && viewer->message())
+                open.push_back(viewer);
+        }
+        return open;
+    }
+    std::string shownError() { return main().errorPanel()->text().str(); }
+
+    MessagesPanel* messages = nullptr;
+};
+
+} // namespace
+
+TEST_F(MessagesFlowTest, InboxLoadOpensNewMessagesAndMergesKnownOnes) {
+    benSendsAnn("one");
+    benSendsAnn("two");
+    load();
+    ASSERT_EQ(main().inbox().children().count(), 2);
+    EXPECT_EQ(openViewers().size(), 2u);
+    EXPECT_EQ(main().inbox().children().first()->text(), "one");
+    EXPECT_EQ(main().inbox().children().first()->childText("dispStatus"), "0");
+    for (MessageViewer* viewer : openViewers())
+        viewer->close();
+    pump();
+    benSendsAnn("three");
+    load();
+    // The two known messages are merged by msgID; only the new one opens a viewer.
+    ASSERT_EQ(main().inbox().children().count(), 3);
+    ASSERT_EQ(openViewers().size(), 1u);
+    EXPECT_EQ(openViewers().front()->message()->text(), "three");
+}
+
+TEST_F(MessagesFlowTest, OutboxLoadReplacesLocalRecords) {
+    send(demo::ann, demo::annPassword, "to ben", demo::benNumber);
+    XmlNode& local = main().outbox().addChild("Message", "never sent");
+    local.addChild("newSent", "TRUE");
+    load();
+    ASSERT_EQ(main().outbox().children().count(), 1);
+    const XmlNode& sent = *main().outbox().children().first();
+    EXPECT_EQ(sent.text(), "to ben");
+    EXPECT_EQ(sent.childText("dispStatus"), "1");
+    showPanel(MessagesPanel::templateId);
+    ASSERT_EQ(messages->list()->count(), 1);
+    EXPECT_TRUE(messages->list()->item(0)->text().endsWith("\tto ben"));
+}
+
+TEST_F(MessagesFlowTest, EraseRemovesWhatTheServiceConfirms) {
+    benSendsAnn("one");
+    benSendsAnn("two");
+    load();
+    showReceived();
+    messages->sendCommand(CMD_SELECT_ALL);
+    pump();
+    messages->sendCommand(CMD_ITEM_ERASE);
+    ASSERT_TRUE(settled(messages->inboxWorker()));
+    pump();
+    EXPECT_TRUE(main().inbox().children().isEmpty());
+    EXPECT_EQ(messages->list()->count(), 0);
+    EXPECT_TRUE(openViewers().empty());
+    load();
+    EXPECT_TRUE(main().inbox().children().isEmpty());
+}
+
+struct FaultCase {
+    const char* kind;
+    const char* text;
+};
+
+TEST_F(MessagesFlowTest, UnusableInboxAnswersShowTheirTexts) {
+    const FaultCase cases[] = {
+        {"html", "error reading messages\r\ncould not connect to zup service...\r\nplease try "
+                 "again\r\n"},
+        {"broken-xml", "error reading inbox\r\n"},
+        {"reset", "could not connect to zup service...\r\nplease try again\r\n"},
+    };
+    for (const FaultCase& c : cases) {
+        zupd->admin({"fault", "inbox.asp", c.kind, "--count", "4"});
+        main().errorPanel()->setError("", "", 0);
+        load();
+        EXPECT_EQ(shownError(), c.text) << c.kind;
+        zupd->admin({"clear-faults"});
+    }
+}

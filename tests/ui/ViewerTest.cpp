@@ -1,0 +1,149 @@
+#include "MessagingFixture.h"
+#include "shell/Controls.h"
+#include "shell/DynEdit.h"
+#include "shell/Skin.h"
+#include "shell/SkinButton.h"
+
+#include <QTemporaryDir>
+
+#include <fstream>
+#include <sstream>
+
+namespace {
+
+class ViewerTest : public MessagingFixture {
+protected:
+    void SetUp() override {
+        MessagingFixture::SetUp();
+        skin::reset();
+    }
+    XmlNode& received(const std::string& attributes, const std::string& text) {
+        auto mo = tree("<Message msisdn=\"27821110002\" mdt=\"2002-03-04 14:05:33\" msgID=\"9\" " +
+                       attributes + ">" + text + "</Message>");
+        return host->stores.addIncoming(*mo);
+    }
+    MessageViewer& open(XmlNode& message) {
+        host->openViewer(message);
+        pump();
+        return *host->viewers.back();
+    }
+    void press(MessageViewer& viewer, int id) {
+        auto* button = qobject_cast<SkinButton*>(viewer.control(id));
+        ASSERT_NE(button, nullptr);
+        button->click();
+        pump();
+    }
+    static std::string fileText(const std::string& path) {
+        std::ifstream in(path, std::ios::binary);
+        std::ostringstream bytes;
+        bytes << in.rdbuf();
+        return bytes.str();
+    }
+};
+
+} // namespace
+
+TEST_F(ViewerTest, ShowsTitleTextAndCascades) {
+    XmlNode& message = received("", "hello");
+    MessageViewer& first = open(message);
+    MessageViewer& second = open(received("", "again"));
+    EXPECT_EQ(first.windowTitle().toStdString(), "@ 14h05");
+    EXPECT_EQ(first.text(), "27821110002> hello");
+    auto* edit = qobject_cast<DynEdit*>(first.control(MessageViewer::textId));
+    ASSERT_NE(edit, nullptr);
+    EXPECT_EQ(edit->text().toStdString(), "27821110002> hello");
+    EXPECT_TRUE(edit->isReadOnly());
+    EXPECT_TRUE(first.isVisible());
+    EXPECT_EQ(second.pos() - first.pos(), QPoint(12, 24));
+}
+
+TEST_F(ViewerTest, SenderColourFromSci) {
+    skin::setSkinColour(skin::skinChoiceColour(1));
+    MessageViewer& fixed = open(received("sci=\"3\"", "a"));
+    MessageViewer& following = open(received("", "b"));
+    MessageViewer& kept = open(received("sci=\"-1\"", "c"));
+    EXPECT_EQ(fixed.viewerColour(), skin::skinChoiceColour(3));
+    skin::setSkinColour(skin::skinChoiceColour(5));
+    EXPECT_EQ(following.viewerColour(), skin::skinChoiceColour(5));
+    EXPECT_EQ(kept.viewerColour(), skin::skinChoiceColour(1));
+    EXPECT_EQ(fixed.viewerColour(), skin::skinChoiceColour(3));
+}
+
+TEST_F(ViewerTest, ReplyToAContactNamesItsIdAndToAStrangerTheNumber) {
+    String contacts("<Response><Contact ctGUID=\"c-1\" msisdn=\"27821110002\" "
+                    "displayName=\"Ben\"/></Response>");
+    ASSERT_TRUE(host->contactsRoot.parse(contacts));
+    MessageViewer& viewer = open(received("message=\"re: hi\"", "hi"));
+    press(viewer, MessageViewer::replyId);
+    EXPECT_EQ(host->recipient, "27821110002/c-1");
+    EXPECT_EQ(host->composeText, "re: hi");
+    EXPECT_TRUE(host->openViewers().empty());
+    EXPECT_EQ(host->stores.inbox().children().count(), 1);
+
+    auto stranger = tree("<Message msisdn=\"27829999999\" mdt=\"1 2:3:4\">x</Message>");
+    MessageViewer& other = open(host->stores.addIncoming(*stranger));
+    press(other, MessageViewer::replyId);
+    EXPECT_EQ(host->recipient, "27829999999/bogus");
+    EXPECT_EQ(host->composeText, "");
+}
+
+TEST_F(ViewerTest, ReplyWithEraseTickedErasesTheMessage) {
+    MessageViewer& viewer = open(received("", "hi"));
+    setControlChecked(viewer.control(MessageViewer::eraseOnReplyId), true);
+    press(viewer, MessageViewer::replyId);
+    EXPECT_TRUE(host->stores.inbox().children().isEmpty());
+    EXPECT_TRUE(host->openViewers().empty());
+}
+
+TEST_F(ViewerTest, ForwardKeepsRoomForTheQuoteMark) {
+    host->session().maxMessageLength = 100;
+    const std::string text(150, 'w');
+    MessageViewer& viewer = open(received("", text));
+    press(viewer, MessageViewer::forwardId);
+    EXPECT_EQ(host->composeText, ">> " + std::string(97, 'w'));
+    EXPECT_TRUE(host->recipient.empty());
+    EXPECT_TRUE(host->openViewers().empty());
+}
+
+TEST_F(ViewerTest, FileReplacesALongerFileAndAddsTheExtension) {
+    QTemporaryDir dir;
+    const std::string base = dir.filePath("note").toStdString();
+    {
+        std::ofstream old(base + ".txt", std::ios::binary);
+        old << std::string(500, 'z');
+    }
+    host->dialog.answer = String(base);
+    MessageViewer& viewer = open(received("", "hello"));
+    press(viewer, MessageViewer::fileId);
+    EXPECT_EQ(host->dialog.lastOptions.title, "pelmix");
+    EXPECT_EQ(fileText(base + ".txt"),
+              "from 27821110002 @ 2002-03-04 14:05:33\r\nMessage:\r\n========\r\nhello");
+    EXPECT_EQ(host->openViewers().size(), 1u);
+}
+
+TEST_F(ViewerTest, EraseIsLocalAndClosesEveryViewerOfTheMessage) {
+    XmlNode& message = received("", "hello");
+    open(message);
+    MessageViewer& second = open(message);
+    press(second, MessageViewer::eraseId);
+    EXPECT_TRUE(host->stores.inbox().children().isEmpty());
+    EXPECT_TRUE(host->openViewers().empty());
+    EXPECT_EQ(host->refreshes, 1);
+}
+
+TEST_F(ViewerTest, EmptyingTheStoresClosesOpenViewers) {
+    open(received("", "one"));
+    open(received("", "two"));
+    host->stores.clear();
+    pump();
+    EXPECT_TRUE(host->openViewers().empty());
+}
+
+TEST_F(ViewerTest, CancelAllClosesAndCloseKeepsTheMessage) {
+    MessageViewer& first = open(received("", "one"));
+    MessageViewer& second = open(received("", "two"));
+    first.send(MSG_CANCEL_ALL, 0, 0);
+    press(second, MessageViewer::closeId);
+    EXPECT_TRUE(host->openViewers().empty());
+    EXPECT_EQ(host->stores.inbox().children().count(), 2);
+}
