@@ -25,8 +25,7 @@ void Application::start() {
     main.move((screenWidth - main.width()) / 2, (screenHeight - main.height()) / 2);
     main.sendCommand(CMD_CREATE_PANELS);
     main.update();
-    // The stored login name, auto-login key and last broadcast time are read here once the
-    // settings store exists; without a settings key nothing else happens at this point.
+    main.readSettingsAtStart();
     main.post(MSG_SHOW_PANEL, 131, 0);
     // Loading the idle library and reading restart parameters come with the idle monitor and
     // the self-upgrade.

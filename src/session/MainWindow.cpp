@@ -1,6 +1,9 @@
 #include "session/MainWindow.h"
 
 #include "core/FormEncode.h"
+#include "core/ServicePages.h"
+#include "core/TimeText.h"
+#include "core/XmlNode.h"
 #include "messaging/ComposeFonts.h"
 #include "messaging/MessageSender.h"
 #include "messaging/MessageWindows.h"
@@ -11,18 +14,24 @@
 #include "platform/qt/Platform.h"
 #include "platform/qt/Resources.h"
 #include "platform/qt/WindowApplication.h"
+#include "session/AnswerProcessor.h"
 #include "session/ErrorPanel.h"
 #include "session/FollowTime.h"
+#include "session/LoginPanel.h"
 #include "session/Messages.h"
 #include "session/PanelCatalogue.h"
 #include "shell/MenuWindow.h"
 #include "shell/Panel.h"
 #include "shell/PanelContainer.h"
+#include "shell/Skin.h"
 #include "shell/SkinButton.h"
+#include "shell/TextWindow.h"
 
 #include <QCloseEvent>
 #include <QCursor>
+#include <QPointer>
 
+#include <algorithm>
 #include <cerrno>
 #include <chrono>
 #include <cstdlib>
@@ -33,6 +42,9 @@ namespace {
 
 constexpr int awayCheckMs = 500;
 constexpr int subscriptionTickMs = 1000;
+constexpr const char* kOldProgramVersion = "2.0.0.0";
+constexpr const char* kEmptyAnswerText = "unable 2 contact zup service\r\n";
+constexpr const char* kBadAnswerText = "unable 2 connect 2 zup service\r\n";
 
 } // namespace
 
@@ -56,7 +68,15 @@ MainWindow::MainWindow(const Platform& platform)
     }
 }
 
-MainWindow::~MainWindow() = default;
+MainWindow::~MainWindow() {
+    // Panels own workers that report to this window: they go while the window is whole.
+    loginPanel_ = nullptr;
+    errorPanel_ = nullptr;
+    for (QWidget* child : findChildren<QWidget*>(Qt::FindDirectChildrenOnly))
+        delete child;
+    for (const QPointer<TextWindow>& window : broadcastWindows_)
+        delete window.data();
+}
 
 Panel* MainWindow::makePanel(int templateId, int containerMode, QWidget* parent) {
     // Each feature's panel class joins here; the others are plain panels of their template.
@@ -65,6 +85,8 @@ Panel* MainWindow::makePanel(int templateId, int containerMode, QWidget* parent)
     switch (templateId) {
     case ErrorPanel::templateId:
         return errorPanel_ = new ErrorPanel(*this, parent);
+    case LoginPanel::templateId:
+        return loginPanel_ = new LoginPanel(*this, parent);
     default:
         return new Panel(*this, templateId, containerMode, parent);
     }
@@ -96,7 +118,8 @@ bool MainWindow::setProductNameStatus() {
 void MainWindow::setStatusImage(int gifId, int trayIconId) {
     statusImage_ = gifId;
     statusButton()->setPicture(loadGifResource(gifId));
-    if (!isVisible())
+    // Once the exit path removed the tray icon, late request reports must not bring it back.
+    if (!isVisible() && !exiting_)
         setTrayIcon(trayIconId);
 }
 
@@ -155,8 +178,8 @@ void MainWindow::setComposeText(const String& text) {
 }
 
 void MainWindow::startAway(bool withNotice) {
-    // With the notice the login panel ends the session with the service first; that call
-    // arrives with the login panel.
+    if (withNotice && loginPanel_)
+        loginPanel_->sendLogout();
     session_.skey = "";
     sessionState_ = -1;
     if (withNotice && followTimeSeconds(session_.profile.followTime.view()) > 0) {
@@ -182,8 +205,8 @@ void MainWindow::awayCheck() {
         statusText().setHeld(false);
         setStatusText("hello");
         updateStatus(0);
-        if (Panel* login = findPanel(131))
-            login->send(MSG_START_LOGIN, 0, 0);
+        if (loginPanel_)
+            loginPanel_->send(MSG_START_LOGIN, 0, 0);
     }
 }
 
@@ -200,7 +223,11 @@ void MainWindow::subscriptionTick() {
     }
 }
 
-void MainWindow::showPanel(int id) {
+void MainWindow::showPanel(int templateId) {
+    post(MSG_SHOW_PANEL, templateId, 0);
+}
+
+void MainWindow::switchPanel(int id) {
     if (!isVisible())
         bringBack();
     if (id != 0)
@@ -225,10 +252,8 @@ void MainWindow::openHelp(int helpId) {
     const int app = base.find("/app");
     if (app >= 0)
         base = base.left(app);
-    const String url =
-        formatted("%s/help/redir.asp?id=%u&cn=%s&skey=%s", base.text(), unsigned(helpId),
-                  formEncode(session_.profile.cn.str()).text(), formEncode(session_.skey).text());
-    platform().browser->openUrl(url);
+    platform().browser->openUrl(pages::help(
+        base, unsigned(helpId), formEncode(session_.profile.cn.str()), formEncode(session_.skey)));
     std::this_thread::sleep_for(std::chrono::milliseconds(platform().helpPlacementDelayMs));
     bringBack();
 }
@@ -266,12 +291,15 @@ void MainWindow::trayCallback(std::intptr_t mouseMessage) {
     }
 }
 
-void MainWindow::endSessionLocally() {
-    // Ending the session with the service and emptying the message lists come with the login.
+void MainWindow::logout() {
+    if (sessionState_ == 0)
+        return;
     sessionState_ = 0;
     updateStatus(0);
-    session_.skey = "";
-    composeText_ = "";
+    if (loginPanel_)
+        loginPanel_->sendLogout();
+    session_.endSession();
+    setComposeText(String());
     messageWindows_->loggedOut();
     killTimer(TIMER_SUBSCRIPTION);
     killTimer(TIMER_IDLE_CHECK);
@@ -279,8 +307,8 @@ void MainWindow::endSessionLocally() {
 
 void MainWindow::exitProgram() {
     send(MSG_SHOW_PANEL, 0, 0);
-    if (sessionState_ != 0)
-        endSessionLocally();
+    logout();
+    exiting_ = true;
     setTrayIcon(0);
     postCommand(CMD_CLOSE_APP);
 }
@@ -288,7 +316,10 @@ void MainWindow::exitProgram() {
 std::intptr_t MainWindow::onMessage(unsigned message, std::intptr_t wParam, std::intptr_t lParam) {
     switch (message) {
     case MSG_SHOW_PANEL:
-        showPanel(static_cast<int>(wParam));
+        switchPanel(static_cast<int>(wParam));
+        return 0;
+    case MSG_REQUEST_DONE:
+        requestDone(static_cast<int>(wParam), *RequestWorker::fromLParam(lParam));
         return 0;
     case MSG_SHOW_FLOATING:
         if (Panel* panel = findFloating(static_cast<int>(wParam & 0xffff)))
@@ -310,20 +341,19 @@ std::intptr_t MainWindow::onMessage(unsigned message, std::intptr_t wParam, std:
         trayCallback(lParam);
         return 0;
     case MSG_START_LOGIN:
-        if (Panel* login = findPanel(131))
-            login->send(MSG_START_LOGIN, 0, 0);
+        if (loginPanel_)
+            loginPanel_->send(MSG_START_LOGIN, 0, 0);
         return 0;
     case MSG_LOGGED_IN:
         // Relayed to every panel; the branding fetch follows once branding exists.
         for (Panel* panel : panels())
             panel->send(MSG_LOGGED_IN, 0, 0);
+        // The away check stopped at the last logout; a new session has it again.
+        if (!timerArmed(TIMER_IDLE_CHECK))
+            setTimer(TIMER_IDLE_CHECK, awayCheckMs);
         return 0;
     case MSG_SEND:
         sender_->send();
-        return 0;
-    case MSG_REQUEST_DONE:
-        if (wParam == 11)
-            sender_->handleAnswer(*RequestWorker::fromLParam(lParam));
         return 0;
     case MSG_COMPOSE_CHANGED:
         fitComposeFonts(*this);
@@ -353,6 +383,9 @@ void MainWindow::onCommand(unsigned wParam) {
     case CMD_EXIT:
         exitProgram();
         break;
+    case CMD_POLL_NOW:
+        poll(false, false);
+        break;
     case CMD_CLOSE_APP:
         close();
         break;
@@ -364,6 +397,10 @@ void MainWindow::onCommand(unsigned wParam) {
 
 void MainWindow::onTimer(unsigned id) {
     switch (id) {
+    case TIMER_POLL:
+        setTimer(TIMER_POLL, pollIntervalSeconds_ * 1000);
+        poll(false, false);
+        break;
     case TIMER_STATUS_TEXT:
         statusText().fallbackExpired();
         break;
@@ -388,4 +425,153 @@ void MainWindow::closeEvent(QCloseEvent* event) {
     event->accept();
     if (WindowApplication* app = WindowApplication::instance())
         app->quit(0);
+}
+
+void MainWindow::readSettingsAtStart() {
+    const SettingsStore::StartValues stored = settings_.readAtStart();
+    if (!stored.keyExists)
+        return;
+    if (stored.lastUser) {
+        session_.profile.cn.set(stored.lastUser->view());
+        if (stored.akey) {
+            session_.akey = *stored.akey;
+            session_.profile.autoLogin = 1;
+            if (loginPanel_)
+                loginPanel_->post(MSG_START_LOGIN, 0, 0);
+            setStatusText("connecting...");
+        }
+    }
+    lastBroadcastTime_ = stored.lastBroadcastTime;
+    setTimer(TIMER_POLL, pollIntervalSeconds_ * 1000);
+}
+
+void MainWindow::setPollInterval(int seconds) {
+    pollIntervalSeconds_ = seconds;
+    killTimer(TIMER_POLL);
+    // A period below one second would poll without pause.
+    setTimer(TIMER_POLL, std::max(seconds, 1) * 1000);
+}
+
+void MainWindow::setColourScheme(int scheme) {
+    if (scheme < 0 || scheme >= skinChoiceCount)
+        return;
+    const Colour chosen = skin::skinChoiceColour(scheme);
+    if (skin::setSkinColour(chosen) != chosen)
+        Frame::skinColourChanged();
+}
+
+void MainWindow::skinColourChanged() {
+    // The user picked a colour: repaint, and tell the service at once.
+    Frame::skinColourChanged();
+    poll(false, true);
+}
+
+void MainWindow::requestLogin() {
+    if (loginPanel_)
+        loginPanel_->post(MSG_START_LOGIN, 0, 0);
+}
+
+bool MainWindow::poll(bool announceOldVersion, bool reportColour) {
+    RequestWorker& pollWorker = worker(PollWorker);
+    if (pollWorker.busy() || upgradeInProgress_ != 0)
+        return false;
+    const ProfileRecord& profile = session_.profile;
+    const bool withSession = !profile.status.isEmpty() && (profile.statusBits() & 1) != 0;
+    String query;
+    if ((sessionState_ == 0 || sessionState_ == 1) && withSession) {
+        query = formatted("?cn=%s&skey=%s&av=%s", formEncode(profile.cn.str()).text(),
+                          session_.skey.text(),
+                          announceOldVersion ? kOldProgramVersion : kProgramVersion);
+        if (reportColour)
+            query += formatted("&color=%i", skin::skinColourIndex(skin::skinColour()));
+    } else {
+        query = formatted("?&av=%s", kProgramVersion);
+    }
+    if (!idleLibraryVersion().isEmpty())
+        query += "&d1v=" + idleLibraryVersion();
+    if (!lastBroadcastTime_.isEmpty())
+        query += "&lbcmdt=" + formEncode(lastBroadcastTime_);
+    pollWorker.discardAnswer();
+    pollWorker.start(pages::poll(session_.serverBase, session_.serverDirectory) + query, this,
+                     MSG_REQUEST_DONE, kPollKind, 1, String(), 0, 0);
+    return true;
+}
+
+void MainWindow::sendFinished() {
+    for (int compose : {115, 118}) {
+        if (Panel* panel = findPanel(compose))
+            panel->post(MSG_SEND_FINISHED, 0, 0);
+    }
+}
+
+void MainWindow::failedFinally(int kind, const char* text) {
+    if (kind == kPollKind)
+        return;
+    if (kind == kSendKind)
+        sendFinished();
+    if (text == kBadAnswerText)
+        statusText().setHeld(false);
+    showError(text, String(), 0);
+}
+
+std::unique_ptr<XmlNode> MainWindow::checkedAnswer(int kind, RequestWorker& worker) {
+    // A failed transfer has no answer; it counts as an empty one.
+    if (worker.answerLength() == 0) {
+        if (!worker.retry())
+            failedFinally(kind, kEmptyAnswerText);
+        return nullptr;
+    }
+    String text(worker.answer());
+    auto root = std::make_unique<XmlNode>();
+    const bool htmlPage = text.find("<HTML>") >= 0 || text.find("<html>") >= 0;
+    if (htmlPage || !root->parse(text)) {
+        if (!worker.retry())
+            failedFinally(kind, kBadAnswerText);
+        return nullptr;
+    }
+    return root;
+}
+
+void MainWindow::requestDone(int kind, RequestWorker& worker) {
+    const std::unique_ptr<XmlNode> root = checkedAnswer(kind, worker);
+    if (!root)
+        return;
+    if (!processAnswer(*this, *root, kind != kPollKind)) {
+        if (worker.retry())
+            return;
+        if (kind == kSendKind)
+            sendFinished();
+    }
+    // A newer program (newAVerURL) and a newer idle library (newD1VerURL) start their downloads
+    // here, with the self-upgrade.
+    if (const XmlNode* broadcast = root->find("Broadcast"))
+        showBroadcast(*broadcast);
+    switch (kind) {
+    case kPollKind:
+        // Received messages (MO), then delivery reports (MT): one call each into the message
+        // stores.
+        break;
+    case kSendKind:
+        sender_->answerArrived(*root);
+        break;
+    default:
+        break;
+    }
+}
+
+void MainWindow::showBroadcast(const XmlNode& broadcast) {
+    auto* window = new TextWindow(*this, broadcast.childText("sysMsg"));
+    broadcastWindows_.emplace_back(window);
+    lastBroadcastTime_ = broadcast.childText("mdt");
+    settings_.setLastBroadcastTime(lastBroadcastTime_);
+    window->open();
+}
+
+std::vector<TextWindow*> MainWindow::openBroadcasts() const {
+    std::vector<TextWindow*> open;
+    for (const QPointer<TextWindow>& window : broadcastWindows_) {
+        if (window && window->isVisible())
+            open.push_back(window.data());
+    }
+    return open;
 }

@@ -5,19 +5,26 @@
 #include "core/XmlNode.h"
 #include "messaging/MessageWindows.h"
 #include "messaging/RecipientList.h"
+#include "session/AnswerHost.h"
 #include "session/SessionRecord.h"
+#include "session/SettingsStore.h"
 #include "session/TrayRecord.h"
 #include "shell/Frame.h"
 
+#include <QPointer>
+
 #include <array>
 #include <memory>
+#include <vector>
 
 class ErrorPanel;
+class LoginPanel;
 class MessageSender;
+class TextWindow;
 
 // The hub of the program: the session state, the status display, the panels and the
 // messages that panels, controls and request workers send it.
-class MainWindow : public Frame {
+class MainWindow : public Frame, public AnswerHost {
     Q_OBJECT
 public:
     static constexpr int composeCapacity = 160;
@@ -31,20 +38,26 @@ public:
         ProfileSaveWorker,
     };
 
+    // The kinds of the main window's own requests.
+    static constexpr int kSendKind = 11;
+    static constexpr int kProfileSaveKind = 13;
+    static constexpr int kPollKind = 14;
+    static constexpr int kBrandingKind = 15;
+
     explicit MainWindow(const Platform& platform);
     ~MainWindow() override;
 
     // State, read by panels and tests.
-    SessionRecord& session() { return session_; }
+    SessionRecord& session() override { return session_; }
     const SessionRecord& session() const { return session_; }
     int sessionState() const override { return sessionState_; }
-    void setSessionState(int state) { sessionState_ = state; }
+    void setSessionState(int state) override { sessionState_ = state; }
     int requestsInFlight() const { return requestsInFlight_; }
     int networkState() const { return networkState_; }
     bool paymentOpen() const override { return paymentOpen_ != 0; }
     void setPaymentOpen(bool open) { paymentOpen_ = open ? 1 : 0; }
     bool upgradeInProgress() const { return upgradeInProgress_ != 0; }
-    int followThresholdSeconds() const { return followThresholdSeconds_; }
+    int followThresholdSeconds() const override { return followThresholdSeconds_; }
     int pollIntervalSeconds() const { return pollIntervalSeconds_; }
     const String& composeText() const { return composeText_; }
     const String& lastBroadcastTime() const { return lastBroadcastTime_; }
@@ -52,6 +65,12 @@ public:
     int statusImage() const { return statusImage_; }
     TrayRecord& trayIcon() { return tray_; }
     ErrorPanel* errorPanel() const { return errorPanel_; }
+    LoginPanel* loginPanel() const { return loginPanel_; }
+    SettingsStore& settings() { return settings_; }
+    // The broadcast notices shown and not closed yet.
+    std::vector<TextWindow*> openBroadcasts() const;
+    // The idle-hook library's version text, sent with the login and the poll.
+    const String& idleLibraryVersion() const { return requestContext_.idleLibraryVersion; }
     // Worker 1..6 by role.
     RequestWorker& worker(int role) { return *workers_.at(role - 1); }
     // The profile as last received from the service; setup edits a copy.
@@ -72,7 +91,7 @@ public:
     bool setStatusText(const String& text);
     bool setProductNameStatus();
     void updateStatus(int delta) override;
-    void showError(const String& text, const String& code, int returnPanelId);
+    void showError(const String& text, const String& code, int returnPanelId) override;
     void reportSystemError();
     void setComposeText(const String& text);
     // Going away: the session key goes; with the notice the session ends with the service.
@@ -81,6 +100,23 @@ public:
     void playNewMessageSound();
     // Arms the subscription countdown (an answer's account left subExpiry at 1 or more).
     void armSubscriptionTimer();
+    // Ends the session here and with the service; nothing when logged out.
+    void logout() override;
+    // Starts a poll on worker 1; false when none was started (busy, or an upgrade runs).
+    bool poll(bool announceOldVersion, bool reportColour);
+    // The start-up reads of the stored settings (login name, auto-login key, broadcast time).
+    void readSettingsAtStart();
+
+    // What the common answer processing changes.
+    void setPollInterval(int seconds) override;
+    void setFollowThresholdSeconds(int seconds) override { followThresholdSeconds_ = seconds; }
+    void startSubscriptionCountdown() override { armSubscriptionTimer(); }
+    void setColourScheme(int scheme) override;
+    void requestLogin() override;
+    void showPanel(int templateId) override;
+    void storeAutoLoginKey(const String& akey) override { settings_.setAutoLoginKey(akey); }
+    void forgetAutoLoginKey() override { settings_.forgetAutoLoginKey(); }
+    void skinColourChanged() override;
 
 protected:
     std::intptr_t onMessage(unsigned message, std::intptr_t wParam, std::intptr_t lParam) override;
@@ -94,7 +130,14 @@ protected:
 private:
     void createPanels();
     Panel* makePanel(int templateId, int containerMode, QWidget* parent);
-    void showPanel(int templateId);
+    void switchPanel(int templateId);
+    // The main window's own answers: the front checks, the common processing, the notices, then
+    // the steps of each kind.
+    void requestDone(int kind, RequestWorker& worker);
+    std::unique_ptr<XmlNode> checkedAnswer(int kind, RequestWorker& worker);
+    void failedFinally(int kind, const char* text);
+    void sendFinished();
+    void showBroadcast(const XmlNode& broadcast);
     void openHelp(int helpId);
     void cancelAll();
     void networkStateChanged(int state);
@@ -102,7 +145,6 @@ private:
     void subscriptionTick();
     void awayCheck();
     void exitProgram();
-    void endSessionLocally();
     void setStatusImage(int gifId, int trayIconId);
 
     SessionRecord session_;
@@ -117,8 +159,12 @@ private:
     String composeText_;
     String lastBroadcastTime_;
     int statusImage_ = 132;
+    bool exiting_ = false;
     TrayRecord tray_;
     ErrorPanel* errorPanel_ = nullptr;
+    LoginPanel* loginPanel_ = nullptr;
+    SettingsStore settings_;
+    std::vector<QPointer<TextWindow>> broadcastWindows_;
     RequestContext requestContext_;
     std::array<std::unique_ptr<RequestWorker>, 6> workers_;
     XmlNode contactsRoot_{nullptr, "contacts"};

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "Doubles.h"
+#include "TemporaryHome.h"
 #include "platform/EndpointSettings.h"
 #include "platform/NetworkState.h"
 #include "session/Application.h"
@@ -16,7 +17,8 @@
 // The whole program offscreen: started as at a real start, with recording doubles.
 class AppFixture : public testing::Test {
 protected:
-    void SetUp() override {
+    void SetUp() override { startApplication(); }
+    void startApplication() {
         platform.screen = &screen;
         platform.browser = &browser;
         platform.tray = &tray;
@@ -57,6 +59,7 @@ protected:
         pump();
     }
 
+    TemporaryHome home;
     EndpointSettings endpoint;
     NetworkState network;
     FixedScreen screen;

@@ -198,3 +198,19 @@ TEST(ProcessAnswer, UnknownDialCodeKeepsTheWholeNumber) {
     EXPECT_EQ(host.record.profile.country, "");
     EXPECT_EQ(host.record.profile.mobile, "0821234567");
 }
+
+TEST(ProcessAnswer, WithoutResponseNothingIsApplied) {
+    RecordingHost host;
+    host.record.skey = "old";
+    EXPECT_FALSE(process(host,
+                         "<Answer><session skey=\"S\" akey=\"K\"/>"
+                         "<Account status=\"1\" credits=\"12\" cs=\"3\"/><pt>30</pt></Answer>",
+                         false));
+    EXPECT_EQ(host.record.skey, "old");
+    EXPECT_EQ(host.sessionState, 0);
+    EXPECT_TRUE(host.record.profile.credits.isEmpty());
+    EXPECT_EQ(host.colourScheme, -1);
+    EXPECT_EQ(host.pollInterval, 10);
+    EXPECT_EQ(host.storedKey, "untouched");
+    EXPECT_TRUE(host.errors.empty());
+}

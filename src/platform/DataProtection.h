@@ -1,0 +1,26 @@
+#pragma once
+
+#include <optional>
+#include <string>
+#include <string_view>
+
+// Protects small secrets for the current user: libsodium secretbox under a random key kept in a
+// file of the user's own (mode 0600), made on first use. Data protected with another key, or
+// changed in any byte, does not unprotect.
+class DataProtection {
+public:
+    explicit DataProtection(std::string keyFile);
+
+    // The key file in the user's data folder ($XDG_DATA_HOME, else ~/.local/share).
+    static std::string defaultKeyFile();
+
+    // Nonce followed by the sealed bytes; none when the key cannot be had.
+    std::optional<std::string> protect(std::string_view clear) const;
+    std::optional<std::string> unprotect(std::string_view sealed) const;
+
+private:
+    // The key, made and saved when there is none yet.
+    std::optional<std::string> key(bool create) const;
+
+    std::string keyFile_;
+};

@@ -1,0 +1,47 @@
+#pragma once
+
+#include "core/String.h"
+#include "platform/DataProtection.h"
+
+#include <QString>
+
+#include <optional>
+
+// The four values kept between runs: the last login name, the protected auto-login key, the
+// last display mode and the time of the last broadcast notice. Failures are silent: a value
+// that cannot be read counts as missing and a write that fails is dropped.
+class SettingsStore {
+public:
+    static constexpr std::size_t kValueSize = 260;
+
+    // The settings file and the key file of the current user.
+    SettingsStore();
+    SettingsStore(QString file, std::string keyFile);
+
+    const QString& file() const { return file_; }
+
+    struct StartValues {
+        bool keyExists = false;
+        std::optional<String> lastUser;
+        // Only read when lastUser was.
+        std::optional<String> akey;
+        String lastBroadcastTime;
+    };
+    // What the start reads; nothing when the settings were never written.
+    StartValues readAtStart() const;
+    // None when it cannot be read.
+    std::optional<String> lastMode() const;
+
+    void setLastUser(const String& cn);
+    void setLastMode(const String& mode);
+    void setLastBroadcastTime(const String& mdt);
+    // The key is stored protected for the user, never as its text.
+    void setAutoLoginKey(const String& akey);
+    void forgetAutoLoginKey();
+
+private:
+    void write(const char* name, const String& text);
+
+    QString file_;
+    DataProtection protection_;
+};

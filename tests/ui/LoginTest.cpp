@@ -1,0 +1,144 @@
+#include "ServiceFixture.h"
+
+#include "session/ErrorPanel.h"
+#include "session/LoginPanel.h"
+#include "shell/BusyButton.h"
+#include "shell/SkinButton.h"
+
+#include <QLineEdit>
+
+namespace {
+
+bool contains(const std::string& text, const std::string& part) {
+    return text.find(part) != std::string::npos;
+}
+
+} // namespace
+
+using LoginTest = ServiceFixture;
+
+TEST_F(LoginTest, APasswordLoginShowsComposeSaysConnectedAndPollsAtOnce) {
+    ASSERT_TRUE(logInAs(demo::ann, demo::annPassword));
+    EXPECT_EQ(main().sessionState(), 1);
+    EXPECT_EQ(shownPanel(), 115);
+    EXPECT_EQ(main().statusImage(), 134);
+    EXPECT_EQ(loginButton()->caption(), "zup in");
+    EXPECT_FALSE(main().session().skey.isEmpty());
+    EXPECT_TRUE(main().session().profile.givenName == "Ann");
+    EXPECT_EQ(main().timerPeriod(TIMER_POLL), 10000);
+
+    const std::vector<std::string> logins = requests("session.asp");
+    ASSERT_EQ(logins.size(), 1u);
+    EXPECT_TRUE(contains(logins[0], "cn=ann@zup.test")) << logins[0];
+    EXPECT_TRUE(contains(logins[0], "av=2.2.5.1")) << logins[0];
+    const std::vector<std::string> polls = requests("poll.asp");
+    ASSERT_EQ(polls.size(), 1u);
+    EXPECT_TRUE(contains(polls[0], "cn=ann@zup.test")) << polls[0];
+}
+
+TEST_F(LoginTest, EnterInThePasswordEditLogsIn) {
+    typeLogin(demo::ben, demo::benPassword);
+    pressEnterInPassword();
+    EXPECT_EQ(loginButton()->caption(), "connecting");
+    ASSERT_TRUE(waitFor([this] { return shownPanel() == 115; }));
+    EXPECT_TRUE(main().session().profile.givenName == "Ben");
+}
+
+TEST_F(LoginTest, RefusedLoginsShowTheirTextsAndReturnToTheLoginPanel) {
+    struct Case {
+        std::string cn, password, text;
+    };
+    const Case cases[] = {
+        {demo::ann, "wrong", "invalid password"},
+        {"nobody@zup.test", "whatever",
+         "unknown user\r\nplease check you email address\r\nor register a new user"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.cn);
+        typeLogin(c.cn, c.password);
+        pressLogin();
+        ASSERT_TRUE(waitFor([this] { return shownPanel() == ErrorPanel::templateId; }));
+        EXPECT_EQ(shownError(), c.text);
+        EXPECT_EQ(main().sessionState(), 0);
+        EXPECT_EQ(loginButton()->caption(), "zup in");
+        static_cast<SkinButton*>(main().errorPanel()->control(ErrorPanel::okId))->click();
+        pump();
+        EXPECT_EQ(shownPanel(), LoginPanel::templateId);
+    }
+}
+
+TEST_F(LoginTest, AnEmptyPasswordAsksForItAndSendsNothing) {
+    typeLogin(demo::ann, "");
+    pressLogin();
+    EXPECT_EQ(shownError(), "please enter your password");
+    EXPECT_FALSE(loginPanel().worker().busy());
+    EXPECT_TRUE(requests("session.asp").empty());
+}
+
+TEST_F(LoginTest, FormCharactersInThePasswordAndTheAddressArriveIntact) {
+    const std::string cn = "a+b@zup.test";
+    const std::string password = "p&ss=w rd%";
+    zupd->admin({"create-account", cn, password, "27821119999"});
+    ASSERT_TRUE(logInAs(cn, password));
+    EXPECT_TRUE(main().session().profile.cn == cn);
+
+    showPanel(LoginPanel::templateId);
+    ASSERT_TRUE(waitForIdle());
+    const std::vector<std::string> exchanges = requests("session.asp");
+    ASSERT_EQ(exchanges.size(), 2u);
+    EXPECT_TRUE(contains(exchanges[1], "cn=a+b@zup.test")) << exchanges[1];
+    EXPECT_TRUE(contains(exchanges[1], "logout")) << exchanges[1];
+}
+
+TEST_F(LoginTest, ASecondPressWhileTheLoginRunsDoesNothing) {
+    zupd->admin({"fault", "session.asp", "delay", "--ms", "400"});
+    typeLogin(demo::ann, demo::annPassword);
+    pressLogin();
+    EXPECT_TRUE(loginPanel().worker().busy());
+    pressLogin();
+    pressEnterInPassword();
+    ASSERT_TRUE(waitFor([this] { return shownPanel() == 115; }));
+    ASSERT_TRUE(waitForIdle());
+    EXPECT_EQ(requests("session.asp").size(), 1u);
+}
+
+TEST_F(LoginTest, MailMyPasswordSendsEvenAnEmptyAddress) {
+    typeLogin("", "");
+    static_cast<SkinButton*>(loginPanel().control(LoginPanel::mailPasswordId))->click();
+    EXPECT_EQ(loginButton()->caption(), "resending");
+    ASSERT_TRUE(waitForIdle());
+    ASSERT_EQ(requests("emailpwd.asp").size(), 1u);
+    // The service's answer (unknown user) is shown by the common answer processing.
+    EXPECT_EQ(shownPanel(), ErrorPanel::templateId);
+    EXPECT_EQ(loginButton()->caption(), "zup in");
+}
+
+TEST_F(LoginTest, RegisterNewShowsRegistration) {
+    static_cast<SkinButton*>(loginPanel().control(LoginPanel::registerId))->click();
+    pump();
+    EXPECT_EQ(shownPanel(), 170);
+}
+
+TEST_F(LoginTest, AFailingServiceShowsTheLoginTextsAfterTheRetries) {
+    struct Case {
+        const char* fault;
+        std::string text;
+    };
+    const Case cases[] = {
+        {"reset", "could not connect to zup service...\r\nplease try again\r\n"},
+        {"html", "comms error\r\ncould not connect to zup service...\r\nplease try again\r\n"},
+        {"broken-xml", "comms error\r\n"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.fault);
+        zupd->admin({"fault", "session.asp", c.fault, "--count", "4"});
+        typeLogin(demo::ann, demo::annPassword);
+        pressLogin();
+        ASSERT_TRUE(waitFor([this] { return shownPanel() == ErrorPanel::templateId; }));
+        EXPECT_EQ(shownError(), c.text);
+        EXPECT_EQ(main().sessionState(), 0);
+        EXPECT_GE(loginPanel().worker().retries(), loginPanel().worker().retryLimit());
+        zupd->admin({"clear-faults"});
+        showPanel(LoginPanel::templateId);
+    }
+}

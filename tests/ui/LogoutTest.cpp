@@ -1,0 +1,80 @@
+#include "ServiceFixture.h"
+
+#include "session/LoginPanel.h"
+#include "session/SettingsStore.h"
+#include "shell/MenuItem.h"
+
+#include <QApplication>
+#include <QLineEdit>
+
+using LogoutTest = LoggedInFixture;
+
+namespace {
+
+// The status menu's entry as a person picks it.
+void choose(MainWindow& main, const char* text) {
+    for (const MenuItem& item : main.statusMenuItems()) {
+        if (item.text == text) {
+            main.post(item.message, item.wParam, 0);
+            pump();
+            return;
+        }
+    }
+    ADD_FAILURE() << "no menu entry " << text;
+}
+
+} // namespace
+
+TEST_F(LogoutTest, TheMenuEndsTheSessionButNotItsLogoutExchange) {
+    const std::string oldSkey = main().session().skey.str();
+    // A poll that is still running when the user logs out is cancelled.
+    zupd->admin({"fault", "poll.asp", "delay", "--ms", "1000"});
+    ASSERT_TRUE(main().poll(false, false));
+    main().setComposeText("half written");
+
+    choose(main(), "logout");
+    EXPECT_EQ(shownPanel(), LoginPanel::templateId);
+    EXPECT_EQ(main().sessionState(), 0);
+    EXPECT_FALSE(main().worker(MainWindow::PollWorker).busy());
+    EXPECT_EQ(loginPanel().worker().kind(), LoginPanel::kLogoutKind);
+    EXPECT_TRUE(main().session().skey.isEmpty());
+    EXPECT_TRUE(main().session().profile.cn == demo::ann);
+    EXPECT_TRUE(main().session().profile.givenName.isEmpty());
+    EXPECT_TRUE(main().session().profile.password.isEmpty());
+    EXPECT_TRUE(main().composeText().isEmpty());
+    EXPECT_FALSE(main().timerArmed(TIMER_SUBSCRIPTION));
+    EXPECT_EQ(QApplication::focusWidget(), passwordEdit());
+    EXPECT_TRUE(passwordEdit()->text().isEmpty());
+    EXPECT_EQ(main().settings().lastMode().value_or("").str(), "large");
+
+    ASSERT_TRUE(waitForIdle());
+    const std::vector<std::string> exchanges = requests("session.asp");
+    ASSERT_EQ(exchanges.size(), 2u);
+    EXPECT_NE(exchanges[1].find("logout"), std::string::npos) << exchanges[1];
+    EXPECT_NE(exchanges[1].find("cn=ann@zup.test"), std::string::npos) << exchanges[1];
+    // The old key was the one logged out: the service no longer knows it.
+    Reply poll =
+        zupd->get("/app/poll.asp?cn=" + formEncode(demo::ann) + "&skey=" + oldSkey + "&av=2.2.5.1");
+    EXPECT_EQ(poll.rc(), "212");
+}
+
+TEST_F(LogoutTest, AfterALogoutInPowerModeTheNextLoginShowsTheSmallCompose) {
+    main().post(MSG_MODE_POWER, 0, 0);
+    pump();
+    ASSERT_EQ(main().displayMode(), 2);
+    choose(main(), "logout");
+    ASSERT_TRUE(waitForIdle());
+    EXPECT_EQ(main().settings().lastMode().value_or("").str(), "power");
+
+    ASSERT_TRUE(logInAs(demo::ann, demo::annPassword));
+    EXPECT_EQ(shownPanel(), 118);
+    EXPECT_EQ(requests("poll.asp").size(), 2u);
+}
+
+TEST_F(LogoutTest, ExitLogsOut) {
+    main().postCommand(CMD_EXIT);
+    pump();
+    EXPECT_EQ(main().sessionState(), 0);
+    EXPECT_TRUE(main().session().skey.isEmpty());
+    EXPECT_EQ(loginPanel().worker().kind(), LoginPanel::kLogoutKind);
+}

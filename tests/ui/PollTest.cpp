@@ -1,0 +1,185 @@
+#include "ServiceFixture.h"
+
+#include "core/FormEncode.h"
+#include "session/LoginPanel.h"
+#include "session/SettingsStore.h"
+#include "shell/PanelContainer.h"
+#include "shell/Skin.h"
+#include "shell/TextWindow.h"
+
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+using PollTest = LoggedInFixture;
+
+namespace {
+
+// A loopback port that takes connections and never answers.
+class SilentServer {
+public:
+    SilentServer() {
+        fd_ = ::socket(AF_INET, SOCK_STREAM, 0);
+        sockaddr_in address{};
+        address.sin_family = AF_INET;
+        address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+        socklen_t length = sizeof address;
+        ::bind(fd_, reinterpret_cast<sockaddr*>(&address), length);
+        ::listen(fd_, 4);
+        ::getsockname(fd_, reinterpret_cast<sockaddr*>(&address), &length);
+        port_ = ntohs(address.sin_port);
+    }
+    ~SilentServer() { ::close(fd_); }
+    int port() const { return port_; }
+
+private:
+    int fd_ = -1;
+    int port_ = 0;
+};
+
+} // namespace
+
+TEST_F(PollTest, TheQueryCarriesTheSessionOnlyWhenTheAccountMayPollWithIt) {
+    RequestWorker& poller = main().worker(MainWindow::PollWorker);
+    const std::string skey = main().session().skey.str();
+    struct Case {
+        const char* status;
+        int sessionState;
+        bool oldVersion, colour;
+        std::string query;
+    };
+    const Case cases[] = {
+        {"1", 1, false, false, "?cn=ann%40zup.test&skey=" + skey + "&av=2.2.5.1&d1v=0.0.0.0"},
+        {"1", 1, true, true, "?cn=ann%40zup.test&skey=" + skey + "&av=2.0.0.0&color=7&d1v=0.0.0.0"},
+        {"4", 1, false, false, "?&av=2.2.5.1&d1v=0.0.0.0"},
+        {"1", -1, true, false, "?&av=2.2.5.1&d1v=0.0.0.0"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.query);
+        main().session().profile.status.set(c.status);
+        main().setSessionState(c.sessionState);
+        ASSERT_TRUE(main().poll(c.oldVersion, c.colour));
+        EXPECT_EQ(poller.path().str(), "/app/poll.asp" + c.query);
+        EXPECT_EQ(poller.verbFlag(), 1);
+        EXPECT_EQ(poller.secure(), 0);
+        ASSERT_TRUE(waitForIdle());
+    }
+}
+
+TEST_F(PollTest, TheTimerPollsAndReArms) {
+    ASSERT_TRUE(main().fireTimer(TIMER_POLL));
+    EXPECT_TRUE(main().worker(MainWindow::PollWorker).busy());
+    EXPECT_EQ(main().timerPeriod(TIMER_POLL), 10000);
+    ASSERT_TRUE(waitForIdle());
+    EXPECT_EQ(requests("poll.asp").size(), 2u);
+
+    main().postCommand(CMD_POLL_NOW);
+    pump();
+    ASSERT_TRUE(waitForIdle());
+    EXPECT_EQ(requests("poll.asp").size(), 3u);
+}
+
+class SlowPollPeriodTest : public LoggedInFixture {
+protected:
+    SlowPollPeriodTest() { serveOptions = {"--poll-period", "30"}; }
+};
+
+TEST_F(SlowPollPeriodTest, ThePeriodTheServiceSendsIsTaken) {
+    EXPECT_EQ(main().pollIntervalSeconds(), 30);
+    EXPECT_EQ(main().timerPeriod(TIMER_POLL), 30000);
+    ASSERT_TRUE(main().fireTimer(TIMER_POLL));
+    EXPECT_EQ(main().timerPeriod(TIMER_POLL), 30000);
+}
+
+TEST_F(PollTest, NoPollStartsWhileTheLastOneRetries) {
+    SilentServer silent;
+    main().session().serverBase = String(formatted("127.0.0.1:%d", silent.port()));
+    RequestWorker& poller = main().worker(MainWindow::PollWorker);
+    poller.setTimeout(1);
+    ASSERT_TRUE(main().poll(false, false));
+    EXPECT_FALSE(main().poll(false, false));
+    ASSERT_TRUE(waitFor([&] { return poller.retries() >= 1; }, 5000));
+    EXPECT_TRUE(poller.busy());
+    EXPECT_FALSE(main().poll(false, false));
+    poller.cancel();
+    EXPECT_EQ(shownPanel(), 115);
+}
+
+TEST_F(PollTest, ABroadcastIsShownOnceAndItsTimeGoesBack) {
+    zupd->admin({"broadcast", "service news"});
+    main().postCommand(CMD_POLL_NOW);
+    pump();
+    ASSERT_TRUE(waitForIdle());
+    ASSERT_EQ(main().openBroadcasts().size(), 1u);
+    EXPECT_EQ(main().openBroadcasts()[0]->text().str(), "service news");
+    const String mdt = main().lastBroadcastTime();
+    ASSERT_FALSE(mdt.isEmpty());
+    EXPECT_EQ(SettingsStore().readAtStart().lastBroadcastTime.str(), mdt.str());
+
+    ASSERT_TRUE(main().poll(false, false));
+    const std::string path = main().worker(MainWindow::PollWorker).path().str();
+    EXPECT_NE(path.find("&lbcmdt=" + formEncode(mdt).str()), std::string::npos) << path;
+    ASSERT_TRUE(waitForIdle());
+    EXPECT_EQ(main().openBroadcasts().size(), 1u);
+}
+
+TEST_F(PollTest, AnEndedSessionLogsOutWithoutAWord) {
+    zupd->admin({"end-sessions", demo::ann});
+    ASSERT_TRUE(main().poll(false, false));
+    ASSERT_TRUE(waitFor([this] { return main().sessionState() == 0; }));
+    ASSERT_TRUE(waitForIdle());
+    EXPECT_TRUE(main().session().skey.isEmpty());
+    EXPECT_NE(shownPanel(), 136);
+}
+
+TEST_F(PollTest, ASessionToRenewLogsInAgain) {
+    const std::string oldSkey = main().session().skey.str();
+    zupd->admin({"renew-sessions", demo::ann});
+    ASSERT_TRUE(main().poll(false, false));
+    ASSERT_TRUE(waitFor([this] { return requests("session.asp").size() == 2; }));
+    ASSERT_TRUE(waitFor([&] {
+        return main().sessionState() == 1 && !main().session().skey.isEmpty() &&
+               main().session().skey.str() != oldSkey;
+    }));
+    ASSERT_TRUE(waitForIdle());
+    EXPECT_NE(shownPanel(), 136);
+}
+
+TEST_F(PollTest, AFailingServiceIsRetriedAndNeverShown) {
+    struct Case {
+        const char* fault;
+        bool retried;
+    };
+    const Case cases[] = {{"html", true},        {"empty", true}, {"broken-xml", true},
+                          {"no-response", true}, {"reset", true}, {"delay", false}};
+    RequestWorker& poller = main().worker(MainWindow::PollWorker);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.fault);
+        zupd->admin({"fault", "poll.asp", c.fault, "--count", "4", "--ms", "200"});
+        ASSERT_TRUE(main().poll(false, false));
+        ASSERT_TRUE(waitFor([&] {
+            pump();
+            return !poller.busy() && (!c.retried || poller.retries() >= poller.retryLimit());
+        }));
+        pump();
+        EXPECT_EQ(shownPanel(), 115);
+        EXPECT_EQ(main().sessionState(), 1);
+        zupd->admin({"clear-faults"});
+    }
+}
+
+TEST_F(PollTest, PickingAColourInTheStripReportsItWithAPoll) {
+    PanelContainer* strip = main().container(1);
+    const int third = (strip->swatchLeft(3) + strip->swatchLeft(4)) / 2;
+    click(strip, QPoint(third, 4));
+    EXPECT_EQ(skin::skinColourIndex(skin::skinColour()), 3);
+    const std::string path = main().worker(MainWindow::PollWorker).path().str();
+    EXPECT_NE(path.find("&color=3"), std::string::npos) << path;
+    ASSERT_TRUE(waitForIdle());
+    // The service keeps the colour and sends it back with the account as cs.
+    skin::setSkinColour(skin::skinChoiceColour(7));
+    ASSERT_TRUE(main().poll(false, false));
+    ASSERT_TRUE(waitForIdle());
+    EXPECT_EQ(skin::skinColourIndex(skin::skinColour()), 3);
+}

@@ -1,0 +1,60 @@
+#pragma once
+
+#include "../service/Zupd.h"
+#include "AppFixture.h"
+
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+class BusyButton;
+class LoginPanel;
+class QLineEdit;
+
+// The whole program offscreen against a zupd of its own (demo data seeded, free ports, its CA
+// trusted), driven as a person drives it.
+class ServiceFixture : public AppFixture {
+protected:
+    void SetUp() override;
+    void TearDown() override;
+    // Runs before the program starts: a test stores settings here, or injects faults.
+    virtual void beforeStart() {}
+
+    // Delivers events until the condition holds; false after timeoutMs.
+    bool waitFor(const std::function<bool()>& condition, int timeoutMs = 10000);
+
+    LoginPanel& loginPanel();
+    QLineEdit* emailEdit();
+    QLineEdit* passwordEdit();
+    BusyButton* loginButton();
+    // Types into the two edits as a person does (what was there is selected and replaced).
+    void typeLogin(const std::string& cn, const std::string& password);
+    void pressLogin();
+    // Enter with the focus in the password edit.
+    void pressEnterInPassword();
+    // Types, presses "zup in" and waits until the first panel after the login is shown and the
+    // first poll has answered; false when that does not happen.
+    bool logInAs(const std::string& cn, const std::string& password);
+    // Waits until the panel's worker and the poll's are idle.
+    bool waitForIdle();
+    // What the error panel shows, when it is the panel shown; empty otherwise.
+    std::string shownError();
+    // Each request zupd received for a page (its admin log, secrets masked), oldest first.
+    std::vector<std::string> requests(const std::string& page);
+
+    // Extra options of `zupd serve`, set before SetUp.
+    std::vector<std::string> serveOptions;
+    std::unique_ptr<Zupd> zupd;
+};
+
+// Logged in as the demo user Ann through the login panel; the compose panel is shown.
+class LoggedInFixture : public ServiceFixture {
+protected:
+    void SetUp() override {
+        ServiceFixture::SetUp();
+        if (HasFatalFailure())
+            return;
+        ASSERT_TRUE(logInAs(demo::ann, demo::annPassword));
+    }
+};
