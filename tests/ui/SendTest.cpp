@@ -10,7 +10,8 @@ class SendTest : public ZupdSessionFixture {
 protected:
     void SetUp() override {
         ZupdSessionFixture::SetUp();
-        logInAs(demo::ann, demo::annPassword);
+        if (HasFatalFailure())
+            return;
         showPanel(115);
         compose = dynamic_cast<ComposePanel*>(main().findPanel(115));
         ASSERT_NE(compose, nullptr);
@@ -25,7 +26,6 @@ protected:
         compose->button()->click();
         pump();
         ASSERT_TRUE(settled(sendWorker()));
-        pump();
     }
     RequestWorker& sendWorker() { return main().worker(MainWindow::SendWorker); }
     const XmlNode* record(int index) { return main().outbox().children().items().at(index); }
