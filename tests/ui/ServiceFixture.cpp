@@ -70,12 +70,7 @@ void ServiceFixture::pressEnterInPassword() {
 }
 
 bool ServiceFixture::waitForIdle() {
-    const bool idle = waitFor([this] {
-        return !loginPanel().worker().busy() && !main().worker(MainWindow::PollWorker).busy();
-    });
-    // A worker is idle just before its completion is posted.
-    pump();
-    return idle;
+    return settled({&loginPanel().worker(), &main().worker(MainWindow::PollWorker)});
 }
 
 bool ServiceFixture::logInAs(const std::string& cn, const std::string& password) {

@@ -10,9 +10,5 @@
 class ZupdSessionFixture : public LoggedInFixture {
 protected:
     // Waits until the worker has finished, its retries included, and its answer is handled.
-    bool settled(RequestWorker& worker) {
-        const bool idle = waitFor([&] { return !worker.busy(); });
-        pump();
-        return idle;
-    }
+    static bool settled(const RequestWorker& worker) { return ::settled({&worker}); }
 };
