@@ -8,6 +8,7 @@
 #include "platform/OsVersion.h"
 #include "session/Messages.h"
 
+#include <algorithm>
 #include <charconv>
 
 namespace {
@@ -205,6 +206,11 @@ void RequestWorker::deliverFailure(const Plan& plan, unsigned code, std::time_t 
     post(&context_.mainWindow, MSG_REQUEST_COUNT, -1, 0);
     if (networkState)
         post(&context_.mainWindow, MSG_NETWORK_STATE, -1, 0);
+}
+
+bool RequestWorker::attemptRunning() const {
+    return std::any_of(threads_.begin(), threads_.end(),
+                       [](const auto& entry) { return !entry.second->threadDone; });
 }
 
 void RequestWorker::reapThreads() {

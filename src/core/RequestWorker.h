@@ -46,6 +46,9 @@ public:
     void discardAnswer();
 
     bool busy() const { return busy_; }
+    // An attempt's thread still runs: it may yet post what it has to report. A worker turns
+    // idle just before it posts its completion.
+    bool attemptRunning() const;
     // The bytes read, followed by one NUL; null when there is none.
     const char* answer() const { return answer_ ? answer_->c_str() : nullptr; }
     int answerLength() const { return answer_ ? static_cast<int>(answer_->size()) : 0; }

@@ -94,6 +94,8 @@ public:
     void showError(const String& text, const String& code, int returnPanelId) override;
     void reportSystemError();
     void setComposeText(const String& text);
+    // The send is over, answered or not: the compose panels' buttons become usable again.
+    void sendFinished();
     // Going away: the session key goes; with the notice the session ends with the service.
     void startAway(bool withNotice);
     // The new-message sound, when the account has it on; returns once it has been played.
@@ -136,7 +138,6 @@ private:
     void requestDone(int kind, RequestWorker& worker);
     std::unique_ptr<XmlNode> checkedAnswer(int kind, RequestWorker& worker);
     void failedFinally(int kind, const char* text);
-    void sendFinished();
     void showBroadcast(const XmlNode& broadcast);
     void openHelp(int helpId);
     void cancelAll();

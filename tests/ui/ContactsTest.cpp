@@ -16,16 +16,15 @@ class ContactsTest : public ZupdSessionFixture {
 protected:
     void SetUp() override {
         ZupdSessionFixture::SetUp();
-        logInAs(demo::ann, demo::annPassword);
+        if (HasFatalFailure())
+            return;
         contacts = dynamic_cast<ContactsPanel*>(main().findPanel(ContactsPanel::templateId));
         editor =
             dynamic_cast<ContactEditorPanel*>(main().findPanel(ContactEditorPanel::templateId));
         ASSERT_NE(contacts, nullptr);
         ASSERT_NE(editor, nullptr);
-        main().post(MSG_LOGGED_IN, 0, 0);
-        pump();
+        // The login asked for the contacts.
         ASSERT_TRUE(settled(contacts->worker()));
-        pump();
         showPanel(ContactsPanel::templateId);
     }
 

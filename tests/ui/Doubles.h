@@ -1,5 +1,6 @@
 #pragma once
 
+#include "core/RequestWorker.h"
 #include "platform/SoundOutput.h"
 #include "platform/TrayIcon.h"
 #include "platform/qt/Platform.h"
@@ -7,7 +8,9 @@
 
 #include <QApplication>
 #include <QMouseEvent>
+#include <QTest>
 
+#include <initializer_list>
 #include <tuple>
 #include <vector>
 
@@ -82,6 +85,25 @@ inline void pump() {
         QCoreApplication::sendPostedEvents();
         QCoreApplication::processEvents();
     }
+}
+
+// Waits until the workers are idle and whatever their last attempts posted has been handled,
+// the retries those completions started included.
+inline bool settled(std::initializer_list<const RequestWorker*> workers, int timeoutMs = 10000) {
+    return QTest::qWaitFor(
+        [&] {
+            for (const RequestWorker* worker : workers) {
+                if (worker->busy() || worker->attemptRunning())
+                    return false;
+            }
+            pump();
+            for (const RequestWorker* worker : workers) {
+                if (worker->busy())
+                    return false;
+            }
+            return true;
+        },
+        timeoutMs);
 }
 
 // The pointer as a person moves it, delivered straight to the widget.

@@ -1,8 +1,12 @@
 #include "ZupdSessionFixture.h"
 #include "messaging/ComposePanel.h"
+#include "messaging/ContactsPanel.h"
 #include "session/ErrorPanel.h"
 #include "shell/BusyButton.h"
+#include "shell/Controls.h"
 #include "shell/DynEdit.h"
+#include "shell/SkinButton.h"
+#include "shell/SkinList.h"
 
 namespace {
 
@@ -10,7 +14,8 @@ class SendTest : public ZupdSessionFixture {
 protected:
     void SetUp() override {
         ZupdSessionFixture::SetUp();
-        logInAs(demo::ann, demo::annPassword);
+        if (HasFatalFailure())
+            return;
         showPanel(115);
         compose = dynamic_cast<ComposePanel*>(main().findPanel(115));
         ASSERT_NE(compose, nullptr);
@@ -25,7 +30,6 @@ protected:
         compose->button()->click();
         pump();
         ASSERT_TRUE(settled(sendWorker()));
-        pump();
     }
     RequestWorker& sendWorker() { return main().worker(MainWindow::SendWorker); }
     const XmlNode* record(int index) { return main().outbox().children().items().at(index); }
@@ -67,13 +71,34 @@ TEST_F(SendTest, TypedNumberBecomesTheOnlyRecipientAndIsNotSent) {
 }
 
 TEST_F(SendTest, PickedContactsAreNamedByTheirIds) {
-    main().recipients().appendNumber("27821110002", "a1");
-    main().recipients().appendNumber("27820000001", "b2");
+    // Written first, then the two demo contacts picked in the contacts panel and sent from there.
     type("hello both");
-    pressSms();
+    auto* contacts = dynamic_cast<ContactsPanel*>(main().findPanel(ContactsPanel::templateId));
+    ASSERT_NE(contacts, nullptr);
+    ASSERT_TRUE(settled(contacts->worker()));
+    showPanel(ContactsPanel::templateId);
+    SkinList* list = contacts->list();
+    ASSERT_EQ(list->count(), 2);
+    for (int row = 0; row < list->count(); ++row)
+        click(list->viewport(), list->visualItemRect(list->item(row)).center());
+    pump();
+    EXPECT_EQ(controlText(contacts->control(ContactsPanel::buttonId)), "send");
+    // Each id is encoded on its own; the ";" between them stays.
+    const std::string expected =
+        "&toCTs=" + formEncode(contacts->contactAt(0)->childText("ctGUID").str()) + ";" +
+        formEncode(contacts->contactAt(1)->childText("ctGUID").str());
+    static_cast<SkinButton*>(contacts->control(ContactsPanel::buttonId))->click();
+    pump();
+    ASSERT_TRUE(settled(sendWorker()));
+    EXPECT_EQ(shownPanel(), 115);
     const String body = sendWorker().body();
-    EXPECT_EQ(body.right(int(sizeof("&toCTs=a1;b2")) - 1), "&toCTs=a1;b2") << body.text();
+    EXPECT_EQ(body.right(int(expected.size())), String(expected)) << body.text();
     EXPECT_EQ(body.find("&toNRs="), -1);
+    // Both were delivered as contacts of Ann: accepted, each with its message id.
+    const SortedNodeList recipients = main().outbox().children().first()->findAll("Recipient");
+    ASSERT_EQ(recipients.count(), 2);
+    for (const XmlNode* recipient : recipients)
+        EXPECT_FALSE(recipient->childText("msgID").isEmpty());
 }
 
 TEST_F(SendTest, RefusedRecipientIsMarkedFailedWithTheServiceText) {

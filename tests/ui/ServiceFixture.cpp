@@ -71,13 +71,8 @@ void ServiceFixture::pressEnterInPassword() {
 
 bool ServiceFixture::waitForIdle() {
     // The loads a login starts (contacts, messages) count too.
-    const bool idle = waitFor([this] {
-        return !loginPanel().worker().busy() && !main().worker(MainWindow::PollWorker).busy() &&
-               main().requestsInFlight() == 0;
-    });
-    // A worker is idle just before its completion is posted.
-    pump();
-    return idle;
+    return settled({&loginPanel().worker(), &main().worker(MainWindow::PollWorker)}) &&
+           waitFor([this] { return main().requestsInFlight() == 0; });
 }
 
 bool ServiceFixture::logInAs(const std::string& cn, const std::string& password) {
