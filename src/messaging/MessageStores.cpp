@@ -4,6 +4,7 @@
 #include <memory>
 #include <set>
 #include <string>
+#include <string_view>
 #include <unordered_map>
 #include <vector>
 
@@ -21,12 +22,16 @@ XmlNode* recipientOfMsgId(const XmlNode& msgId) {
     return nullptr;
 }
 
-// Every msgID element below root, in document order, with the key its text gives.
-template <typename Visit> void forEachMsgId(const XmlNode& node, const Visit& visit) {
+// Every msgID element below node, in document order. Status records hold none that count, so
+// the walk leaves them out when asked to.
+template <typename Visit>
+void forEachMsgId(const XmlNode& node, bool skipStatus, const Visit& visit) {
     if (node.nameRef() == "msgID")
         visit(node);
+    if (skipStatus && node.nameRef() == "smsStatus")
+        return;
     for (const XmlNode* child : node.children())
-        forEachMsgId(*child, visit);
+        forEachMsgId(*child, skipStatus, visit);
 }
 
 // Destroys every child in one go; the store keeps its name.
@@ -84,15 +89,18 @@ void MessageStores::updateDispStatus(XmlNode& message) {
 
 int MessageStores::applyDeliveryReports(const XmlNode& reports) {
     // One pass over the outbox instead of one per report keeps a large batch linear.
-    std::unordered_map<std::string, std::vector<XmlNode*>> recipientsById;
-    forEachMsgId(outbox_, [&](const XmlNode& msgId) {
+    // Keys view the msgID texts, which the reports never change (status records are left out).
+    std::unordered_map<std::string_view, std::vector<XmlNode*>> recipientsById;
+    recipientsById.reserve(static_cast<std::size_t>(outbox_.children().count()) * 2);
+    forEachMsgId(outbox_, true, [&](const XmlNode& msgId) {
         if (XmlNode* recipient = recipientOfMsgId(msgId))
-            recipientsById[msgId.textRef().str()].push_back(recipient);
+            recipientsById[msgId.textRef().view()].push_back(recipient);
     });
     std::set<XmlNode*> touched;
     int matched = 0;
     for (const XmlNode* report : reports.children()) {
-        auto found = recipientsById.find(report->childText("msgID").str());
+        const String id = report->childText("msgID");
+        auto found = recipientsById.find(id.view());
         if (found == recipientsById.end())
             continue;
         const String mdt = report->childText("mdt");
@@ -132,7 +140,8 @@ int MessageStores::applyDeliveryReports(const XmlNode& reports) {
 void MessageStores::mergeInbox(const XmlNode& answer, const std::function<void(XmlNode&)>& opened) {
     // The first msgID element of each text, as a search of the inbox would find it.
     std::unordered_map<std::string, XmlNode*> byId;
-    forEachMsgId(inbox_, [&](const XmlNode& msgId) {
+    byId.reserve(static_cast<std::size_t>(inbox_.children().count() + answer.children().count()));
+    forEachMsgId(inbox_, false, [&](const XmlNode& msgId) {
         byId.emplace(msgId.textRef().str(), msgId.findAncestor("Message"));
     });
     for (const XmlNode* message : answer.findAll("Message", "*", "mdt")) {
