@@ -337,6 +337,13 @@ void MessagesPanel::answerFailed(RequestWorker& worker, const char* text) {
 }
 
 void MessagesPanel::requestDone(RequestWorker& worker) {
+    // An answer that arrives after the logout belongs to no session: the stores stay empty.
+    if (owner().sessionState() == 0) {
+        erasing_ = false;
+        button()->clearBusy();
+        postCommand(listId);
+        return;
+    }
     if (worker.failed()) {
         answerFailed(worker, "could not connect to zup service...\r\nplease try again\r\n");
         return;

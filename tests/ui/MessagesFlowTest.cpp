@@ -116,6 +116,20 @@ TEST_F(MessagesFlowTest, EraseRemovesWhatTheServiceConfirms) {
     EXPECT_TRUE(main().inbox().children().isEmpty());
 }
 
+TEST_F(MessagesFlowTest, AnswersArrivingAfterTheLogoutAreDropped) {
+    benSendsAnn("one");
+    zupd->admin({"fault", "inbox.asp", "delay", "--ms", "300"});
+    main().send(MSG_LOGGED_IN, 0, 0);
+    // The session ends here while the service still answers for it.
+    main().setSessionState(0);
+    main().messageWindows().loggedOut();
+    ASSERT_TRUE(settled(messages->inboxWorker()));
+    ASSERT_TRUE(settled(messages->outboxWorker()));
+    pump();
+    EXPECT_TRUE(main().inbox().children().isEmpty());
+    EXPECT_TRUE(openViewers().empty());
+}
+
 struct FaultCase {
     const char* kind;
     const char* text;
