@@ -35,9 +35,8 @@ public:
 // "#" and the last four digits in short form, as for numbers no contact has.
 class RecordingMessagingHost : public MessagingHost {
 public:
-    explicit RecordingMessagingHost(Window& main, PanelOwner& owner, RequestContext& context)
+    RecordingMessagingHost(PanelOwner& owner, RequestContext& context)
         : owner_(owner), context_(context), session_("127.0.0.1") {
-        (void)main;
         stores.setRemovalListener([this](const XmlNode& message) {
             MessageViewer::closeViewersOf(message);
             if (status)
@@ -130,7 +129,7 @@ protected:
     void SetUp() override {
         AppFixture::SetUp();
         context = std::make_unique<RequestContext>(main(), network, endpoint);
-        host = std::make_unique<RecordingMessagingHost>(main(), main(), *context);
+        host = std::make_unique<RecordingMessagingHost>(main(), *context);
         messages = new MessagesPanel(main(), *host, main().container(1));
         status = new DeliveryStatusPanel(main(), *host, main().container(1));
         notice = std::make_unique<DeliveryNotice>(main(), *host);
