@@ -2,7 +2,6 @@
 
 #include "core/FormEncode.h"
 #include "core/ServicePages.h"
-#include "core/TimeText.h"
 #include "core/XmlNode.h"
 #include "messaging/ComposeFonts.h"
 #include "messaging/MessageSender.h"
@@ -20,6 +19,7 @@
 #include "session/LoginPanel.h"
 #include "session/Messages.h"
 #include "session/PanelCatalogue.h"
+#include "session/PollQuery.h"
 #include "shell/MenuWindow.h"
 #include "shell/Panel.h"
 #include "shell/PanelContainer.h"
@@ -43,7 +43,6 @@ namespace {
 constexpr int awayCheckMs = 500;
 constexpr int subscriptionTickMs = 1000;
 constexpr int exitLogoutWaitMs = 3000;
-constexpr const char* kOldProgramVersion = "2.0.0.0";
 constexpr const char* kEmptyAnswerText = "unable 2 contact zup service\r\n";
 constexpr const char* kBadAnswerText = "unable 2 connect 2 zup service\r\n";
 
@@ -480,25 +479,17 @@ bool MainWindow::poll(bool announceOldVersion, bool reportColour) {
     RequestWorker& pollWorker = worker(PollWorker);
     if (pollWorker.busy() || upgradeInProgress_ != 0)
         return false;
-    const ProfileRecord& profile = session_.profile;
-    const bool withSession = !profile.status.isEmpty() && (profile.statusBits() & 1) != 0;
-    String query;
-    if ((sessionState_ == 0 || sessionState_ == 1) && withSession) {
-        query = formatted("?cn=%s&skey=%s&av=%s", formEncode(profile.cn.str()).text(),
-                          session_.skey.text(),
-                          announceOldVersion ? kOldProgramVersion : kProgramVersion);
-        if (reportColour)
-            query += formatted("&color=%i", skin::skinColourIndex(skin::skinColour()));
-    } else {
-        query = formatted("?&av=%s", kProgramVersion);
-    }
-    if (!idleLibraryVersion().isEmpty())
-        query += "&d1v=" + idleLibraryVersion();
-    if (!lastBroadcastTime_.isEmpty())
-        query += "&lbcmdt=" + formEncode(lastBroadcastTime_);
+    PollQuery query;
+    query.sessionState = sessionState_;
+    query.announceOldVersion = announceOldVersion;
+    query.reportColour = reportColour;
+    query.colour = skin::skinColourIndex(skin::skinColour());
+    query.idleLibraryVersion = idleLibraryVersion();
+    query.lastBroadcastTime = lastBroadcastTime_;
     pollWorker.discardAnswer();
-    pollWorker.start(pages::poll(session_.serverBase, session_.serverDirectory) + query, this,
-                     MSG_REQUEST_DONE, kPollKind, 1, String(), 0, 0);
+    pollWorker.start(pages::poll(session_.serverBase, session_.serverDirectory) +
+                         query.text(session_),
+                     this, MSG_REQUEST_DONE, kPollKind, 1, String(), 0, 0);
     return true;
 }
 
