@@ -41,7 +41,7 @@ protected:
     }
     bool pollNow() {
         main().poll(false, false);
-        return waitForIdle() && waitFor([&] { return !main().worker(1).busy(); });
+        return waitForIdle();
     }
     static std::vector<MessageViewer*> openViewers() {
         std::vector<MessageViewer*> open;
@@ -75,7 +75,7 @@ TEST_F(MessagingLoopTest, ASentMessageIsFollowedToItsDeliveryNotice) {
     QTest::keyClicks(compose->edit(), QStringLiteral("0821110002 word"));
     pump();
     compose->button()->click();
-    ASSERT_TRUE(waitFor([&] { return !main().worker(MainWindow::SendWorker).busy(); }));
+    ASSERT_TRUE(settled({&main().worker(MainWindow::SendWorker)}));
     pump();
     ASSERT_EQ(main().outbox().children().count(), 1);
     XmlNode& sent = *main().outbox().children().first();
@@ -136,7 +136,7 @@ TEST_F(MessagingLoopTest, AReplyToAContactNamesItsIdAndToAStrangerTheNumber) {
         QTest::keyClicks(compose->edit(), QStringLiteral("back to you"));
         pump();
         compose->button()->click();
-        EXPECT_TRUE(waitFor([&] { return !main().worker(MainWindow::SendWorker).busy(); }));
+        EXPECT_TRUE(settled({&main().worker(MainWindow::SendWorker)}));
         pump();
         return main().worker(MainWindow::SendWorker).body().str();
     };
