@@ -5,7 +5,6 @@
 #include "messaging/MessageTexts.h"
 #include "messaging/MessagesPanel.h"
 #include "messaging/MessagingHost.h"
-#include "platform/qt/Resources.h"
 #include "session/Messages.h"
 #include "shell/Control.h"
 #include "shell/SkinList.h"
@@ -50,7 +49,7 @@ DeliveryStatusPanel::DeliveryStatusPanel(PanelOwner& owner, MessagingHost& host,
               MenuItem::post("mobiles", MSG_SHOW_PANEL, 129),
               MenuItem::post("help...", MSG_HELP)};
     if (SkinList* rows = list()) {
-        rows->setColumns({22, 110});
+        rows->setColumns({120, 240});
         rows->viewport()->installEventFilter(this);
     }
 }
@@ -105,7 +104,7 @@ void DeliveryStatusPanel::updateRowIcons() {
             rows->item(row)->isSelected()
                 ? selectedBitmap
                 : MessagesPanel::statusBitmap(recipientOf(*rows, row)->childText("dispStatus"));
-        rows->setRowBitmap(row, bitmap ? loadBitmapResource(bitmap) : QImage());
+        rows->setRowBitmap(row, MessagesPanel::rowImage(bitmap));
     }
 }
 

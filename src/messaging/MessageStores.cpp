@@ -118,6 +118,10 @@ int MessageStores::applyDeliveryReports(const XmlNode& reports) {
                 own = &target->addChild("smsStatus");
             own->copyFrom(*status);
         }
+        // The report says where it was delivered, which the notice names; the send's answer
+        // does not.
+        if (const String device = report->childText("device"); !device.isEmpty())
+            target->setAttribute("device", device.view());
         target->setAttribute("NewDR", "TRUE");
     }
     for (XmlNode* message : touched)

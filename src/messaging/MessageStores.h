@@ -27,7 +27,8 @@ public:
     // One new incoming message of a poll answer: an unread copy appended to the inbox.
     XmlNode& addIncoming(const XmlNode& message);
     // The delivery reports of a poll answer: each report matched to an outbox recipient by
-    // msgID and mdt takes the report's smsStatus and NewDR "TRUE"; the touched messages get
+    // msgID and mdt takes the report's smsStatus, its device when it names one, and NewDR
+    // "TRUE"; the touched messages get
     // their dispStatus again. Returns the number of reports that matched.
     int applyDeliveryReports(const XmlNode& reports);
 

@@ -39,6 +39,12 @@ MessageViewer::MessageViewer(PanelOwner& owner, MessagingHost& host, XmlNode& me
                                            : skin::skinChoiceColour(std::atoi(sci.text()));
     if (auto* closeButton = qobject_cast<SkinButton*>(control(closeId)))
         closeButton->setPicture(loadBitmapResource(145));
+    if (!sci.isEmpty() && !(sci == "-1")) {
+        for (int id : {replyId, eraseId, fileId, forwardId}) {
+            if (auto* button = qobject_cast<SkinButton*>(control(id)))
+                button->setSkinOverride(colour_);
+        }
+    }
     move(skin::nextCascadePosition());
     setWindowTitle(QString::fromUtf8(
         formatted("@ %s", messageTexts::viewerTime(message.childText("mdt")).text()).text()));

@@ -1,12 +1,12 @@
 #include "messaging/MessageWindows.h"
 
-#include "messaging/CommonAnswer.h"
 #include "messaging/DeliveryNotice.h"
 #include "messaging/DeliveryStatusPanel.h"
 #include "messaging/MessageViewer.h"
 #include "messaging/MessagesPanel.h"
 #include "messaging/RecipientNames.h"
 #include "platform/qt/WindowApplication.h"
+#include "session/AnswerProcessor.h"
 #include "session/MainWindow.h"
 #include "session/Messages.h"
 
@@ -67,7 +67,7 @@ RequestContext& MessageWindows::requestContext() {
 }
 
 bool MessageWindows::processAnswer(const XmlNode& root, bool showErrors) {
-    return commonAnswer(main_, root, showErrors);
+    return ::processAnswer(main_, root, showErrors);
 }
 
 void MessageWindows::showError(const String& text) {

@@ -20,6 +20,7 @@
 #include <QMouseEvent>
 
 #include <cstring>
+#include <map>
 
 namespace {
 
@@ -53,7 +54,7 @@ MessagesPanel::MessagesPanel(PanelOwner& owner, MessagingHost& host, QWidget* pa
               MenuItem::post("mobiles", MSG_SHOW_PANEL, 129),
               MenuItem::post("help...", MSG_HELP)};
     if (SkinList* rows = list()) {
-        rows->setColumns({22, 84});
+        rows->setColumns({84});
         rows->viewport()->installEventFilter(this);
     }
 }
@@ -81,6 +82,14 @@ int MessagesPanel::statusBitmap(const String& dispStatus) {
     if (value < 0 || value > 7 || !(formatted("%d", value) == dispStatus))
         return 0;
     return bitmaps[value];
+}
+
+const QImage& MessagesPanel::rowImage(int bitmapId) {
+    static std::map<int, QImage> decoded;
+    auto found = decoded.find(bitmapId);
+    if (found == decoded.end())
+        found = decoded.emplace(bitmapId, bitmapId ? loadBitmapResource(bitmapId) : QImage()).first;
+    return found->second;
 }
 
 void MessagesPanel::showPanel(bool show) {
@@ -140,7 +149,7 @@ void MessagesPanel::updateRowIcons() {
         const int bitmap = rows->item(row)->isSelected()
                                ? selectedBitmap
                                : statusBitmap(message->childText("dispStatus"));
-        rows->setRowBitmap(row, bitmap ? loadBitmapResource(bitmap) : QImage());
+        rows->setRowBitmap(row, rowImage(bitmap));
     }
 }
 

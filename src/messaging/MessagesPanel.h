@@ -3,6 +3,7 @@
 #include "core/RequestWorker.h"
 #include "shell/Panel.h"
 
+#include <QImage>
 #include <QPoint>
 
 #include <memory>
@@ -54,6 +55,8 @@ public:
 
     // The icon bitmap of a dispStatus text; 0 when none.
     static int statusBitmap(const String& dispStatus);
+    // A row's bitmap, decoded once; the empty image for 0.
+    static const QImage& rowImage(int bitmapId);
 
 protected:
     std::intptr_t onMessage(unsigned message, std::intptr_t wParam, std::intptr_t lParam) override;

@@ -14,6 +14,9 @@
 #include <QApplication>
 #include <QLineEdit>
 
+#include <chrono>
+#include <thread>
+
 namespace {
 
 constexpr const char* kNoConnectionText =
@@ -190,6 +193,13 @@ void LoginPanel::sendLogout() {
                   formatted("cn=%s&skey=%s&logout", formEncode(session.profile.cn.str()).text(),
                             session.skey.text()),
                   0, 1);
+}
+
+void LoginPanel::finishLogout(int timeoutMs) {
+    const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeoutMs);
+    while (worker_.busy() && worker_.kind() == kLogoutKind &&
+           std::chrono::steady_clock::now() < end)
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
 }
 
 std::intptr_t LoginPanel::onMessage(unsigned message, std::intptr_t wParam, std::intptr_t lParam) {

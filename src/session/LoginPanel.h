@@ -31,6 +31,9 @@ public:
 
     // The logout exchange alone, and "lastMode" for the next login.
     void sendLogout();
+    // Waits, at most timeoutMs, for a running logout exchange to reach the service (at exit,
+    // where the program would otherwise end it).
+    void finishLogout(int timeoutMs);
     RequestWorker& worker() { return worker_; }
     // The panel shown after the login that runs; 0 for none.
     int panelAfterLogin() const { return panelAfterLogin_; }

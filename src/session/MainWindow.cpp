@@ -42,6 +42,7 @@ namespace {
 
 constexpr int awayCheckMs = 500;
 constexpr int subscriptionTickMs = 1000;
+constexpr int exitLogoutWaitMs = 3000;
 constexpr const char* kOldProgramVersion = "2.0.0.0";
 constexpr const char* kEmptyAnswerText = "unable 2 contact zup service\r\n";
 constexpr const char* kBadAnswerText = "unable 2 connect 2 zup service\r\n";
@@ -151,7 +152,8 @@ void MainWindow::updateStatus(int delta) {
 }
 
 void MainWindow::showError(const String& text, const String& code, int returnPanelId) {
-    if (!errorPanel_)
+    // Once the exit path runs, a late failure (the logout's own) must not bring the window back.
+    if (!errorPanel_ || exiting_)
         return;
     errorPanel_->setError(text, code, returnPanelId != 0 ? returnPanelId : currentPanelId());
     errorPanel_->refresh();
@@ -308,6 +310,9 @@ void MainWindow::logout() {
 void MainWindow::exitProgram() {
     send(MSG_SHOW_PANEL, 0, 0);
     logout();
+    // The logout exchange ends with the program; it gets a moment to reach the service.
+    if (loginPanel_)
+        loginPanel_->finishLogout(exitLogoutWaitMs);
     exiting_ = true;
     setTrayIcon(0);
     postCommand(CMD_CLOSE_APP);
@@ -548,8 +553,7 @@ void MainWindow::requestDone(int kind, RequestWorker& worker) {
         showBroadcast(*broadcast);
     switch (kind) {
     case kPollKind:
-        // Received messages (MO), then delivery reports (MT): one call each into the message
-        // stores.
+        messageWindows_->pollAnswer(*root);
         break;
     case kSendKind:
         sender_->answerArrived(*root);

@@ -69,7 +69,6 @@ void Frame::skinColourChanged() {
     }
     for (Panel* panel : floating_)
         panel->refresh();
-    // The poll that reports the colour joins here once the poll exists.
 }
 
 void Frame::fitToContainer(PanelContainer* container, bool topmost) {

@@ -24,11 +24,22 @@ void SkinButton::setPicture(const QImage& picture) {
     update();
 }
 
+void SkinButton::setSkinOverride(std::optional<Colour> colour) {
+    skinOverride_ = colour;
+    update();
+}
+
+Colour SkinButton::toneColour(SkinTone tone) const {
+    if (tone == SkinTone::Skin && skinOverride_)
+        return *skinOverride_;
+    return skin::toneColour(tone);
+}
+
 void SkinButton::paintEvent(QPaintEvent*) {
     const ColourScheme& scheme = skin::colourScheme(scheme_);
     Canvas canvas(this);
     QRect work = rect().adjusted(0, 0, 1, 1);
-    canvas.fill(work, skin::toneColour(scheme.frame));
+    canvas.fill(work, toneColour(scheme.frame));
 
     SkinTone pen = hover_.hovered() ? scheme.hoverFrame : scheme.frame;
     SkinTone face = scheme.face;
@@ -37,15 +48,15 @@ void SkinButton::paintEvent(QPaintEvent*) {
         face = scheme.pressedFace;
     }
     work.adjust(3, 3, -3, -3);
-    canvas.roundRect(work, scheme.cornerWidth, scheme.cornerHeight, Pen{skin::toneColour(pen), 3},
-                     skin::toneColour(face));
+    canvas.roundRect(work, scheme.cornerWidth, scheme.cornerHeight, Pen{toneColour(pen), 3},
+                     toneColour(face));
 
     switch (look_) {
     case ButtonLook::Text: {
         const QRect textRect = work.adjusted(2, 2, -2, -2).translated(2, 2);
         const SkinTone text = pressed_ ? scheme.pressedText : scheme.text;
         canvas.text(textRect, windowTitle().toStdString(), skin::fontFor(scheme.font),
-                    skin::toneColour(text), TextFlags::Centre | TextFlags::VCentre);
+                    toneColour(text), TextFlags::Centre | TextFlags::VCentre);
         break;
     }
     case ButtonLook::Image:

@@ -2,8 +2,11 @@
 
 #include "platform/qt/Window.h"
 #include "shell/Control.h"
+#include "shell/Skin.h"
 
 #include <QImage>
+
+#include <optional>
 
 enum class ButtonLook { Text, Image, Bitmap };
 
@@ -16,6 +19,10 @@ public:
                ButtonLook look = ButtonLook::Text);
 
     void setScheme(int scheme);
+    // Draws the skin-coloured parts of the scheme in this colour instead (a viewer in its
+    // sender's colour); none follows the skin.
+    void setSkinOverride(std::optional<Colour> colour);
+    const std::optional<Colour>& skinOverride() const { return skinOverride_; }
     int scheme() const { return scheme_; }
     // The picture of an image or bitmap button; an empty image draws the frame only.
     void setPicture(const QImage& picture);
@@ -37,10 +44,12 @@ protected:
 
 private:
     void released();
+    Colour toneColour(SkinTone tone) const;
 
     int scheme_;
     ButtonLook look_;
     QImage picture_;
+    std::optional<Colour> skinOverride_;
     HoverTracker hover_;
     bool pressed_ = false;
 };

@@ -40,8 +40,12 @@ public:
 
         const QStringList pieces = index.data(Qt::DisplayRole).toString().split(QLatin1Char('\t'));
         const std::vector<int>& starts = list_->columns_;
+        // Rows with a bitmap keep its room free in front of the first piece.
+        const bool hasBitmap = list_->statusList_ || !list_->selectedBitmap_.isNull() ||
+                               !list_->unselectedBitmap_.isNull();
+        const int firstLeft = hasBitmap ? SkinList::bitmapGutter : 0;
         for (qsizetype i = 0; i < pieces.size(); ++i) {
-            const int left = i == 0 ? 0 : (size_t(i) <= starts.size() ? starts[i - 1] : 0);
+            const int left = i == 0 ? firstLeft : (size_t(i) <= starts.size() ? starts[i - 1] : 0);
             const bool last = i + 1 == pieces.size() || size_t(i) >= starts.size();
             const int right = last ? row.width() : starts[i];
             const QRect column(row.left() + left, row.top(), right - left, row.height());

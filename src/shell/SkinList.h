@@ -13,11 +13,15 @@
 class SkinList : public QListWidget {
     Q_OBJECT
 public:
+    // Room for the row bitmap, drawn at the left of rows that have one.
+    static constexpr int bitmapGutter = 22;
+
     SkinList(QWidget* parent, int id, bool multipleSelection, bool sorted, bool statusList);
 
     int addItem(const QString& text, std::intptr_t data);
     std::intptr_t itemData(int row) const;
-    // Column starts in pixels for the tab-separated pieces; the first piece starts at 0.
+    // Column starts in pixels for the tab-separated pieces after the first; the first piece
+    // starts at 0, or after the bitmap's room.
     void setColumns(std::vector<int> starts);
     const std::vector<int>& columns() const { return columns_; }
     // Bitmaps drawn for selected and unselected rows.

@@ -34,6 +34,8 @@ TEST_F(LoginTest, APasswordLoginShowsComposeSaysConnectedAndPollsAtOnce) {
     const std::vector<std::string> polls = requests("poll.asp");
     ASSERT_EQ(polls.size(), 1u);
     EXPECT_TRUE(contains(polls[0], "cn=ann@zup.test")) << polls[0];
+    // MSG_LOGGED_IN reached the contacts panel, which loads the list when a session starts.
+    EXPECT_TRUE(waitFor([this] { return requests("contacts.asp").size() == 1; }));
 }
 
 TEST_F(LoginTest, EnterInThePasswordEditLogsIn) {

@@ -77,4 +77,9 @@ TEST_F(LogoutTest, ExitLogsOut) {
     EXPECT_EQ(main().sessionState(), 0);
     EXPECT_TRUE(main().session().skey.isEmpty());
     EXPECT_EQ(loginPanel().worker().kind(), LoginPanel::kLogoutKind);
+    // The program ends at once; its logout still reaches the service.
+    application.reset();
+    const std::vector<std::string> exchanges = requests("session.asp");
+    ASSERT_EQ(exchanges.size(), 2u);
+    EXPECT_NE(exchanges[1].find("logout"), std::string::npos) << exchanges[1];
 }

@@ -70,6 +70,7 @@ TEST_F(MessagesFlowTest, InboxLoadOpensNewMessagesAndMergesKnownOnes) {
     benSendsAnn("two");
     load();
     ASSERT_EQ(main().inbox().children().count(), 2);
+    EXPECT_EQ(shownError(), "");
     EXPECT_EQ(openViewers().size(), 2u);
     EXPECT_EQ(main().inbox().children().first()->text(), "one");
     EXPECT_EQ(main().inbox().children().first()->childText("dispStatus"), "0");
@@ -130,8 +131,12 @@ TEST_F(MessagesFlowTest, UnusableInboxAnswersShowTheirTexts) {
     for (const FaultCase& c : cases) {
         zupd->admin({"fault", "inbox.asp", c.kind, "--count", "4"});
         main().errorPanel()->setError("", "", 0);
-        load();
+        main().send(MSG_LOGGED_IN, 0, 0);
+        // The retries follow one another; the text comes when the last has failed.
+        EXPECT_TRUE(QTest::qWaitFor([&] { return !shownError().empty(); }, 10000)) << c.kind;
         EXPECT_EQ(shownError(), c.text) << c.kind;
+        ASSERT_TRUE(settled(messages->inboxWorker()));
+        ASSERT_TRUE(settled(messages->outboxWorker()));
         zupd->admin({"clear-faults"});
     }
 }

@@ -67,6 +67,13 @@ TEST_F(ViewerTest, SenderColourFromSci) {
     EXPECT_EQ(following.viewerColour(), skin::skinChoiceColour(5));
     EXPECT_EQ(kept.viewerColour(), skin::skinChoiceColour(1));
     EXPECT_EQ(fixed.viewerColour(), skin::skinChoiceColour(3));
+    // Only a sender colour reaches the buttons; the others keep following the skin.
+    auto reply = [](MessageViewer& viewer) {
+        return qobject_cast<SkinButton*>(viewer.control(MessageViewer::replyId))->skinOverride();
+    };
+    EXPECT_EQ(reply(fixed), std::optional<Colour>(skin::skinChoiceColour(3)));
+    EXPECT_EQ(reply(following), std::nullopt);
+    EXPECT_EQ(reply(kept), std::nullopt);
 }
 
 TEST_F(ViewerTest, ReplyToAContactNamesItsIdAndToAStrangerTheNumber) {

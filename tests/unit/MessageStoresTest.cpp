@@ -108,11 +108,14 @@ protected:
 
 TEST_F(DeliveryReports, TheLastRecipientWithTheIdAndMdtTakesTheStatus) {
     const int matched =
-        stores.applyDeliveryReports(*parsed("<MT><Report msgID=\"11\" mdt=\"\"><smsStatus "
-                                            "status=\"0\" smsStatusText=\"ok\"/></Report></MT>"));
+        stores.applyDeliveryReports(*parsed("<MT><Report msgID=\"11\" mdt=\"\" device=\"pc\">"
+                                            "<smsStatus status=\"0\" smsStatusText=\"ok\"/>"
+                                            "</Report></MT>"));
     EXPECT_EQ(matched, 1);
     const XmlNode* second = message(1).find("Recipient");
     EXPECT_EQ(second->childText("NewDR"), "TRUE");
+    // Where the report was delivered goes with the recipient, for the notice.
+    EXPECT_EQ(second->childText("device"), "pc");
     EXPECT_EQ(second->find("smsStatus")->childText("status"), "0");
     EXPECT_EQ(second->find("smsStatus")->childText("smsStatusText"), "ok");
     EXPECT_EQ(message(1).childText("dispStatus"), "2");

@@ -1,10 +1,16 @@
 // Takes the README's screenshots of the real window on a real X server: the large frame with
-// the login panel, the power frame, the open status menu, the error panel, the compose panel
-// and the contacts.
+// the login panel, the power frame, the open status menu, the error panel, the compose panel,
+// the contacts, then the messages panel, a message viewer and the delivery notice.
+#include "core/XmlNode.h"
+#include "messaging/DeliveryNotice.h"
+#include "messaging/MessageViewer.h"
+#include "messaging/MessageWindows.h"
+#include "messaging/MessagesPanel.h"
 #include "platform/EndpointSettings.h"
 #include "platform/NetworkState.h"
 #include "platform/qt/Platform.h"
 #include "platform/qt/QtScreen.h"
+#include "platform/qt/WindowApplication.h"
 #include "session/Application.h"
 #include "session/MainWindow.h"
 #include "session/Messages.h"
@@ -105,5 +111,38 @@ int main(int argc, char** argv) {
     main.move(40, 40);
     settle();
     ok = shoot("power", around(main)) && ok;
+
+    // Messages: a received one in its viewer, a sent one whose report the notice announces.
+    main.post(MSG_MODE_LARGE, 0, 0);
+    settle();
+    main.move(40, 40);
+    XmlNode poll;
+    String answer(
+        "<Response><MO><Message msisdn=\"27821110002\" mdt=\"2026-12-18 10:05:33\" "
+        "msgID=\"7\">see you at the station at six?</Message></MO>"
+        "<MT><Report msgID=\"21\" mdt=\"\" device=\"pc\"><smsStatus status=\"0\"/></Report></MT>"
+        "</Response>");
+    XmlNode& sent = main.outbox().addChild("Message", "on my way, ten minutes");
+    sent.addChild("mdt", "2026-12-18 10:02:00");
+    XmlNode& recipient = sent.addChild("Recipient");
+    recipient.addChild("msisdn", "27821110002");
+    recipient.addChild("msgID", "21");
+    recipient.addChild("device", "pc");
+    if (poll.parse(answer))
+        main.messageWindows().pollAnswer(poll);
+    // The viewer opens over the main window; it goes aside for the panel's picture.
+    for (Window* dialog : WindowApplication::instance()->dialogs()) {
+        if (auto* viewer = qobject_cast<MessageViewer*>(dialog))
+            viewer->move(400, 40);
+    }
+    main.post(MSG_SHOW_PANEL, MessagesPanel::templateId, 0);
+    settle();
+    ok = shoot("messages", around(main)) && ok;
+    for (Window* dialog : WindowApplication::instance()->dialogs()) {
+        if (auto* viewer = qobject_cast<MessageViewer*>(dialog))
+            ok = shoot("viewer", around(*viewer)) && ok;
+    }
+    if (Panel* notice = main.findFloating(DeliveryNotice::templateId))
+        ok = shoot("notice", around(*notice)) && ok;
     return ok ? 0 : 1;
 }

@@ -1,0 +1,144 @@
+// Filling the messages list: every message of a large outbox becomes a row, newest first, with
+// its name, text and status icon.
+#include "RatioReporter.h"
+#include "core/RequestContext.h"
+#include "messaging/MessageStores.h"
+#include "messaging/MessagesPanel.h"
+#include "messaging/MessagingHost.h"
+#include "messaging/RecipientNames.h"
+#include "platform/EndpointSettings.h"
+#include "platform/NetworkState.h"
+#include "platform/qt/Window.h"
+#include "session/SessionRecord.h"
+#include "shell/PanelOwner.h"
+#include "shell/SkinList.h"
+
+#include <QApplication>
+
+#include <cstdio>
+#include <cstdlib>
+#include <string>
+
+namespace {
+
+class BenchOwner : public PanelOwner {
+public:
+    Window* ownerWindow() override { return &window; }
+    int displayMode() const override { return 1; }
+    int sessionState() const override { return 1; }
+    int powerComposeSize() const override { return 0; }
+    void skinColourChanged() override {}
+    Window window;
+};
+
+// Names come from a contact list, as in the program; nothing else is reached.
+class BenchHost : public MessagingHost {
+public:
+    BenchHost() : context(owner.window, network, endpoint), session_("127.0.0.1") {}
+
+    MessageStores& messageStores() override { return stores; }
+    SessionRecord& session() override { return session_; }
+    RequestContext& requestContext() override { return context; }
+    bool processAnswer(const XmlNode&, bool) override { return true; }
+    void showError(const String&) override {}
+    void reportSystemError() override {}
+    SavePathDialog* saveDialog() override { return nullptr; }
+    void playNewMessageSound() override {}
+    void setComposeText(const String&) override {}
+    void setOnlyRecipient(const String&, const String&) override {}
+    const XmlNode* contacts() override { return &contactsRoot; }
+    String nameByNumberTail(const XmlNode& element, bool shortForm) override {
+        return ::nameByNumberTail(contactsRoot, element, shortForm);
+    }
+    String nameByNationalNumber(const XmlNode& element, bool shortForm) override {
+        return ::nameByNationalNumber(contactsRoot, element, shortForm);
+    }
+    String recipientsSummary(const XmlNode& message, bool shortForm) override {
+        return ::recipientsSummary(contactsRoot, message, shortForm);
+    }
+    void openViewer(XmlNode&) override {}
+    void showDeliveryStatus(XmlNode&) override {}
+    void refreshMessages() override {}
+    void showSentMessages() override {}
+
+    BenchOwner owner;
+    NetworkState network;
+    EndpointSettings endpoint;
+    RequestContext context;
+    MessageStores stores;
+    XmlNode contactsRoot{nullptr, "contacts"};
+
+private:
+    SessionRecord session_;
+};
+
+std::string mdtOf(int i) {
+    char text[32];
+    std::snprintf(text, sizeof text, "2002-%02d-%02d %02d:%02d:%02d", 1 + i / 100000 % 12,
+                  1 + i / 10000 % 28, i / 600 % 24, i / 10 % 60, i % 60);
+    return text;
+}
+
+void fillOutbox(BenchHost& host, int count) {
+    std::string text = "<Response>";
+    for (int i = 0; i < count; ++i) {
+        text += "<Message mdt=\"" + mdtOf(i) + "\"><Recipient msisdn=\"2782111" +
+                std::to_string(i % 10000) + "\" msgID=\"" + std::to_string(i) +
+                "\"><smsStatus status=\"" + std::to_string(i % 3 - 1) +
+                "\"/></Recipient>a sent message of some length, " + std::to_string(i) +
+                "</Message>";
+    }
+    text += "</Response>";
+    XmlNode answer;
+    String body(text);
+    if (!answer.parse(body))
+        std::abort();
+    host.stores.replaceOutbox(answer);
+}
+
+void listFill(benchmark::State& state) {
+    BenchHost host;
+    for (int i = 0; i < 50; ++i) {
+        XmlNode& contact = host.contactsRoot.addChild("Contact");
+        contact.addChild("msisdn", "2782111" + std::to_string(i * 7));
+        contact.addChild("displayName", "Contact " + std::to_string(i));
+    }
+    fillOutbox(host, static_cast<int>(state.range(0)));
+    MessagesPanel panel(host.owner, host, nullptr);
+    panel.showSentView();
+    for (auto _ : state) {
+        panel.refresh();
+        benchmark::DoNotOptimize(panel.list()->count());
+    }
+}
+
+// The peer: the same number of plain rows added to a bare list widget.
+void plainListFill(benchmark::State& state) {
+    QListWidget list;
+    const int rows = static_cast<int>(state.range(0));
+    for (auto _ : state) {
+        list.clear();
+        for (int i = 0; i < rows; ++i)
+            list.addItem(QStringLiteral("#1234\ta sent message of some length"));
+        benchmark::DoNotOptimize(list.count());
+    }
+}
+
+} // namespace
+
+BENCHMARK(listFill)->Arg(1000)->Arg(10000)->Unit(benchmark::kMillisecond);
+BENCHMARK(plainListFill)->Arg(1000)->Arg(10000)->Unit(benchmark::kMillisecond);
+
+int main(int argc, char** argv) {
+    qputenv("QT_QPA_PLATFORM", "offscreen");
+    QApplication application(argc, argv);
+    benchmark::Initialize(&argc, argv);
+    RatioReporter reporter({
+        {"list fill, 10000 vs 1000 messages", "listFill/10000", "listFill/1000", 11.0},
+        {"peer plain list, 10000 vs 1000 rows", "plainListFill/10000", "plainListFill/1000", 0},
+        {"list fill / plain list, 10000", "listFill/10000", "plainListFill/10000", 0},
+    });
+    benchmark::RunSpecifiedBenchmarks(&reporter);
+    benchmark::Shutdown();
+    return 0;
+}

@@ -1,0 +1,136 @@
+#include "ServiceFixture.h"
+#include "messaging/ComposePanel.h"
+#include "messaging/DeliveryNotice.h"
+#include "messaging/MessageViewer.h"
+#include "messaging/MessagesPanel.h"
+#include "platform/qt/WindowApplication.h"
+#include "session/MainWindow.h"
+#include "shell/BusyButton.h"
+#include "shell/DynEdit.h"
+#include "shell/SkinList.h"
+
+#include <QtTest/QTest>
+
+namespace {
+
+// The program logged in through its login panel against zupd, sending and receiving as a
+// person does; the other account is played by the test over HTTP.
+class MessagingLoopTest : public ServiceFixture {
+protected:
+    void TearDown() override {
+        for (MessageViewer* viewer : openViewers())
+            viewer->close();
+        pump();
+        ServiceFixture::TearDown();
+    }
+
+    std::string sessionOf(const std::string& cn, const std::string& password) {
+        return zupd->login(cn, password);
+    }
+    // The other account polls once, so the service counts it online.
+    void pollAs(const std::string& cn, const std::string& skey) {
+        zupd->get("/app/poll.asp?cn=" + formEncode(cn) + "&skey=" + skey + "&av=2.2.5.1");
+    }
+    void sendAs(const std::string& cn, const std::string& skey, const std::string& text,
+                const std::string& to) {
+        const Reply reply =
+            zupd->post("/app/dsms.asp", "cn=" + formEncode(cn) + "&skey=" + skey +
+                                            "&msg=" + formEncode(text) + "&sci=3&toNRs=" + to);
+        ASSERT_EQ(reply.status, 200);
+    }
+    bool pollNow() {
+        main().poll(false, false);
+        return waitForIdle() && waitFor([&] { return !main().worker(1).busy(); });
+    }
+    static std::vector<MessageViewer*> openViewers() {
+        std::vector<MessageViewer*> open;
+        for (Window* dialog : WindowApplication::instance()->dialogs()) {
+            auto* viewer = qobject_cast<MessageViewer*>(dialog);
+            if (viewer && viewer->isVisible() && viewer->message())
+                open.push_back(viewer);
+        }
+        return open;
+    }
+    MessagesPanel& messages() {
+        return *qobject_cast<MessagesPanel*>(main().findPanel(MessagesPanel::templateId));
+    }
+    DeliveryNotice& notice() {
+        return *qobject_cast<DeliveryNotice*>(main().findFloating(DeliveryNotice::templateId));
+    }
+    bool loadsDone() {
+        return waitFor(
+            [&] { return !messages().inboxWorker().busy() && !messages().outboxWorker().busy(); });
+    }
+};
+
+} // namespace
+
+TEST_F(MessagingLoopTest, ASentMessageIsFollowedToItsDeliveryNotice) {
+    ASSERT_TRUE(logInAs(demo::ann, demo::annPassword));
+    ASSERT_TRUE(loadsDone());
+    pollAs(demo::ben, sessionOf(demo::ben, demo::benPassword));
+    auto* compose = qobject_cast<ComposePanel*>(main().findPanel(115));
+    ASSERT_NE(compose, nullptr);
+    QTest::keyClicks(compose->edit(), QStringLiteral("0821110002 word"));
+    pump();
+    compose->button()->click();
+    ASSERT_TRUE(waitFor([&] { return !main().worker(MainWindow::SendWorker).busy(); }));
+    pump();
+    ASSERT_EQ(main().outbox().children().count(), 1);
+    XmlNode& sent = *main().outbox().children().first();
+    EXPECT_EQ(sent.text(), " word");
+    EXPECT_EQ(sent.childText("dispStatus"), "1");
+
+    // The report follows within the service's report delay; the next poll brings it.
+    ASSERT_TRUE(waitFor([&] {
+        pollNow();
+        return sent.childText("dispStatus") == "2";
+    }));
+    EXPECT_TRUE(notice().noticeShown());
+    EXPECT_EQ(notice().noticeText(), "delivered::Ben\n'' word...''");
+    showPanel(MessagesPanel::templateId);
+    ASSERT_EQ(messages().list()->count(), 1);
+    EXPECT_EQ(messages().list()->item(0)->text().toStdString(), "Ben\t word");
+}
+
+TEST_F(MessagingLoopTest, AMessageArrivingWithThePollOpensOneViewerWithTheSound) {
+    ASSERT_TRUE(logInAs(demo::ben, demo::benPassword));
+    ASSERT_TRUE(loadsDone());
+    const int playedBefore = sound.played;
+    sendAs(demo::ann, sessionOf(demo::ann, demo::annPassword), "are you there?", demo::benNumber);
+    ASSERT_TRUE(waitFor([&] {
+        pollNow();
+        return !main().inbox().children().isEmpty();
+    }));
+    ASSERT_EQ(main().inbox().children().count(), 1);
+    EXPECT_EQ(main().inbox().children().first()->childText("status"), "1");
+    ASSERT_EQ(openViewers().size(), 1u);
+    EXPECT_EQ(openViewers().front()->text(), "Ann> are you there?");
+    EXPECT_EQ(sound.played - playedBefore, 1);
+
+    // A reload of the inbox merges the message: still one entry, no second viewer.
+    main().send(MSG_LOGGED_IN, 0, 0);
+    ASSERT_TRUE(loadsDone());
+    pump();
+    EXPECT_EQ(main().inbox().children().count(), 1);
+    EXPECT_EQ(openViewers().size(), 1u);
+}
+
+TEST_F(MessagingLoopTest, LogoutWithViewersOpenEmptiesTheLists) {
+    ASSERT_TRUE(logInAs(demo::ben, demo::benPassword));
+    ASSERT_TRUE(loadsDone());
+    const std::string ann = sessionOf(demo::ann, demo::annPassword);
+    sendAs(demo::ann, ann, "one", demo::benNumber);
+    sendAs(demo::ann, ann, "two", demo::benNumber);
+    ASSERT_TRUE(waitFor([&] {
+        pollNow();
+        return main().inbox().children().count() == 2;
+    }));
+    ASSERT_EQ(openViewers().size(), 2u);
+    main().logout();
+    pump();
+    EXPECT_TRUE(openViewers().empty());
+    EXPECT_TRUE(main().inbox().children().isEmpty());
+    EXPECT_TRUE(main().outbox().children().isEmpty());
+    EXPECT_EQ(messages().list()->count(), 0);
+}

@@ -1,0 +1,99 @@
+#include "AppFixture.h"
+#include "core/XmlNode.h"
+#include "messaging/DeliveryNotice.h"
+#include "messaging/MessageViewer.h"
+#include "messaging/MessageWindows.h"
+#include "messaging/MessagesPanel.h"
+#include "platform/qt/WindowApplication.h"
+#include "shell/Controls.h"
+#include "shell/SkinList.h"
+
+#include <memory>
+#include <string>
+
+namespace {
+
+// The received messages and delivery reports of a poll answer, handed to the main window's
+// message windows as the poll's answer handler does.
+class PollMessagesTest : public AppFixture {
+protected:
+    void pollAnswer(const std::string& text) {
+        XmlNode root;
+        String body(text);
+        ASSERT_TRUE(root.parse(body));
+        main().messageWindows().pollAnswer(root);
+        pump();
+    }
+    static int openViewers() {
+        int open = 0;
+        for (Window* dialog : WindowApplication::instance()->dialogs()) {
+            auto* viewer = qobject_cast<MessageViewer*>(dialog);
+            open += viewer && viewer->isVisible() && viewer->message() ? 1 : 0;
+        }
+        return open;
+    }
+    DeliveryNotice& notice() {
+        return *qobject_cast<DeliveryNotice*>(main().findFloating(DeliveryNotice::templateId));
+    }
+};
+
+} // namespace
+
+TEST_F(PollMessagesTest, EachReceivedMessageIsUnreadWithAViewerAndTheSound) {
+    logIn();
+    main().session().profile.sound = 1;
+    pollAnswer(
+        "<Response><rc>0</rc><MO>"
+        "<Message msisdn=\"27821110002\" mdt=\"2002-03-04 14:05:33\" msgID=\"1\">hi</Message>"
+        "<Message msisdn=\"27821110002\" mdt=\"2002-03-04 14:06:00\" msgID=\"2\">yo</Message>"
+        "</MO></Response>");
+    ASSERT_EQ(main().inbox().children().count(), 2);
+    EXPECT_EQ(main().inbox().children().first()->childText("status"), "1");
+    EXPECT_EQ(openViewers(), 2);
+    EXPECT_EQ(sound.played, 2);
+    auto* messages = qobject_cast<MessagesPanel*>(main().findPanel(MessagesPanel::templateId));
+    ASSERT_NE(messages, nullptr);
+    setControlChecked(messages->control(MessagesPanel::receivedId), true);
+    messages->send(MSG_COMMAND, MessagesPanel::receivedId, 0);
+    EXPECT_EQ(messages->list()->count(), 2);
+}
+
+TEST_F(PollMessagesTest, SoundOffStaysSilent) {
+    logIn();
+    main().session().profile.sound = 0;
+    pollAnswer("<Response><MO><Message msisdn=\"1\" msgID=\"1\">hi</Message></MO></Response>");
+    EXPECT_EQ(sound.played, 0);
+    EXPECT_EQ(openViewers(), 1);
+}
+
+TEST_F(PollMessagesTest, ReportsUpdateTheOutboxAndShowTheNotice) {
+    logIn();
+    XmlNode& sent = main().outbox().addChild("Message", "hello there");
+    sent.addChild("mdt", "2002-03-04 14:05:33");
+    XmlNode& recipient = sent.addChild("Recipient");
+    recipient.addChild("msisdn", "27821110002");
+    recipient.addChild("msgID", "77");
+    recipient.addChild("device", "pc");
+    pollAnswer("<Response><MT><Report msgID=\"77\" mdt=\"\"><smsStatus status=\"0\"/></Report>"
+               "</MT></Response>");
+    EXPECT_EQ(sent.childText("dispStatus"), "2");
+    EXPECT_TRUE(notice().noticeShown());
+    EXPECT_EQ(notice().noticeText(), "delivered::#0002\n''hello there...''");
+}
+
+TEST_F(PollMessagesTest, AnEmptyReportListShowsNothing) {
+    logIn();
+    pollAnswer("<Response><MT/></Response>");
+    EXPECT_FALSE(notice().noticeShown());
+}
+
+TEST_F(PollMessagesTest, LogoutWithViewersOpenClosesThem) {
+    logIn();
+    pollAnswer("<Response><MO><Message msisdn=\"1\" msgID=\"1\">a</Message>"
+               "<Message msisdn=\"2\" msgID=\"2\">b</Message></MO></Response>");
+    ASSERT_EQ(openViewers(), 2);
+    main().postCommand(CMD_EXIT);
+    pump();
+    EXPECT_EQ(openViewers(), 0);
+    EXPECT_TRUE(main().inbox().children().isEmpty());
+}
