@@ -70,7 +70,10 @@ void ServiceFixture::pressEnterInPassword() {
 }
 
 bool ServiceFixture::waitForIdle() {
-    return settled({&loginPanel().worker(), &main().worker(MainWindow::PollWorker)});
+    // The login's and poll's completions handled, then whatever they set off (the contacts
+    // that a login loads, say) finished too.
+    return settled({&loginPanel().worker(), &main().worker(MainWindow::PollWorker)}) &&
+           waitFor([this] { return main().requestsInFlight() == 0; });
 }
 
 bool ServiceFixture::logInAs(const std::string& cn, const std::string& password) {
