@@ -2,8 +2,8 @@
 
 #include "core/FormEncode.h"
 #include "core/XmlNode.h"
-#include "messaging/CommonAnswer.h"
 #include "messaging/ContactEditorPanel.h"
+#include "session/AnswerProcessor.h"
 #include "session/MainWindow.h"
 #include "session/Messages.h"
 #include "shell/Control.h"
@@ -257,7 +257,7 @@ void ContactsPanel::listArrived(String& text) {
             main().showError("error reading contacts\r\n", String(), 0);
         return;
     }
-    if (!commonAnswer(main(), contacts, false))
+    if (!processAnswer(main(), contacts, false))
         main().showError("error reading contacts\r\n", String(), 0);
     for (XmlNode* msisdn : contacts.findAll("msisdn")) {
         if (msisdn->textRef().charAt(0) == '+' && msisdn->findAncestor("Contact"))
@@ -275,7 +275,7 @@ void ContactsPanel::addArrived(String& text) {
                              String(), 0);
         return;
     }
-    if (!commonAnswer(main(), answer, true))
+    if (!processAnswer(main(), answer, true))
         return;
     if (const XmlNode* added = answer.find("Contact")) {
         auto copy = std::make_unique<XmlNode>();

@@ -301,6 +301,7 @@ void MainWindow::logout() {
         loginPanel_->sendLogout();
     session_.endSession();
     setComposeText(String());
+    recipients_.clear(); // the next user must not send to this one's recipients
     messageWindows_->loggedOut();
     killTimer(TIMER_SUBSCRIPTION);
     killTimer(TIMER_IDLE_CHECK);

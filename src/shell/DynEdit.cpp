@@ -26,11 +26,11 @@ int DynEdit::setTextByCode(const QString& text) {
         setPlainText(text);
         enforceLimit();
     }
+    // Like a multi-line edit given its text, this sends no change notification: the panel that
+    // loads its text has not been typed into.
     moveCursor(QTextCursor::End);
     document()->setModified(true);
-    const int result = fit();
-    notifyParent(this, NOTIFY_CHANGE);
-    return result;
+    return fit();
 }
 
 void DynEdit::setFontIndex(int index) {

@@ -12,6 +12,15 @@ namespace {
 
 constexpr int dataRole = Qt::UserRole;
 constexpr int bitmapRole = Qt::UserRole + 1;
+
+// Sorted lists order their rows by text without regard to case.
+class ListRow : public QListWidgetItem {
+public:
+    using QListWidgetItem::QListWidgetItem;
+    bool operator<(const QListWidgetItem& other) const override {
+        return text().compare(other.text(), Qt::CaseInsensitive) < 0;
+    }
+};
 constexpr Colour hoverRowColour{125, 125, 125};
 
 } // namespace
@@ -81,7 +90,7 @@ int SkinList::rowHeight() const {
 }
 
 int SkinList::addItem(const QString& text, std::intptr_t data) {
-    auto* item = new QListWidgetItem(text);
+    auto* item = new ListRow(text);
     item->setData(dataRole, QVariant::fromValue<qlonglong>(data));
     QListWidget::addItem(item);
     return row(item);

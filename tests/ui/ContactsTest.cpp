@@ -216,6 +216,19 @@ TEST_F(ContactsTest, ContextMenuOffersEditAndEraseOnlyForASelection) {
     EXPECT_EQ(controlText(contacts->control(ContactsPanel::buttonId)), "sms");
 }
 
+TEST_F(ContactsTest, PointingAtEditListsOnlyTheChosenContacts) {
+    select("Ben\t0821110002");
+    contacts->send(MSG_CTRL_ENTER, CMD_ITEM_EDIT, 1);
+    EXPECT_EQ(rows(), (QStringList{"Ben\t0821110002"}));
+    contacts->send(MSG_CTRL_LEAVE, CMD_ITEM_EDIT, 0);
+    EXPECT_EQ(rows(), (QStringList{"Ben\t0821110002", "Echo\t0820000001"}));
+    EXPECT_EQ(contacts->list()->selectedItems().size(), 1);
+    // With nothing chosen the list stays whole.
+    select("Ben\t0821110002");
+    contacts->send(MSG_CTRL_ENTER, CMD_ITEM_ERASE, 1);
+    EXPECT_EQ(rows().size(), 2);
+}
+
 // The lines of zupd's request log for contacts.asp that contain text.
 int loggedRequests(Zupd& zupd, const std::string& text) {
     const std::string log = zupd.admin({"requests", "contacts.asp"});

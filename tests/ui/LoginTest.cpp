@@ -22,6 +22,7 @@ TEST_F(LoginTest, APasswordLoginShowsComposeSaysConnectedAndPollsAtOnce) {
     EXPECT_EQ(main().sessionState(), 1);
     EXPECT_EQ(shownPanel(), 115);
     EXPECT_EQ(main().statusImage(), 134);
+    EXPECT_EQ(main().statusText().text().str(), "connected");
     EXPECT_EQ(loginButton()->caption(), "zup in");
     EXPECT_FALSE(main().session().skey.isEmpty());
     EXPECT_TRUE(main().session().profile.givenName == "Ann");

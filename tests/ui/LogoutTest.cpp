@@ -31,6 +31,7 @@ TEST_F(LogoutTest, TheMenuEndsTheSessionButNotItsLogoutExchange) {
     zupd->admin({"fault", "poll.asp", "delay", "--ms", "1000"});
     ASSERT_TRUE(main().poll(false, false));
     main().setComposeText("half written");
+    main().recipients().appendNumber("27821110002");
 
     choose(main(), "logout");
     EXPECT_EQ(shownPanel(), LoginPanel::templateId);
@@ -42,6 +43,7 @@ TEST_F(LogoutTest, TheMenuEndsTheSessionButNotItsLogoutExchange) {
     EXPECT_TRUE(main().session().profile.givenName.isEmpty());
     EXPECT_TRUE(main().session().profile.password.isEmpty());
     EXPECT_TRUE(main().composeText().isEmpty());
+    EXPECT_TRUE(main().recipients().isEmpty());
     EXPECT_FALSE(main().timerArmed(TIMER_SUBSCRIPTION));
     EXPECT_EQ(QApplication::focusWidget(), passwordEdit());
     EXPECT_TRUE(passwordEdit()->text().isEmpty());

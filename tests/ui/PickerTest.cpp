@@ -18,7 +18,7 @@ protected:
         String answer("<Response rc=\"0\">"
                       "<Contact ctGUID=\"c1\" displayName=\"cleo\" msisdn=\"27821110003\"/>"
                       "<Contact ctGUID=\"a1\" displayName=\"ann\" msisdn=\"27821110001\"/>"
-                      "<Contact ctGUID=\"b1\" displayName=\"ben\" msisdn=\"4477001234\"/>"
+                      "<Contact ctGUID=\"b1\" displayName=\"Ben\" msisdn=\"4477001234\"/>"
                       "</Response>");
         ASSERT_TRUE(main().contactsRoot().parse(answer));
         main().post(MSG_MODE_POWER, 0, 0);
@@ -46,7 +46,7 @@ protected:
 };
 
 TEST_F(PickerTest, RowsCaptionsAndTheSelectedOnlyPreview) {
-    EXPECT_EQ(rows(), (QStringList{"ann\t0821110001", "ben\t+4477001234", "cleo\t0821110003"}));
+    EXPECT_EQ(rows(), (QStringList{"ann\t0821110001", "Ben\t+4477001234", "cleo\t0821110003"}));
     EXPECT_EQ(buttonCaption(), "back");
     clickRow("cleo\t0821110003");
     clickRow("ann\t0821110001");

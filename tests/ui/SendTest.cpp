@@ -53,6 +53,7 @@ TEST_F(SendTest, TypedNumberBecomesTheOnlyRecipientAndIsNotSent) {
     EXPECT_NE(sendWorker().body().find("&msg=%20word&"), -1) << sendWorker().body().text();
     EXPECT_NE(sendWorker().body().find("&toNRs=0821110002"), -1);
     EXPECT_EQ(sendWorker().body().find("toCTs"), -1);
+    EXPECT_EQ(main().statusText().text().str(), "sent");
     EXPECT_TRUE(main().composeText().isEmpty());
     EXPECT_TRUE(main().recipients().isEmpty());
     EXPECT_EQ(compose->button()->caption(), "sms");

@@ -70,7 +70,8 @@ void ServiceFixture::pressEnterInPassword() {
 }
 
 bool ServiceFixture::waitForIdle() {
-    // The loads a login starts (contacts, messages) count too.
+    // The login's and poll's completions handled, then whatever they set off (the contacts
+    // and messages that a login loads, say) finished too.
     return settled({&loginPanel().worker(), &main().worker(MainWindow::PollWorker)}) &&
            waitFor([this] { return main().requestsInFlight() == 0; });
 }
