@@ -1,6 +1,7 @@
 #include "AppFixture.h"
 
 #include "session/ErrorPanel.h"
+#include "session/LoginPanel.h"
 #include "session/Messages.h"
 #include "shell/Controls.h"
 #include "shell/SkinButton.h"
@@ -334,6 +335,9 @@ TEST_F(AppFixture, BackFromAwayWhenTheNetworkReturnsLogsInAgain) {
     main().fireTimer(TIMER_IDLE_CHECK);
     EXPECT_FALSE(main().statusText().held());
     EXPECT_EQ(main().windowTitle(), "hello");
+    // The login that this set off fails (nothing answers here); let it end before the caption
+    // is looked at again.
+    ASSERT_TRUE(settled({&main().loginPanel()->worker()}));
 
     // Not while the last report said the service was out of reach, nor while offline.
     main().setStatusText("away again");
