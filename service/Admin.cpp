@@ -97,6 +97,18 @@ void printEntries(const std::vector<JournalEntry>& entries) {
 
 using Command = std::function<void(Stores&, AdminArgs&)>;
 
+// "<name> LOGIN VALUE": stores the value, as convert makes it, in one column of the account.
+Command setAccountInteger(
+    const char* column, const char* valueName,
+    int64_t (*convert)(int64_t) = [](int64_t value) { return value; }) {
+    return [=](Stores& s, AdminArgs& a) {
+        Account account = existing(s, a.word("login name"));
+        int64_t value = a.integerWord(valueName);
+        a.finish();
+        s.accounts.setInteger(account.id, column, convert(value));
+    };
+}
+
 const std::map<std::string, Command>& commands() {
     static const std::map<std::string, Command> table = {
         {"seed-demo",
@@ -140,28 +152,12 @@ const std::map<std::string, Command>& commands() {
              announce(s, a, setting::moduleVersion, setting::moduleFile, "modules/");
          }},
         {"branding", branding},
-        {"set-credits",
-         [](Stores& s, AdminArgs& a) {
-             Account account = existing(s, a.word("login name"));
-             int64_t credits = a.integerWord("credits");
-             a.finish();
-             s.accounts.setInteger(account.id, "credits", credits);
-         }},
-        {"set-status",
-         [](Stores& s, AdminArgs& a) {
-             Account account = existing(s, a.word("login name"));
-             int64_t status = a.integerWord("status");
-             a.finish();
-             s.accounts.setInteger(account.id, "status", status);
-         }},
-        {"set-subscription",
-         [](Stores& s, AdminArgs& a) {
-             Account account = existing(s, a.word("login name"));
-             int64_t seconds = a.integerWord("seconds");
-             a.finish();
-             s.accounts.setInteger(account.id, "sub_expires_at",
-                                   seconds > 0 ? time(nullptr) + seconds : 0);
-         }},
+        {"set-credits", setAccountInteger("credits", "credits")},
+        {"set-status", setAccountInteger("status", "status")},
+        {"set-subscription", setAccountInteger("sub_expires_at", "seconds",
+                                               [](int64_t seconds) -> int64_t {
+                                                   return seconds > 0 ? time(nullptr) + seconds : 0;
+                                               })},
         {"end-sessions",
          [](Stores& s, AdminArgs& a) {
              Account account = existing(s, a.word("login name"));
