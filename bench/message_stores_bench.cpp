@@ -1,7 +1,7 @@
 // The message stores with large accounts: an inbox load merged into a full inbox, an outbox
 // load replacing a full outbox, and a batch of delivery reports matched against the outbox.
 #include "RatioReporter.h"
-#include "messaging/MessageStores.h"
+#include "core/MessageStores.h"
 
 #include <cstdio>
 #include <cstdlib>

@@ -1,17 +1,17 @@
 // Filling the messages list: every message of a large outbox becomes a row, newest first, with
 // its name, text and status icon.
 #include "RatioReporter.h"
-#include "core/RequestContext.h"
-#include "messaging/MessageStores.h"
+#include "core/MessageStores.h"
+#include "core/SessionRecord.h"
 #include "messaging/MessagesPanel.h"
 #include "messaging/MessagingHost.h"
 #include "messaging/RecipientNames.h"
-#include "platform/EndpointSettings.h"
-#include "platform/NetworkState.h"
-#include "platform/qt/Window.h"
-#include "session/SessionRecord.h"
+#include "net/EndpointSettings.h"
+#include "net/NetworkState.h"
+#include "net/RequestContext.h"
 #include "shell/PanelOwner.h"
 #include "shell/SkinList.h"
+#include "window/Window.h"
 
 #include <QApplication>
 

@@ -11,8 +11,7 @@ unsigned fieldAt(const String& text, int pos, int width) {
 
 } // namespace
 
-String nowText(const Clock& clock) {
-    LocalTime t = clock.localNow();
+String dateTimeText(const LocalTime& t) {
     return formatted("%u-%.2u-%.2u %.2u:%.2u:%.2u", static_cast<unsigned>(t.year),
                      static_cast<unsigned>(t.month), static_cast<unsigned>(t.day),
                      static_cast<unsigned>(t.hour), static_cast<unsigned>(t.minute),

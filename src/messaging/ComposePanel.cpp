@@ -1,23 +1,29 @@
 #include "messaging/ComposePanel.h"
 
+#include "core/SessionRecord.h"
+#include "core/XmlNode.h"
 #include "messaging/AccountStatusLabel.h"
+#include "messaging/MessageWindows.h"
+#include "messaging/MessagingOwner.h"
+#include "messaging/RecipientList.h"
 #include "messaging/RecipientNames.h"
 #include "messaging/TypedNumber.h"
-#include "session/MainWindow.h"
-#include "session/Messages.h"
+#include "net/RequestWorker.h"
 #include "shell/BusyButton.h"
 #include "shell/Control.h"
 #include "shell/DynEdit.h"
+#include "shell/Frame.h"
+#include "shell/Messages.h"
 
 #include <algorithm>
 
-ComposePanel::ComposePanel(MainWindow& main, int templateId, int containerMode, QWidget* parent)
-    : Panel(main, templateId, containerMode, parent), main_(main),
+ComposePanel::ComposePanel(MessagingOwner& main, int templateId, int containerMode, QWidget* parent)
+    : Panel(main.frame(), templateId, containerMode, parent), main_(main),
       power_(templateId == 118 || templateId == 180),
       fittingOnly_(templateId == 183 || templateId == 180),
       edit_(qobject_cast<DynEdit*>(control(editId))),
       button_(qobject_cast<BusyButton*>(control(buttonId))) {
-    controlMap().text(editId, &main_.composeBuffer(), MainWindow::composeCapacity);
+    controlMap().text(editId, &main_.composeBuffer(), MessagingOwner::composeCapacity);
     if (!fittingOnly_)
         buildMenu();
 }
@@ -52,11 +58,11 @@ void ComposePanel::showPanel(bool show) {
     const bool wasHidden = !isShown();
     Panel::showPanel(true);
     if (power_) {
-        const int size = main_.powerComposeSize();
+        const int size = main_.frame().powerComposeSize();
         const int fitted = growToFit(size);
         if (fitted != size) {
-            main_.setPowerComposeSize(fitted);
-            main_.post(MSG_LAYOUT, 0, 0);
+            main_.frame().setPowerComposeSize(fitted);
+            main_.frame().post(MSG_LAYOUT, 0, 0);
         }
     }
     if (edit_) {
@@ -65,7 +71,7 @@ void ComposePanel::showPanel(bool show) {
         // The compose text holds at most composeCapacity - 1 characters, whatever the service
         // allows.
         edit_->setTextLimit(
-            std::min(main_.session().maxMessageLength, MainWindow::composeCapacity - 1));
+            std::min(main_.session().maxMessageLength, MessagingOwner::composeCapacity - 1));
         edit_->moveCursor(QTextCursor::End);
     }
     setTimer(captionTimer, captionPeriodMs);
@@ -127,7 +133,7 @@ void ComposePanel::command(std::intptr_t wParam) {
     if (fittingOnly_)
         return;
     if (wParam == CMD_NEW_MESSAGE) {
-        main_.postCommand(CMD_NEW_MESSAGE);
+        main_.frame().postCommand(CMD_NEW_MESSAGE);
         return;
     }
     const int id = controlIdOf(wParam);
@@ -139,16 +145,16 @@ void ComposePanel::command(std::intptr_t wParam) {
 
 void ComposePanel::textChanged() {
     controlMap().store(this);
-    main_.post(MSG_COMPOSE_CHANGED, 0, 0);
-    const String& text = main_.composeText();
+    main_.frame().post(MSG_COMPOSE_CHANGED, 0, 0);
+    const String& text = main_.composeBuffer();
     if (text.isEmpty())
         main_.setProductNameStatus();
     const int left = main_.session().maxMessageLength - int(edit_->text().size());
     setCaption(QString::number(left));
     setTimer(captionTimer, captionPeriodMs);
     if (text.isEmpty()) {
-        main_.setPowerComposeSize(0);
-        main_.post(MSG_LAYOUT, 0, 0);
+        main_.frame().setPowerComposeSize(0);
+        main_.frame().post(MSG_LAYOUT, 0, 0);
     }
     const String number = typedNumberOf(text);
     numberDetected_ = !number.isEmpty();
@@ -161,7 +167,7 @@ void ComposePanel::textChanged() {
 void ComposePanel::smsPressed() {
     controlMap().store(this);
     if (main_.session().profile.credits == "0") {
-        main_.post(MSG_SHOW_PANEL, 174, 0);
+        main_.frame().post(MSG_SHOW_PANEL, 174, 0);
         return;
     }
     if (numberDetected_) {
@@ -169,7 +175,7 @@ void ComposePanel::smsPressed() {
         text = text.mid(std::max(text.findChar(' '), 0));
         numberDetected_ = false;
     }
-    main_.post(MSG_SEND, 0, 0);
+    main_.frame().post(MSG_SEND, 0, 0);
 }
 
 void ComposePanel::onTimer(unsigned id) {

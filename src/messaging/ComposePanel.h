@@ -4,7 +4,7 @@
 
 class BusyButton;
 class DynEdit;
-class MainWindow;
+class MessagingOwner;
 
 // The message edit with its "sms" button (templates 115 large and 118 power), and the twins
 // that are never shown and only fit the font (183 for 115, 180 for 118).
@@ -18,7 +18,7 @@ public:
     // The place of the account status label in the panel menu.
     static constexpr int statusLabelItem = 9;
 
-    ComposePanel(MainWindow& main, int templateId, int containerMode, QWidget* parent);
+    ComposePanel(MessagingOwner& main, int templateId, int containerMode, QWidget* parent);
 
     bool isPowerFamily() const { return power_; }
     bool isFittingTwin() const { return fittingOnly_; }
@@ -45,7 +45,7 @@ private:
     void setCaption(const QString& caption);
     void buildMenu();
 
-    MainWindow& main_;
+    MessagingOwner& main_;
     bool power_;
     bool fittingOnly_;
     bool numberDetected_ = false;

@@ -1,18 +1,24 @@
 #include "messaging/ContactEditorPanel.h"
 
-#include "account/CountryTable.h"
+#include "core/CountryTable.h"
+#include "core/SessionRecord.h"
 #include "core/XmlNode.h"
 #include "messaging/ContactsPanel.h"
-#include "messaging/CountryCombo.h"
-#include "session/MainWindow.h"
-#include "session/Messages.h"
+#include "messaging/MessageWindows.h"
+#include "messaging/MessagingOwner.h"
+#include "messaging/RecipientList.h"
+#include "net/RequestWorker.h"
+#include "platform/CountrySettings.h"
 #include "shell/Control.h"
 #include "shell/Controls.h"
+#include "shell/CountryCombo.h"
+#include "shell/Frame.h"
+#include "shell/Messages.h"
 
 #include <QComboBox>
 
-ContactEditorPanel::ContactEditorPanel(MainWindow& main, int containerMode, QWidget* parent)
-    : Panel(main, templateId, containerMode, parent), main_(main) {
+ContactEditorPanel::ContactEditorPanel(MessagingOwner& main, int containerMode, QWidget* parent)
+    : Panel(main.frame(), templateId, containerMode, parent), main_(main) {
     controlMap()
         .text(nameId, &form_.displayName, 50)
         .text(dialCodeId, &form_.dialCode, 10)
@@ -36,7 +42,7 @@ ContactEditorPanel::ContactEditorPanel(MainWindow& main, int containerMode, QWid
         fillCountryCombo(*countries);
     const ProfileRecord& profile = main_.session().profile;
     const String country = profile.mobile.isEmpty()
-                               ? CountryTable::defaultCountry()
+                               ? CountryTable::defaultCountry(countrySettings())
                                : CountryTable::countryForNumber(profile.mobile.view());
     selectCountryText(country);
     form_.dialCode = "+" + CountryTable::codeOfCountryText(country);
@@ -120,7 +126,8 @@ void ContactEditorPanel::save() {
     readForm();
     String number = form_.dialCode.charAt(0) == '+' ? form_.dialCode.mid(1) : form_.dialCode;
     number += form_.mobile;
-    auto* contacts = dynamic_cast<ContactsPanel*>(main_.findPanel(ContactsPanel::templateId));
+    auto* contacts =
+        dynamic_cast<ContactsPanel*>(main_.frame().findPanel(ContactsPanel::templateId));
     bool known = false;
     for (const XmlNode* guid : main_.contactsRoot().findAll("ctGUID"))
         known = known || (!form_.ctGUID.isEmpty() && guid->textRef() == form_.ctGUID);
@@ -137,5 +144,5 @@ void ContactEditorPanel::save() {
         if (contacts)
             contacts->addContact(form_.displayName, form_.mail, number);
     }
-    main_.post(MSG_SHOW_PANEL, ContactsPanel::templateId, 0);
+    main_.frame().post(MSG_SHOW_PANEL, ContactsPanel::templateId, 0);
 }

@@ -3,7 +3,7 @@
 #include "core/String.h"
 #include "shell/Panel.h"
 
-class MainWindow;
+class MessagingOwner;
 class QComboBox;
 
 // The editor's record, field by field bound to its controls (capacities include the
@@ -31,7 +31,7 @@ public:
     static constexpr int mailId = 1004;
     static constexpr int dialCodeId = 1005;
 
-    ContactEditorPanel(MainWindow& main, int containerMode, QWidget* parent);
+    ContactEditorPanel(MessagingOwner& main, int containerMode, QWidget* parent);
 
     // Empty texts stand for absent values (a new contact).
     void openContact(const String& ctGUID, const String& displayName, const String& mail,
@@ -50,6 +50,6 @@ private:
     void save();
     void setSaveButton(const char* caption, bool enabled);
 
-    MainWindow& main_;
+    MessagingOwner& main_;
     ContactForm form_;
 };

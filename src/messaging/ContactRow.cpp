@@ -1,6 +1,6 @@
 #include "messaging/ContactRow.h"
 
-#include "account/CountryTable.h"
+#include "core/CountryTable.h"
 #include "core/XmlNode.h"
 
 String contactRowText(const XmlNode& contact, const String& ownDialCode) {

@@ -1,13 +1,17 @@
 #include "messaging/ContactsPanel.h"
 
 #include "core/FormEncode.h"
+#include "core/SessionRecord.h"
 #include "core/XmlNode.h"
 #include "messaging/ContactEditorPanel.h"
-#include "session/AnswerProcessor.h"
-#include "session/MainWindow.h"
-#include "session/Messages.h"
+#include "messaging/MessageWindows.h"
+#include "messaging/MessagingOwner.h"
+#include "messaging/RecipientList.h"
+#include "net/RequestWorker.h"
 #include "shell/Control.h"
+#include "shell/Frame.h"
 #include "shell/MenuWindow.h"
+#include "shell/Messages.h"
 #include "shell/SkinList.h"
 
 #include <QCursor>
@@ -40,7 +44,7 @@ String joinedIds(const std::vector<String>& ids) {
 
 } // namespace
 
-ContactsPanel::ContactsPanel(MainWindow& main, int containerMode, QWidget* parent)
+ContactsPanel::ContactsPanel(MessagingOwner& main, int containerMode, QWidget* parent)
     : RecipientPicker(main, templateId, containerMode, parent), worker_(main.requestContext()) {
     menu() = {
         MenuItem::command("new", CMD_ITEM_NEW),
@@ -181,7 +185,7 @@ void ContactsPanel::editSelected() {
 
 void ContactsPanel::openEditor(const XmlNode* contact) {
     auto* editor =
-        dynamic_cast<ContactEditorPanel*>(main().findPanel(ContactEditorPanel::templateId));
+        dynamic_cast<ContactEditorPanel*>(main().frame().findPanel(ContactEditorPanel::templateId));
     if (!editor)
         return;
     if (contact)
@@ -189,7 +193,7 @@ void ContactsPanel::openEditor(const XmlNode* contact) {
                             contact->childText("mail"), contact->childText("msisdn"));
     else
         editor->openContact(String(), String(), String(), String());
-    main().post(MSG_SHOW_PANEL, ContactEditorPanel::templateId, 0);
+    main().frame().post(MSG_SHOW_PANEL, ContactEditorPanel::templateId, 0);
 }
 
 void ContactsPanel::showContextMenu() {
@@ -207,12 +211,12 @@ void ContactsPanel::showContextMenu() {
     items.push_back(MenuItem::gap());
     items.push_back(MenuItem::post("back", MSG_SHOW_PANEL, 115));
     const QPoint at = QCursor::pos() + QPoint(-40, 1);
-    showMenu(this, items, at.x(), at.y(), main().displayMode() == 2);
+    showMenu(this, items, at.x(), at.y(), main().frame().displayMode() == 2);
 }
 
 void ContactsPanel::contactsChanged() {
     fill();
-    for (Panel* panel : main().panels()) {
+    for (Panel* panel : main().frame().panels()) {
         if (auto* picker = dynamic_cast<RecipientPicker*>(panel); picker && picker != this)
             picker->fill();
     }
@@ -257,7 +261,7 @@ void ContactsPanel::listArrived(String& text) {
             main().showError("error reading contacts\r\n", String(), 0);
         return;
     }
-    if (!processAnswer(main(), contacts, false))
+    if (!main().processAnswer(contacts, false))
         main().showError("error reading contacts\r\n", String(), 0);
     for (XmlNode* msisdn : contacts.findAll("msisdn")) {
         if (msisdn->textRef().charAt(0) == '+' && msisdn->findAncestor("Contact"))
@@ -275,7 +279,7 @@ void ContactsPanel::addArrived(String& text) {
                              String(), 0);
         return;
     }
-    if (!processAnswer(main(), answer, true))
+    if (!main().processAnswer(answer, true))
         return;
     if (const XmlNode* added = answer.find("Contact")) {
         auto copy = std::make_unique<XmlNode>();

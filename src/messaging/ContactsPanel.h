@@ -1,7 +1,7 @@
 #pragma once
 
-#include "core/RequestWorker.h"
 #include "messaging/RecipientPicker.h"
+#include "net/RequestWorker.h"
 
 class ContactEditorPanel;
 
@@ -13,7 +13,7 @@ public:
     static constexpr int templateId = 129;
     enum Kind { ListKind = 10, AddKind = 11, EraseKind = 12, UpdateKind = 13 };
 
-    ContactsPanel(MainWindow& main, int containerMode, QWidget* parent);
+    ContactsPanel(MessagingOwner& main, int containerMode, QWidget* parent);
 
     RequestWorker& worker() { return worker_; }
     bool busy() const { return worker_.busy(); }

@@ -1,15 +1,15 @@
 #include "messaging/DeliveryNotice.h"
 
+#include "core/MessageStores.h"
 #include "core/XmlNode.h"
-#include "messaging/MessageStores.h"
 #include "messaging/MessagesPanel.h"
 #include "messaging/MessagingHost.h"
-#include "platform/qt/Canvas.h"
-#include "platform/qt/WindowApplication.h"
-#include "session/Messages.h"
 #include "shell/Controls.h"
+#include "shell/Messages.h"
 #include "shell/PanelOwner.h"
 #include "shell/Skin.h"
+#include "window/Canvas.h"
+#include "window/WindowApplication.h"
 
 #include <QMouseEvent>
 #include <QPainter>

@@ -5,8 +5,8 @@
 #include "messaging/MessageTexts.h"
 #include "messaging/MessagesPanel.h"
 #include "messaging/MessagingHost.h"
-#include "session/Messages.h"
 #include "shell/Control.h"
+#include "shell/Messages.h"
 #include "shell/SkinList.h"
 #include "shell/TipWindow.h"
 

@@ -1,13 +1,16 @@
 #pragma once
 
-class MainWindow;
+class MessagingOwner;
 class XmlNode;
 
 // Sending the compose text to the recipients: the pending outbox record, the dsms.asp request on
 // the main window's send worker, and its answer, which stamps the record.
 class MessageSender {
 public:
-    explicit MessageSender(MainWindow& main);
+    // The kind of the send request, which the main window's answer handler switches on.
+    static constexpr int kSendKind = 11;
+
+    explicit MessageSender(MessagingOwner& main);
 
     // MSG_SEND: without recipients the picker is shown instead; a running send ignores it.
     void send();
@@ -16,5 +19,5 @@ public:
     void answerArrived(const XmlNode& root);
 
 private:
-    MainWindow& main_;
+    MessagingOwner& main_;
 };

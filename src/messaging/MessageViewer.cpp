@@ -1,20 +1,20 @@
 #include "messaging/MessageViewer.h"
 
+#include "core/MessageStores.h"
+#include "core/SessionRecord.h"
 #include "core/XmlNode.h"
-#include "messaging/MessageStores.h"
 #include "messaging/MessageTexts.h"
 #include "messaging/MessagingHost.h"
-#include "platform/SavePathDialog.h"
-#include "platform/qt/Platform.h"
-#include "platform/qt/Resources.h"
-#include "platform/qt/WindowApplication.h"
-#include "session/Messages.h"
-#include "session/SessionRecord.h"
 #include "shell/Control.h"
 #include "shell/DynEdit.h"
+#include "shell/Messages.h"
 #include "shell/PanelOwner.h"
 #include "shell/Skin.h"
 #include "shell/SkinButton.h"
+#include "window/Platform.h"
+#include "window/Resources.h"
+#include "window/SavePathDialog.h"
+#include "window/WindowApplication.h"
 
 #include <QMouseEvent>
 #include <QPainter>

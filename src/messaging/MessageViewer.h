@@ -3,7 +3,7 @@
 #include "core/String.h"
 #include "shell/Panel.h"
 
-#include "platform/qt/Colour.h"
+#include "window/Colour.h"
 
 class MessagingHost;
 class XmlNode;

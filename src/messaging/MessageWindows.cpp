@@ -1,16 +1,21 @@
 #include "messaging/MessageWindows.h"
 
+#include "core/SessionRecord.h"
+#include "core/XmlNode.h"
 #include "messaging/DeliveryNotice.h"
 #include "messaging/DeliveryStatusPanel.h"
 #include "messaging/MessageViewer.h"
+#include "messaging/MessageWindows.h"
 #include "messaging/MessagesPanel.h"
+#include "messaging/MessagingOwner.h"
+#include "messaging/RecipientList.h"
 #include "messaging/RecipientNames.h"
-#include "platform/qt/WindowApplication.h"
-#include "session/AnswerProcessor.h"
-#include "session/MainWindow.h"
-#include "session/Messages.h"
+#include "net/RequestWorker.h"
+#include "shell/Frame.h"
+#include "shell/Messages.h"
+#include "window/WindowApplication.h"
 
-MessageWindows::MessageWindows(MainWindow& main) : main_(main) {
+MessageWindows::MessageWindows(MessagingOwner& main) : main_(main) {
     stores_.setRemovalListener([this](const XmlNode& message) { messageRemoved(message); });
 }
 
@@ -19,11 +24,11 @@ MessageWindows::~MessageWindows() = default;
 Panel* MessageWindows::createPanel(int templateId, QWidget* parent) {
     switch (templateId) {
     case MessagesPanel::templateId:
-        return new MessagesPanel(main_, *this, parent);
+        return new MessagesPanel(main_.frame(), *this, parent);
     case DeliveryStatusPanel::templateId:
-        return new DeliveryStatusPanel(main_, *this, parent);
+        return new DeliveryStatusPanel(main_.frame(), *this, parent);
     case DeliveryNotice::templateId:
-        notice_ = std::make_unique<DeliveryNotice>(main_, *this);
+        notice_ = std::make_unique<DeliveryNotice>(main_.frame(), *this);
         return notice_.get();
     default:
         return nullptr;
@@ -32,8 +37,8 @@ Panel* MessageWindows::createPanel(int templateId, QWidget* parent) {
 
 void MessageWindows::messageRemoved(const XmlNode& message) {
     MessageViewer::closeViewersOf(message);
-    if (auto* status =
-            qobject_cast<DeliveryStatusPanel*>(main_.findPanel(DeliveryStatusPanel::templateId)))
+    if (auto* status = qobject_cast<DeliveryStatusPanel*>(
+            main_.frame().findPanel(DeliveryStatusPanel::templateId)))
         status->forget(message);
 }
 
@@ -47,8 +52,8 @@ void MessageWindows::pollAnswer(const XmlNode& root) {
     }
     if (const XmlNode* reports = root.find("MT")) {
         stores_.applyDeliveryReports(*reports);
-        main_.post(MSG_SHOW_FLOATING, DeliveryNotice::templateId, 0);
-        if (Panel* messages = main_.findPanel(MessagesPanel::templateId))
+        main_.frame().post(MSG_SHOW_FLOATING, DeliveryNotice::templateId, 0);
+        if (Panel* messages = main_.frame().findPanel(MessagesPanel::templateId))
             messages->update();
     }
 }
@@ -67,7 +72,7 @@ RequestContext& MessageWindows::requestContext() {
 }
 
 bool MessageWindows::processAnswer(const XmlNode& root, bool showErrors) {
-    return ::processAnswer(main_, root, showErrors);
+    return main_.processAnswer(root, showErrors);
 }
 
 void MessageWindows::showError(const String& text) {
@@ -114,21 +119,22 @@ String MessageWindows::recipientsSummary(const XmlNode& message, bool shortForm)
 
 void MessageWindows::openViewer(XmlNode& message) {
     // The viewer deletes itself when it closes.
-    new MessageViewer(main_, *this, message);
+    new MessageViewer(main_.frame(), *this, message);
 }
 
 void MessageWindows::showDeliveryStatus(XmlNode& message) {
-    if (auto* status =
-            qobject_cast<DeliveryStatusPanel*>(main_.findPanel(DeliveryStatusPanel::templateId)))
+    if (auto* status = qobject_cast<DeliveryStatusPanel*>(
+            main_.frame().findPanel(DeliveryStatusPanel::templateId)))
         status->takeMessage(message);
 }
 
 void MessageWindows::refreshMessages() {
-    if (Panel* messages = main_.findPanel(MessagesPanel::templateId))
+    if (Panel* messages = main_.frame().findPanel(MessagesPanel::templateId))
         messages->refresh();
 }
 
 void MessageWindows::showSentMessages() {
-    if (auto* messages = qobject_cast<MessagesPanel*>(main_.findPanel(MessagesPanel::templateId)))
+    if (auto* messages =
+            qobject_cast<MessagesPanel*>(main_.frame().findPanel(MessagesPanel::templateId)))
         messages->showSentView();
 }

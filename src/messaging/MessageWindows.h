@@ -1,12 +1,12 @@
 #pragma once
 
-#include "messaging/MessageStores.h"
+#include "core/MessageStores.h"
 #include "messaging/MessagingHost.h"
 
 #include <memory>
 
 class DeliveryNotice;
-class MainWindow;
+class MessagingOwner;
 class Panel;
 class QWidget;
 
@@ -14,7 +14,7 @@ class QWidget;
 // panel, the delivery notice and the viewers, and the poll's received messages and reports.
 class MessageWindows : public MessagingHost {
 public:
-    explicit MessageWindows(MainWindow& main);
+    explicit MessageWindows(MessagingOwner& main);
     ~MessageWindows() override;
 
     // The panel of template 141, 142 or 111; null for any other template. The notice, a window
@@ -47,7 +47,7 @@ public:
 private:
     void messageRemoved(const XmlNode& message);
 
-    MainWindow& main_;
+    MessagingOwner& main_;
     MessageStores stores_;
     std::unique_ptr<DeliveryNotice> notice_;
 };

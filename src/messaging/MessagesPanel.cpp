@@ -1,20 +1,20 @@
 #include "messaging/MessagesPanel.h"
 
 #include "core/FormEncode.h"
+#include "core/MessageStores.h"
+#include "core/SessionRecord.h"
 #include "core/XmlNode.h"
-#include "messaging/MessageStores.h"
 #include "messaging/MessageTexts.h"
 #include "messaging/MessagingHost.h"
-#include "platform/SavePathDialog.h"
-#include "platform/qt/Resources.h"
-#include "session/Messages.h"
-#include "session/SessionRecord.h"
 #include "shell/BusyButton.h"
 #include "shell/Control.h"
 #include "shell/MenuWindow.h"
+#include "shell/Messages.h"
 #include "shell/PanelOwner.h"
 #include "shell/SkinList.h"
 #include "shell/TipWindow.h"
+#include "window/Resources.h"
+#include "window/SavePathDialog.h"
 
 #include <QCursor>
 #include <QMouseEvent>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "core/RequestWorker.h"
+#include "net/RequestWorker.h"
 #include "shell/Panel.h"
 
 #include <QImage>

@@ -1,13 +1,19 @@
 #include "messaging/MessagingPanels.h"
 
+#include "core/SessionRecord.h"
+#include "core/XmlNode.h"
 #include "messaging/ComposePanel.h"
 #include "messaging/ContactEditorPanel.h"
 #include "messaging/ContactsPanel.h"
 #include "messaging/MessageWindows.h"
+#include "messaging/MessagingOwner.h"
+#include "messaging/RecipientList.h"
 #include "messaging/RecipientPicker.h"
-#include "session/MainWindow.h"
+#include "net/RequestWorker.h"
+#include "shell/Frame.h"
 
-Panel* createMessagingPanel(MainWindow& main, int templateId, int containerMode, QWidget* parent) {
+Panel* createMessagingPanel(MessagingOwner& main, int templateId, int containerMode,
+                            QWidget* parent) {
     switch (templateId) {
     case 115:
     case 118:

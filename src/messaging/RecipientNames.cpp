@@ -1,6 +1,6 @@
 #include "messaging/RecipientNames.h"
 
-#include "account/CountryTable.h"
+#include "core/CountryTable.h"
 #include "core/XmlNode.h"
 
 namespace {

@@ -1,16 +1,21 @@
 #include "messaging/RecipientPicker.h"
 
+#include "core/SessionRecord.h"
 #include "core/XmlNode.h"
 #include "messaging/ContactRow.h"
-#include "session/MainWindow.h"
-#include "session/Messages.h"
+#include "messaging/MessageWindows.h"
+#include "messaging/MessagingOwner.h"
+#include "messaging/RecipientList.h"
+#include "net/RequestWorker.h"
 #include "shell/Control.h"
 #include "shell/Controls.h"
+#include "shell/Frame.h"
+#include "shell/Messages.h"
 #include "shell/SkinList.h"
 
-RecipientPicker::RecipientPicker(MainWindow& main, int templateId, int containerMode,
+RecipientPicker::RecipientPicker(MessagingOwner& main, int templateId, int containerMode,
                                  QWidget* parent)
-    : Panel(main, templateId, containerMode, parent), main_(main),
+    : Panel(main.frame(), templateId, containerMode, parent), main_(main),
       list_(qobject_cast<SkinList*>(control(listId))) {
     // The number column, after the name.
     if (list_)
@@ -84,7 +89,7 @@ void RecipientPicker::updateButtonCaption() {
     if (!any)
         setButtonCaption("back");
     else
-        setButtonCaption(main_.composeText().isEmpty() ? "sms" : "send");
+        setButtonCaption(main_.composeBuffer().isEmpty() ? "sms" : "send");
 }
 
 void RecipientPicker::setButtonCaption(const QString& caption) {
@@ -126,14 +131,14 @@ void RecipientPicker::command(std::intptr_t wParam) {
         break;
     default:
         if (wParam == CMD_NEW_MESSAGE)
-            main_.postCommand(CMD_NEW_MESSAGE);
+            main_.frame().postCommand(CMD_NEW_MESSAGE);
         break;
     }
 }
 
 void RecipientPicker::buttonPressed() {
     if (!list_ || list_->selectedItems().isEmpty()) {
-        main_.post(MSG_SHOW_PANEL, main_.displayMode() == 1 ? 115 : 118, 0);
+        main_.frame().post(MSG_SHOW_PANEL, main_.frame().displayMode() == 1 ? 115 : 118, 0);
         return;
     }
     RecipientList& recipients = main_.recipients();
@@ -142,5 +147,5 @@ void RecipientPicker::buttonPressed() {
         if (list_->item(row)->isSelected() && contactAt(row))
             recipients.appendContact(*contactAt(row));
     }
-    main_.post(MSG_SEND_QUEUED, 0, 0);
+    main_.frame().post(MSG_SEND_QUEUED, 0, 0);
 }

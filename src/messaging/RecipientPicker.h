@@ -2,7 +2,7 @@
 
 #include "shell/Panel.h"
 
-class MainWindow;
+class MessagingOwner;
 class SkinList;
 class XmlNode;
 
@@ -15,7 +15,7 @@ public:
     static constexpr int listId = 1001;
     static constexpr int buttonId = 1022;
 
-    RecipientPicker(MainWindow& main, int templateId, int containerMode, QWidget* parent);
+    RecipientPicker(MessagingOwner& main, int templateId, int containerMode, QWidget* parent);
 
     SkinList* list() const { return list_; }
     bool selectedOnly() const { return selectedOnly_; }
@@ -38,13 +38,13 @@ protected:
     std::intptr_t onMessage(unsigned message, std::intptr_t wParam, std::intptr_t lParam) override;
     void command(std::intptr_t wParam) override;
 
-    MainWindow& main() { return main_; }
+    MessagingOwner& main() { return main_; }
     void setButtonCaption(const QString& caption);
 
 private:
     void buttonPressed();
 
-    MainWindow& main_;
+    MessagingOwner& main_;
     SkinList* list_;
     bool selectedOnly_ = false;
 };

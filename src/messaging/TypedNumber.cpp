@@ -1,6 +1,6 @@
 #include "messaging/TypedNumber.h"
 
-#include "account/CountryTable.h"
+#include "core/CountryTable.h"
 
 namespace {
 

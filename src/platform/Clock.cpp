@@ -22,3 +22,7 @@ const Clock& systemClock() {
     static const Clock clock;
     return clock;
 }
+
+String nowText(const Clock& clock) {
+    return dateTimeText(clock.localNow());
+}

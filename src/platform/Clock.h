@@ -1,15 +1,8 @@
 #pragma once
 
-#include <cstdint>
+#include "core/TimeText.h"
 
-struct LocalTime {
-    int year = 0;
-    int month = 0; // 1-12
-    int day = 0;
-    int hour = 0;
-    int minute = 0;
-    int second = 0;
-};
+#include <cstdint>
 
 // The wall clock and the tick counter. Tests derive from it to fix the time.
 class Clock {
@@ -22,3 +15,6 @@ public:
 
 // The real clock, used when nothing else is handed in.
 const Clock& systemClock();
+
+// The local date and time as "yyyy-mm-dd hh:mm:ss".
+String nowText(const Clock& clock = systemClock());

@@ -1,7 +1,7 @@
 #include "session/ErrorPanel.h"
 
-#include "session/Messages.h"
 #include "shell/Control.h"
+#include "shell/Messages.h"
 #include "shell/PanelOwner.h"
 
 namespace {

@@ -1,15 +1,19 @@
 #include "session/LoginPanel.h"
 
+#include "core/AnswerProcessor.h"
 #include "core/FormEncode.h"
 #include "core/ServicePages.h"
+#include "core/SessionRecord.h"
 #include "core/TimeText.h"
 #include "core/XmlNode.h"
-#include "session/AnswerProcessor.h"
+#include "net/RequestContext.h"
 #include "session/ErrorPanel.h"
-#include "session/MainWindow.h"
-#include "session/Messages.h"
+#include "session/LoginOwner.h"
+#include "session/SettingsStore.h"
 #include "shell/BusyButton.h"
 #include "shell/Control.h"
+#include "shell/Frame.h"
+#include "shell/Messages.h"
 
 #include <QApplication>
 #include <QLineEdit>
@@ -27,8 +31,8 @@ constexpr const char* kLoginCaption = "zup in";
 
 } // namespace
 
-LoginPanel::LoginPanel(MainWindow& main, QWidget* parent)
-    : Panel(main, templateId, 1, parent), main_(main), worker_(main.requestContext()),
+LoginPanel::LoginPanel(LoginOwner& main, QWidget* parent)
+    : Panel(main.frame(), templateId, 1, parent), main_(main), worker_(main.requestContext()),
       version_(kProgramVersion) {
     controlMap()
         .text(emailId, &cn_, fieldCapacity)
@@ -80,7 +84,7 @@ void LoginPanel::showPanel(bool show) {
             profile.password.set(password_.view());
         return;
     }
-    const bool endsSession = show && !isShown() && main_.sessionState() != 0;
+    const bool endsSession = show && !isShown() && main_.frame().sessionState() != 0;
     if (endsSession) {
         main_.logout();
         main_.session().profile.password.clear();
@@ -92,7 +96,7 @@ void LoginPanel::showPanel(bool show) {
     if (focus)
         focus->setFocus();
     // Everything running stops, but for the logout exchange just sent.
-    main_.post(MSG_CANCEL_ALL, 0, 0);
+    main_.frame().post(MSG_CANCEL_ALL, 0, 0);
 }
 
 void LoginPanel::onCommand(unsigned wParam) {
@@ -118,7 +122,7 @@ void LoginPanel::onCommand(unsigned wParam) {
         mailPassword();
         break;
     case registerId:
-        main_.post(MSG_SHOW_PANEL, 170, 0);
+        main_.frame().post(MSG_SHOW_PANEL, 170, 0);
         break;
     default:
         Panel::onCommand(wParam);
@@ -149,7 +153,7 @@ void LoginPanel::startLogin() {
     const std::optional<String> mode = main_.settings().lastMode();
     if (!mode)
         panelAfterLogin_ = 115;
-    else if (!main_.isVisible())
+    else if (!main_.frame().isVisible())
         panelAfterLogin_ = 0;
     else
         panelAfterLogin_ = *mode == "power" ? 118 : 115;
@@ -159,11 +163,11 @@ void LoginPanel::startLogin() {
     if (session.akey.isEmpty()) {
         body = formatted("cn=%s&passwd=%s&av=%s&d1v=%s", cn.text(),
                          formEncode(session.profile.password.str()).text(), kProgramVersion,
-                         main_.idleLibraryVersion().text());
+                         main_.requestContext().idleLibraryVersion.text());
     } else {
         main_.setSessionState(0);
         body = formatted("cn=%s&akey=%s&av=%s&d1v=%s", cn.text(), session.akey.text(),
-                         kProgramVersion, main_.idleLibraryVersion().text());
+                         kProgramVersion, main_.requestContext().idleLibraryVersion.text());
     }
     worker_.discardAnswer();
     main_.updateStatus(0);
@@ -184,7 +188,7 @@ void LoginPanel::mailPassword() {
 }
 
 void LoginPanel::sendLogout() {
-    main_.settings().setLastMode(main_.displayMode() == 2 ? "power" : "large");
+    main_.settings().setLastMode(main_.frame().displayMode() == 2 ? "power" : "large");
     if (worker_.busy())
         return;
     const SessionRecord& session = main_.session();
@@ -268,11 +272,11 @@ void LoginPanel::loginAnswered(const XmlNode& root) {
     if (usable && !session.skey.isEmpty()) {
         main_.updateStatus(0);
         main_.setStatusText("connected");
-        main_.post(MSG_LOGGED_IN, 0, 0);
+        main_.frame().post(MSG_LOGGED_IN, 0, 0);
         if (panelAfterLogin_ != 0)
-            main_.post(MSG_SHOW_PANEL, panelAfterLogin_, 0);
+            main_.frame().post(MSG_SHOW_PANEL, panelAfterLogin_, 0);
         panelAfterLogin_ = 0;
-        main_.postCommand(CMD_POLL_NOW);
+        main_.frame().postCommand(CMD_POLL_NOW);
         return;
     }
     main_.setSessionState(0);

@@ -1,10 +1,10 @@
 #pragma once
 
-#include "core/RequestWorker.h"
+#include "net/RequestWorker.h"
 #include "shell/Panel.h"
 
 class BusyButton;
-class MainWindow;
+class LoginOwner;
 class XmlNode;
 
 // The login panel: the e-mail address and password, "zup in", "mail my password" and
@@ -27,7 +27,7 @@ public:
     static constexpr int kLoginKind = 11;
     static constexpr int kLogoutKind = 12;
 
-    LoginPanel(MainWindow& main, QWidget* parent);
+    LoginPanel(LoginOwner& main, QWidget* parent);
 
     // The logout exchange alone, and "lastMode" for the next login.
     void sendLogout();
@@ -58,7 +58,7 @@ private:
     void setButtonCaption(const char* caption, bool busy);
     BusyButton* loginButton() const;
 
-    MainWindow& main_;
+    LoginOwner& main_;
     RequestWorker worker_;
     String cn_;
     String password_;

@@ -1,8 +1,8 @@
 #include "session/PollQuery.h"
 
 #include "core/FormEncode.h"
+#include "core/SessionRecord.h"
 #include "core/TimeText.h"
-#include "session/SessionRecord.h"
 
 namespace {
 

@@ -1,6 +1,6 @@
 #include "session/SettingsStore.h"
 
-#include "platform/qt/SettingsKey.h"
+#include "window/SettingsKey.h"
 
 namespace {
 

@@ -1,6 +1,6 @@
 #include "session/TrayRecord.h"
 
-#include "platform/TrayIcon.h"
+#include "window/TrayIcon.h"
 
 void TrayRecord::set(int iconResource) {
     if (!tray_)

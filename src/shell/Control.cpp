@@ -1,7 +1,7 @@
 #include "shell/Control.h"
 
-#include "platform/qt/Window.h"
-#include "session/Messages.h"
+#include "shell/Messages.h"
+#include "window/Window.h"
 
 #include <QVariant>
 

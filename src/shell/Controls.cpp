@@ -1,12 +1,12 @@
 #include "shell/Controls.h"
 
-#include "platform/qt/DialogUnits.h"
-#include "platform/qt/Resources.h"
 #include "shell/BusyButton.h"
 #include "shell/Control.h"
 #include "shell/DynEdit.h"
 #include "shell/SkinButton.h"
 #include "shell/SkinList.h"
+#include "window/DialogUnits.h"
+#include "window/Resources.h"
 
 #include <QButtonGroup>
 #include <QCheckBox>

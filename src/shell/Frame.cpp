@@ -1,14 +1,14 @@
 #include "shell/Frame.h"
 
-#include "platform/qt/Canvas.h"
-#include "platform/qt/Platform.h"
-#include "platform/qt/Resources.h"
-#include "session/Messages.h"
 #include "shell/MenuWindow.h"
+#include "shell/Messages.h"
 #include "shell/Panel.h"
 #include "shell/PanelContainer.h"
 #include "shell/Skin.h"
 #include "shell/SkinButton.h"
+#include "window/Canvas.h"
+#include "window/Platform.h"
+#include "window/Resources.h"
 
 #include <QApplication>
 #include <QMouseEvent>

@@ -1,9 +1,9 @@
 #pragma once
 
-#include "platform/qt/Window.h"
 #include "shell/MenuItem.h"
 #include "shell/PanelOwner.h"
 #include "shell/StatusText.h"
+#include "window/Window.h"
 
 #include <vector>
 

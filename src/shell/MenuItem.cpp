@@ -1,6 +1,6 @@
 #include "shell/MenuItem.h"
 
-#include "platform/qt/Window.h"
+#include "window/Window.h"
 
 MenuItem MenuItem::post(const char* text, unsigned message, std::intptr_t wParam) {
     MenuItem item;

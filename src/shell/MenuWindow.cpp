@@ -1,8 +1,8 @@
 #include "shell/MenuWindow.h"
 
-#include "platform/qt/Canvas.h"
-#include "session/Messages.h"
+#include "shell/Messages.h"
 #include "shell/Skin.h"
+#include "window/Canvas.h"
 
 #include <QApplication>
 #include <QEventLoop>

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "platform/qt/Window.h"
 #include "shell/MenuItem.h"
+#include "window/Window.h"
 
 #include <functional>
 

@@ -1,16 +1,16 @@
 #include "shell/Panel.h"
 
-#include "platform/qt/Canvas.h"
-#include "platform/qt/DialogUnits.h"
-#include "platform/qt/WindowApplication.h"
 #include "resources/DialogTemplate.h"
-#include "session/Messages.h"
 #include "shell/Control.h"
 #include "shell/Controls.h"
 #include "shell/DynEdit.h"
 #include "shell/MenuWindow.h"
+#include "shell/Messages.h"
 #include "shell/PanelOwner.h"
 #include "shell/Skin.h"
+#include "window/Canvas.h"
+#include "window/DialogUnits.h"
+#include "window/WindowApplication.h"
 
 #include <QKeyEvent>
 #include <QMouseEvent>

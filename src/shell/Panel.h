@@ -1,8 +1,8 @@
 #pragma once
 
-#include "platform/qt/Window.h"
 #include "shell/ControlMap.h"
 #include "shell/MenuItem.h"
+#include "window/Window.h"
 
 #include <QPointer>
 

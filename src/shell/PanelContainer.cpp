@@ -1,9 +1,9 @@
 #include "shell/PanelContainer.h"
 
-#include "platform/qt/Canvas.h"
-#include "session/Messages.h"
+#include "shell/Messages.h"
 #include "shell/PanelOwner.h"
 #include "shell/Skin.h"
+#include "window/Canvas.h"
 
 #include <QMouseEvent>
 

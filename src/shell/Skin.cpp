@@ -1,7 +1,7 @@
 #include "shell/Skin.h"
 
-#include "platform/qt/Canvas.h"
-#include "platform/qt/Palette.h"
+#include "window/Canvas.h"
+#include "window/Palette.h"
 
 #include <QPalette>
 #include <QWidget>

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "platform/qt/Colour.h"
-#include "platform/qt/Fonts.h"
+#include "window/Colour.h"
+#include "window/Fonts.h"
 
 #include <QFont>
 #include <QPoint>

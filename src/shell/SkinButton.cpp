@@ -1,7 +1,7 @@
 #include "shell/SkinButton.h"
 
-#include "platform/qt/Canvas.h"
 #include "shell/Skin.h"
+#include "window/Canvas.h"
 
 #include <QKeyEvent>
 #include <QMouseEvent>

@@ -1,8 +1,8 @@
 #pragma once
 
-#include "platform/qt/Window.h"
 #include "shell/Control.h"
 #include "shell/Skin.h"
+#include "window/Window.h"
 
 #include <QImage>
 

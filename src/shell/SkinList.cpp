@@ -1,9 +1,9 @@
 #include "shell/SkinList.h"
 
-#include "platform/qt/Canvas.h"
-#include "platform/qt/Window.h"
-#include "session/Messages.h"
+#include "shell/Messages.h"
 #include "shell/Skin.h"
+#include "window/Canvas.h"
+#include "window/Window.h"
 
 #include <QMouseEvent>
 #include <QStyledItemDelegate>

@@ -1,6 +1,6 @@
 #include "shell/StatusText.h"
 
-#include "platform/qt/Window.h"
+#include "window/Window.h"
 
 bool StatusText::set(const String* text) {
     if (held_)

@@ -1,9 +1,9 @@
 #include "shell/TextWindow.h"
 
-#include "platform/qt/Canvas.h"
 #include "shell/Control.h"
 #include "shell/DynEdit.h"
 #include "shell/Skin.h"
+#include "window/Canvas.h"
 
 TextWindow::TextWindow(PanelOwner& owner, const String& text)
     : Panel(owner, templateId, 0, nullptr), text_(text.leftWhole(159)) {

@@ -1,10 +1,10 @@
 #include "shell/TipWindow.h"
 
-#include "platform/qt/Canvas.h"
-#include "platform/qt/DialogUnits.h"
 #include "resources/DialogTemplate.h"
 #include "shell/Controls.h"
 #include "shell/Skin.h"
+#include "window/Canvas.h"
+#include "window/DialogUnits.h"
 
 #include <QFontMetrics>
 #include <QPlainTextEdit>

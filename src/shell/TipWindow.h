@@ -1,6 +1,6 @@
 #pragma once
 
-#include "platform/qt/Window.h"
+#include "window/Window.h"
 
 class QPlainTextEdit;
 

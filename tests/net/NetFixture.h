@@ -5,10 +5,10 @@
 #include "TestServers.h"
 #include "core/DebugTrace.h"
 #include "core/ErrorReporter.h"
-#include "core/RequestContext.h"
-#include "core/RequestWorker.h"
-#include "platform/CredentialsPrompt.h"
-#include "session/Messages.h"
+#include "net/CredentialsPrompt.h"
+#include "net/RequestContext.h"
+#include "net/RequestWorker.h"
+#include "net/WorkerMessages.h"
 
 #include <condition_variable>
 #include <cstdlib>

@@ -1,7 +1,7 @@
 #include "NetFixture.h"
 
 #include "TinyProxy.h"
-#include "core/InternetErrors.h"
+#include "net/InternetErrors.h"
 
 #include <cstdlib>
 

@@ -1,7 +1,7 @@
 #include "NetFixture.h"
 
-#include "core/InternetErrors.h"
 #include "core/TimeText.h"
+#include "net/InternetErrors.h"
 
 #include <cstring>
 #include <netinet/in.h>

@@ -1,4 +1,4 @@
-#include "platform/qt/CredentialsDialog.h"
+#include "window/CredentialsDialog.h"
 
 #include <QApplication>
 #include <QEventLoop>

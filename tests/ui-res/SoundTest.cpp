@@ -1,6 +1,6 @@
 #include "ResourceFiles.h"
-#include "platform/qt/SoundPlayer.h"
-#include "platform/qt/WaveFile.h"
+#include "window/SoundPlayer.h"
+#include "window/WaveFile.h"
 
 #include <QFileInfo>
 #include <QProcess>

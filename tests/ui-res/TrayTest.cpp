@@ -1,4 +1,4 @@
-#include "platform/qt/Tray.h"
+#include "window/Tray.h"
 
 #include <gtest/gtest.h>
 

@@ -2,11 +2,11 @@
 
 #include "Doubles.h"
 #include "TemporaryHome.h"
-#include "platform/EndpointSettings.h"
-#include "platform/NetworkState.h"
-#include "session/Application.h"
-#include "session/MainWindow.h"
-#include "session/Messages.h"
+#include "app/Application.h"
+#include "app/MainWindow.h"
+#include "net/EndpointSettings.h"
+#include "net/NetworkState.h"
+#include "shell/Messages.h"
 #include "shell/Panel.h"
 #include "shell/PanelContainer.h"
 

@@ -1,10 +1,10 @@
 #include "ServiceFixture.h"
 
-#include "platform/qt/SettingsKey.h"
 #include "session/ErrorPanel.h"
 #include "session/LoginPanel.h"
 #include "session/SettingsStore.h"
 #include "shell/SkinButton.h"
+#include "window/SettingsKey.h"
 
 #include <QLineEdit>
 

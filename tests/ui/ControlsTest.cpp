@@ -1,14 +1,14 @@
 #include "Doubles.h"
 
-#include "platform/qt/Canvas.h"
-#include "platform/qt/DialogUnits.h"
-#include "platform/qt/Palette.h"
-#include "session/Messages.h"
 #include "shell/BusyButton.h"
 #include "shell/DynEdit.h"
+#include "shell/Messages.h"
 #include "shell/Skin.h"
 #include "shell/SkinButton.h"
 #include "shell/SkinList.h"
+#include "window/Canvas.h"
+#include "window/DialogUnits.h"
+#include "window/Palette.h"
 
 #include <QFontMetrics>
 #include <QImage>

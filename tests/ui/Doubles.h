@@ -1,10 +1,10 @@
 #pragma once
 
-#include "core/RequestWorker.h"
-#include "platform/SoundOutput.h"
-#include "platform/TrayIcon.h"
-#include "platform/qt/Platform.h"
-#include "platform/qt/Window.h"
+#include "net/RequestWorker.h"
+#include "window/Platform.h"
+#include "window/SoundOutput.h"
+#include "window/TrayIcon.h"
+#include "window/Window.h"
 
 #include <QApplication>
 #include <QMouseEvent>

@@ -2,8 +2,8 @@
 
 #include "session/ErrorPanel.h"
 #include "session/LoginPanel.h"
-#include "session/Messages.h"
 #include "shell/Controls.h"
+#include "shell/Messages.h"
 #include "shell/SkinButton.h"
 
 #include <QTest>

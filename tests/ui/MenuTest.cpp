@@ -1,8 +1,8 @@
 #include "Doubles.h"
 
-#include "platform/qt/Canvas.h"
-#include "session/Messages.h"
 #include "shell/MenuWindow.h"
+#include "shell/Messages.h"
+#include "window/Canvas.h"
 
 #include <gtest/gtest.h>
 

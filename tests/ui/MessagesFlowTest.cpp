@@ -1,10 +1,10 @@
 #include "ZupdSessionFixture.h"
 #include "messaging/MessageViewer.h"
 #include "messaging/MessagesPanel.h"
-#include "platform/qt/WindowApplication.h"
 #include "session/ErrorPanel.h"
 #include "shell/Controls.h"
 #include "shell/SkinList.h"
+#include "window/WindowApplication.h"
 
 namespace {
 

@@ -1,16 +1,16 @@
 #pragma once
 
 #include "AppFixture.h"
-#include "core/RequestContext.h"
+#include "core/MessageStores.h"
+#include "core/SessionRecord.h"
 #include "core/XmlNode.h"
 #include "messaging/DeliveryNotice.h"
 #include "messaging/DeliveryStatusPanel.h"
-#include "messaging/MessageStores.h"
 #include "messaging/MessageViewer.h"
 #include "messaging/MessagesPanel.h"
 #include "messaging/MessagingHost.h"
-#include "platform/SavePathDialog.h"
-#include "session/SessionRecord.h"
+#include "net/RequestContext.h"
+#include "window/SavePathDialog.h"
 
 #include <QPointer>
 

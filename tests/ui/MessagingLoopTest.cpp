@@ -1,14 +1,14 @@
 #include "ServiceFixture.h"
+#include "app/MainWindow.h"
 #include "messaging/ComposePanel.h"
 #include "messaging/DeliveryNotice.h"
 #include "messaging/MessageViewer.h"
 #include "messaging/MessagesPanel.h"
-#include "platform/qt/WindowApplication.h"
-#include "session/MainWindow.h"
 #include "shell/BusyButton.h"
 #include "shell/DynEdit.h"
 #include "shell/SkinButton.h"
 #include "shell/SkinList.h"
+#include "window/WindowApplication.h"
 
 #include <QtTest/QTest>
 

@@ -1,7 +1,5 @@
 #include "AppFixture.h"
 
-#include "platform/qt/Canvas.h"
-#include "platform/qt/DialogUnits.h"
 #include "resources/DialogTemplate.h"
 #include "session/ErrorPanel.h"
 #include "shell/Controls.h"
@@ -11,6 +9,8 @@
 #include "shell/SkinButton.h"
 #include "shell/TextWindow.h"
 #include "shell/TipWindow.h"
+#include "window/Canvas.h"
+#include "window/DialogUnits.h"
 
 #include <QLineEdit>
 #include <QTest>

@@ -4,9 +4,9 @@
 #include "messaging/MessageViewer.h"
 #include "messaging/MessageWindows.h"
 #include "messaging/MessagesPanel.h"
-#include "platform/qt/WindowApplication.h"
 #include "shell/Controls.h"
 #include "shell/SkinList.h"
+#include "window/WindowApplication.h"
 
 #include <memory>
 #include <string>

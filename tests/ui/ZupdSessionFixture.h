@@ -1,8 +1,8 @@
 #pragma once
 
 #include "ServiceFixture.h"
-#include "core/RequestWorker.h"
 #include "core/XmlNode.h"
+#include "net/RequestWorker.h"
 
 #include <QtTest/QTest>
 

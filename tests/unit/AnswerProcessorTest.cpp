@@ -1,7 +1,7 @@
-#include "session/AnswerProcessor.h"
+#include "core/AnswerProcessor.h"
+#include "core/AnswerHost.h"
+#include "core/SessionRecord.h"
 #include "core/XmlNode.h"
-#include "session/AnswerHost.h"
-#include "session/SessionRecord.h"
 
 #include <gtest/gtest.h>
 

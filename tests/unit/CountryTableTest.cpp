@@ -1,4 +1,5 @@
-#include "account/CountryTable.h"
+#include "core/CountryTable.h"
+#include "platform/CountrySettings.h"
 
 #include <gtest/gtest.h>
 
@@ -78,7 +79,7 @@ TEST(CountryTable, DefaultCountryFromRealLocales) {
     };
     for (const auto& c : cases) {
         setenv("LC_ALL", c.locale, 1);
-        EXPECT_EQ(CountryTable::defaultCountry(), c.country) << c.locale;
+        EXPECT_EQ(CountryTable::defaultCountry(countrySettings()), c.country) << c.locale;
     }
     unsetenv("LC_ALL");
 }

@@ -1,4 +1,4 @@
-#include "messaging/MessageStores.h"
+#include "core/MessageStores.h"
 
 #include <gtest/gtest.h>
 

@@ -1,9 +1,9 @@
 #include "core/FormEncode.h"
-#include "core/InternetErrors.h"
-#include "core/RequestWorker.h"
-#include "platform/CurlErrorMap.h"
-#include "platform/EndpointSettings.h"
-#include "platform/HttpRequest.h"
+#include "net/CurlErrorMap.h"
+#include "net/EndpointSettings.h"
+#include "net/HttpRequest.h"
+#include "net/InternetErrors.h"
+#include "net/RequestWorker.h"
 #include "platform/OsVersion.h"
 
 #include <cerrno>

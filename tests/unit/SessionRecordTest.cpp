@@ -1,4 +1,4 @@
-#include "session/SessionRecord.h"
+#include "core/SessionRecord.h"
 
 #include <gtest/gtest.h>
 

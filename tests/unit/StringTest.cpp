@@ -1,5 +1,6 @@
 #include "core/String.h"
 #include "core/TimeText.h"
+#include "platform/Clock.h"
 
 #include <gtest/gtest.h>
 

@@ -1,20 +1,20 @@
 // Takes the README's screenshots of the real window on a real X server: the large frame with
 // the login panel, the power frame, the open status menu, the error panel, the compose panel,
 // the contacts, then the messages panel, a message viewer and the delivery notice.
+#include "app/Application.h"
+#include "app/MainWindow.h"
 #include "core/XmlNode.h"
 #include "messaging/DeliveryNotice.h"
 #include "messaging/MessageViewer.h"
 #include "messaging/MessageWindows.h"
 #include "messaging/MessagesPanel.h"
-#include "platform/EndpointSettings.h"
-#include "platform/NetworkState.h"
-#include "platform/qt/Platform.h"
-#include "platform/qt/QtScreen.h"
-#include "platform/qt/WindowApplication.h"
-#include "session/Application.h"
-#include "session/MainWindow.h"
-#include "session/Messages.h"
+#include "net/EndpointSettings.h"
+#include "net/NetworkState.h"
 #include "shell/MenuWindow.h"
+#include "shell/Messages.h"
+#include "window/Platform.h"
+#include "window/QtScreen.h"
+#include "window/WindowApplication.h"
 
 #include <QApplication>
 #include <QDir>

@@ -1,0 +1,36 @@
+#include "app/Application.h"
+
+#include "app/MainWindow.h"
+#include "shell/Messages.h"
+#include "shell/Skin.h"
+#include "window/Resources.h"
+
+Application::Application(const Platform& platform) : WindowApplication(platform) {}
+
+Application::~Application() {
+    // The panels go with the main window; the skin's fonts and colours are program-wide.
+    mainWindow_.reset();
+    skin::reset();
+}
+
+void Application::start() {
+    // The self-upgrade hand-over (executable name "zup") comes before anything else; it
+    // arrives with the self-upgrade.
+    skin::reset();
+    mainWindow_ = std::make_unique<MainWindow>(platform());
+    MainWindow& main = *mainWindow_;
+    main.setWindowIcon(loadIconResource(150));
+    const int screenWidth = platform().screen->width();
+    const int screenHeight = platform().screen->height();
+    main.move((screenWidth - main.width()) / 2, (screenHeight - main.height()) / 2);
+    main.sendCommand(CMD_CREATE_PANELS);
+    main.update();
+    main.readSettingsAtStart();
+    main.post(MSG_SHOW_PANEL, 131, 0);
+    // Loading the idle library and reading restart parameters come with the idle monitor and
+    // the self-upgrade.
+}
+
+int Application::run() {
+    return runLoop();
+}

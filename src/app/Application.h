@@ -1,0 +1,25 @@
+#pragma once
+
+#include "window/WindowApplication.h"
+
+#include <memory>
+
+class MainWindow;
+
+// The program: builds the skin and the main window with every panel, shows the login panel
+// and runs the message loop.
+class Application : public WindowApplication {
+public:
+    explicit Application(const Platform& platform);
+    ~Application() override;
+
+    // The start-up steps up to the message loop.
+    void start();
+    // Runs the message loop; the exit code.
+    int run();
+
+    MainWindow* mainWindow() const { return mainWindow_.get(); }
+
+private:
+    std::unique_ptr<MainWindow> mainWindow_;
+};

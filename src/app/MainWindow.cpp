@@ -1,0 +1,577 @@
+#include "app/MainWindow.h"
+
+#include "app/PanelCatalogue.h"
+#include "core/AnswerProcessor.h"
+#include "core/FormEncode.h"
+#include "core/ServicePages.h"
+#include "core/XmlNode.h"
+#include "messaging/ComposeFonts.h"
+#include "messaging/MessageSender.h"
+#include "messaging/MessageWindows.h"
+#include "messaging/MessagingPanels.h"
+#include "net/EndpointSettings.h"
+#include "session/ErrorPanel.h"
+#include "session/FollowTime.h"
+#include "session/LoginPanel.h"
+#include "session/PollQuery.h"
+#include "shell/MenuWindow.h"
+#include "shell/Messages.h"
+#include "shell/Panel.h"
+#include "shell/PanelContainer.h"
+#include "shell/Skin.h"
+#include "shell/SkinButton.h"
+#include "shell/TextWindow.h"
+#include "window/Platform.h"
+#include "window/Resources.h"
+#include "window/SoundOutput.h"
+#include "window/TrayIcon.h"
+#include "window/WindowApplication.h"
+
+#include <QCloseEvent>
+#include <QCursor>
+#include <QPointer>
+
+#include <algorithm>
+#include <cerrno>
+#include <chrono>
+#include <cstdlib>
+#include <system_error>
+#include <thread>
+
+namespace {
+
+constexpr int awayCheckMs = 500;
+constexpr int subscriptionTickMs = 1000;
+constexpr int exitLogoutWaitMs = 3000;
+constexpr const char* kEmptyAnswerText = "unable 2 contact zup service\r\n";
+constexpr const char* kBadAnswerText = "unable 2 connect 2 zup service\r\n";
+
+} // namespace
+
+MainWindow::MainWindow(const Platform& platform)
+    : Frame(platform), session_(platform.endpoint->homeHost), tray_(platform.tray),
+      requestContext_(*this, *platform.network, *platform.endpoint) {
+    requestContext_.credentialsPrompt = platform.credentialsPrompt;
+    for (auto& worker : workers_)
+        worker = std::make_unique<RequestWorker>(requestContext_);
+    sender_ = std::make_unique<MessageSender>(*this);
+    messageWindows_ = std::make_unique<MessageWindows>(*this);
+    setProductNameStatus();
+    setTimer(TIMER_IDLE_CHECK, awayCheckMs);
+    if (platform.tray) {
+        platform.tray->setClickHandler([this](TrayIcon::Click click) {
+            if (click == TrayIcon::Click::Left)
+                post(MSG_TRAY, TrayRecord::iconId, TRAY_LEFT_BUTTON_UP);
+            else if (click == TrayIcon::Click::Right)
+                post(MSG_TRAY, TrayRecord::iconId, TRAY_RIGHT_BUTTON_UP);
+        });
+    }
+}
+
+MainWindow::~MainWindow() {
+    // Panels own workers that report to this window: they go while the window is whole.
+    loginPanel_ = nullptr;
+    errorPanel_ = nullptr;
+    for (QWidget* child : findChildren<QWidget*>(Qt::FindDirectChildrenOnly))
+        delete child;
+    for (const QPointer<TextWindow>& window : broadcastWindows_)
+        delete window.data();
+}
+
+Panel* MainWindow::makePanel(int templateId, int containerMode, QWidget* parent) {
+    // Each feature's panel class joins here; the others are plain panels of their template.
+    if (Panel* messaging = createMessagingPanel(*this, templateId, containerMode, parent))
+        return messaging;
+    switch (templateId) {
+    case ErrorPanel::templateId:
+        return errorPanel_ = new ErrorPanel(*this, parent);
+    case LoginPanel::templateId:
+        return loginPanel_ = new LoginPanel(*this, parent);
+    default:
+        return new Panel(*this, templateId, containerMode, parent);
+    }
+}
+
+void MainWindow::createPanels() {
+    for (const CatalogueEntry& entry : panelCatalogue()) {
+        if (entry.isContainer) {
+            createContainer(entry.templateId, entry.containerMode);
+        } else if (entry.containerMode == 0) {
+            addFloating(makePanel(entry.templateId, 0, this));
+        } else {
+            Panel* panel =
+                makePanel(entry.templateId, entry.containerMode, container(entry.containerMode));
+            panel->hide();
+            addPanel(panel);
+        }
+    }
+}
+
+bool MainWindow::processAnswer(const XmlNode& root, bool showErrors) {
+    return ::processAnswer(*this, root, showErrors);
+}
+
+bool MainWindow::setStatusText(const String& text) {
+    return statusText().set(&text);
+}
+
+bool MainWindow::setProductNameStatus() {
+    return statusText().set(nullptr);
+}
+
+void MainWindow::setStatusImage(int gifId, int trayIconId) {
+    statusImage_ = gifId;
+    statusButton()->setPicture(loadGifResource(gifId));
+    // Once the exit path removed the tray icon, late request reports must not bring it back.
+    if (!isVisible() && !exiting_)
+        setTrayIcon(trayIconId);
+}
+
+void MainWindow::updateStatus(int delta) {
+    requestsInFlight_ += delta;
+    const bool busy = requestsInFlight_ != 0;
+    const bool failed = networkState_ == -1;
+    switch (sessionState_) {
+    case 0:
+        if (failed) {
+            setStatusImage(133, 168);
+        } else {
+            setStatusImage(132, 157);
+            setProductNameStatus();
+        }
+        break;
+    case 1:
+        if (failed)
+            setStatusImage(busy ? 152 : 133, busy ? 169 : 168);
+        else
+            setStatusImage(busy ? 135 : 134, busy ? 156 : 155);
+        break;
+    case -1:
+        setStatusImage(busy ? 152 : 133, busy ? 169 : 168);
+        break;
+    default:
+        break;
+    }
+}
+
+void MainWindow::showError(const String& text, const String& code, int returnPanelId) {
+    // Once the exit path runs, a late failure (the logout's own) must not bring the window back.
+    if (!errorPanel_ || exiting_)
+        return;
+    errorPanel_->setError(text, code, returnPanelId != 0 ? returnPanelId : currentPanelId());
+    errorPanel_->refresh();
+    post(MSG_SHOW_PANEL, ErrorPanel::templateId, 0);
+}
+
+void MainWindow::reportSystemError() {
+    const int error = errno;
+    String text(std::system_category().message(error));
+    if (text.isEmpty())
+        text = formatted("system error # %u\r\n", static_cast<unsigned>(error));
+    showError(text, String(), 0);
+}
+
+void MainWindow::setComposeText(const String& text) {
+    composeText_ = text.leftWhole(composeCapacity - 1);
+    if (composeText_.isEmpty()) {
+        setPowerComposeSize(0);
+        send(MSG_LAYOUT, 0, 0);
+    }
+    if (Panel* current = findPanel(currentPanelId()))
+        current->refresh();
+    post(MSG_COMPOSE_CHANGED, 0, 0);
+}
+
+void MainWindow::startAway(bool withNotice) {
+    if (withNotice && loginPanel_)
+        loginPanel_->sendLogout();
+    session_.skey = "";
+    sessionState_ = -1;
+    if (withNotice && followTimeSeconds(session_.profile.followTime.view()) > 0) {
+        setStatusText("following");
+        statusText().setHeld(true);
+    }
+    updateStatus(0);
+}
+
+void MainWindow::playNewMessageSound() {
+    if (session_.profile.sound == 0 || !platform().sound)
+        return;
+    const QByteArray wave = loadWaveResource(153);
+    platform().sound->playWave(std::span(reinterpret_cast<const unsigned char*>(wave.constData()),
+                                         static_cast<std::size_t>(wave.size())));
+}
+
+void MainWindow::awayCheck() {
+    if (sessionState_ == 0 || paymentOpen_ != 0)
+        return;
+    // Going away on idle time joins with the idle library, which measures it.
+    if (sessionState_ < 0 && networkState_ == 1 && platform().network->connected()) {
+        statusText().setHeld(false);
+        setStatusText("hello");
+        updateStatus(0);
+        if (loginPanel_)
+            loginPanel_->send(MSG_START_LOGIN, 0, 0);
+    }
+}
+
+void MainWindow::armSubscriptionTimer() {
+    setTimer(TIMER_SUBSCRIPTION, subscriptionTickMs);
+}
+
+void MainWindow::subscriptionTick() {
+    const int left = std::atoi(session_.profile.subExpiry.text()) - 1;
+    session_.profile.subExpiry.set(formatted("%d", left).view());
+    if (left < 1) {
+        killTimer(TIMER_SUBSCRIPTION);
+        showError("your subscription has expired", String(), 174);
+    }
+}
+
+void MainWindow::showPanel(int templateId) {
+    post(MSG_SHOW_PANEL, templateId, 0);
+}
+
+void MainWindow::switchPanel(int id) {
+    if (!isVisible())
+        bringBack();
+    if (id != 0)
+        setCurrentPanelId(id);
+    if ((id == 115 || id == 118) && !session_.profile.canSend())
+        id = 172;
+    if (id == 174 && !(session_.profile.canPay == "-1"))
+        return;
+    Panel* shown = nullptr;
+    for (Panel* panel : panels()) {
+        if (panel->templateId() == id)
+            shown = panel;
+        else
+            panel->showPanel(false);
+    }
+    if (shown)
+        shown->showPanel(true);
+}
+
+void MainWindow::openHelp(int helpId) {
+    String base = session_.serverBase;
+    const int app = base.find("/app");
+    if (app >= 0)
+        base = base.left(app);
+    platform().browser->openUrl(pages::help(
+        base, unsigned(helpId), formEncode(session_.profile.cn.str()), formEncode(session_.skey)));
+    std::this_thread::sleep_for(std::chrono::milliseconds(platform().helpPlacementDelayMs));
+    bringBack();
+}
+
+void MainWindow::cancelAll() {
+    for (auto& worker : workers_)
+        worker->cancel();
+    if (WindowApplication* app = WindowApplication::instance()) {
+        for (Window* dialog : app->dialogs())
+            dialog->post(MSG_CANCEL_ALL, 0, 0);
+    }
+}
+
+void MainWindow::networkStateChanged(int state) {
+    networkState_ = state;
+    updateStatus(0);
+    if (state == -1) {
+        killTimer(TIMER_NETWORK_AWAY);
+        const int seconds = std::abs(followTimeSeconds(session_.profile.followTime.view()));
+        setTimer(TIMER_NETWORK_AWAY, seconds * 1000);
+    }
+}
+
+void MainWindow::trayCallback(std::intptr_t mouseMessage) {
+    if (mouseMessage == TRAY_RIGHT_BUTTON_UP) {
+        MenuItems items = {MenuItem::command("show", CMD_SHOW),
+                           MenuItem::command("exit", CMD_EXIT)};
+        activateWindow();
+        const QPoint at = QCursor::pos() - QPoint(20, 20);
+        showMenu(this, items, at.x(), at.y(), true);
+    } else if (mouseMessage == TRAY_LEFT_BUTTON_UP) {
+        activateWindow();
+        raise();
+        postCommand(CMD_SHOW);
+    }
+}
+
+void MainWindow::logout() {
+    if (sessionState_ == 0)
+        return;
+    sessionState_ = 0;
+    updateStatus(0);
+    if (loginPanel_)
+        loginPanel_->sendLogout();
+    session_.endSession();
+    setComposeText(String());
+    recipients_.clear(); // the next user must not send to this one's recipients
+    messageWindows_->loggedOut();
+    killTimer(TIMER_SUBSCRIPTION);
+    killTimer(TIMER_IDLE_CHECK);
+}
+
+void MainWindow::exitProgram() {
+    send(MSG_SHOW_PANEL, 0, 0);
+    logout();
+    // The logout exchange ends with the program; it gets a moment to reach the service.
+    if (loginPanel_)
+        loginPanel_->finishLogout(exitLogoutWaitMs);
+    exiting_ = true;
+    setTrayIcon(0);
+    postCommand(CMD_CLOSE_APP);
+}
+
+std::intptr_t MainWindow::onMessage(unsigned message, std::intptr_t wParam, std::intptr_t lParam) {
+    switch (message) {
+    case MSG_SHOW_PANEL:
+        switchPanel(static_cast<int>(wParam));
+        return 0;
+    case MSG_REQUEST_DONE:
+        requestDone(static_cast<int>(wParam), *RequestWorker::fromLParam(lParam));
+        return 0;
+    case MSG_SHOW_FLOATING:
+        if (Panel* panel = findFloating(static_cast<int>(wParam & 0xffff)))
+            panel->showPanel(true);
+        return 0;
+    case MSG_REQUEST_COUNT:
+        updateStatus(static_cast<int>(wParam));
+        return 0;
+    case MSG_NETWORK_STATE:
+        networkStateChanged(static_cast<int>(wParam));
+        return 0;
+    case MSG_CANCEL_ALL:
+        cancelAll();
+        return 0;
+    case MSG_HELP:
+        openHelp(static_cast<int>(wParam));
+        return 0;
+    case MSG_TRAY:
+        trayCallback(lParam);
+        return 0;
+    case MSG_START_LOGIN:
+        if (loginPanel_)
+            loginPanel_->send(MSG_START_LOGIN, 0, 0);
+        return 0;
+    case MSG_LOGGED_IN:
+        // Relayed to every panel; the branding fetch follows once branding exists.
+        for (Panel* panel : panels())
+            panel->send(MSG_LOGGED_IN, 0, 0);
+        // The away check stopped at the last logout; a new session has it again.
+        if (!timerArmed(TIMER_IDLE_CHECK))
+            setTimer(TIMER_IDLE_CHECK, awayCheckMs);
+        return 0;
+    case MSG_SEND:
+        sender_->send();
+        return 0;
+    case MSG_COMPOSE_CHANGED:
+        fitComposeFonts(*this);
+        return 0;
+    case MSG_SEND_QUEUED:
+        send(MSG_SHOW_PANEL, displayMode() == 2 ? 118 : 115, 0);
+        if (!composeText_.isEmpty())
+            post(MSG_SEND, 0, 0);
+        return 0;
+    default:
+        return Frame::onMessage(message, wParam, lParam);
+    }
+}
+
+void MainWindow::onCommand(unsigned wParam) {
+    switch (wParam) {
+    case CMD_CREATE_PANELS:
+        createPanels();
+        break;
+    case CMD_NEW_MESSAGE:
+        setComposeText(String());
+        recipients_.clear();
+        if (Panel* current = findPanel(currentPanelId()))
+            current->refresh();
+        setProductNameStatus();
+        break;
+    case CMD_EXIT:
+        exitProgram();
+        break;
+    case CMD_POLL_NOW:
+        poll(false, false);
+        break;
+    case CMD_CLOSE_APP:
+        close();
+        break;
+    default:
+        Frame::onCommand(wParam);
+        break;
+    }
+}
+
+void MainWindow::onTimer(unsigned id) {
+    switch (id) {
+    case TIMER_POLL:
+        setTimer(TIMER_POLL, pollIntervalSeconds_ * 1000);
+        poll(false, false);
+        break;
+    case TIMER_STATUS_TEXT:
+        statusText().fallbackExpired();
+        break;
+    case TIMER_SUBSCRIPTION:
+        subscriptionTick();
+        break;
+    case TIMER_NETWORK_AWAY:
+        killTimer(TIMER_NETWORK_AWAY);
+        // Only a session can go away; a logged-out client stays logged out.
+        if (sessionState_ > 0)
+            startAway(false);
+        break;
+    case TIMER_IDLE_CHECK:
+        awayCheck();
+        break;
+    default:
+        break;
+    }
+}
+
+void MainWindow::closeEvent(QCloseEvent* event) {
+    event->accept();
+    if (WindowApplication* app = WindowApplication::instance())
+        app->quit(0);
+}
+
+void MainWindow::readSettingsAtStart() {
+    const SettingsStore::StartValues stored = settings_.readAtStart();
+    if (!stored.keyExists)
+        return;
+    if (stored.lastUser) {
+        session_.profile.cn.set(stored.lastUser->view());
+        if (stored.akey) {
+            session_.akey = *stored.akey;
+            session_.profile.autoLogin = 1;
+            if (loginPanel_)
+                loginPanel_->post(MSG_START_LOGIN, 0, 0);
+            setStatusText("connecting...");
+        }
+    }
+    lastBroadcastTime_ = stored.lastBroadcastTime;
+    setTimer(TIMER_POLL, pollIntervalSeconds_ * 1000);
+}
+
+void MainWindow::setPollInterval(int seconds) {
+    pollIntervalSeconds_ = seconds;
+    killTimer(TIMER_POLL);
+    // A period below one second would poll without pause.
+    setTimer(TIMER_POLL, std::max(seconds, 1) * 1000);
+}
+
+void MainWindow::setColourScheme(int scheme) {
+    if (scheme < 0 || scheme >= skinChoiceCount)
+        return;
+    const Colour chosen = skin::skinChoiceColour(scheme);
+    if (skin::setSkinColour(chosen) != chosen)
+        Frame::skinColourChanged();
+}
+
+void MainWindow::skinColourChanged() {
+    // The user picked a colour: repaint, and tell the service at once.
+    Frame::skinColourChanged();
+    poll(false, true);
+}
+
+void MainWindow::requestLogin() {
+    if (loginPanel_)
+        loginPanel_->post(MSG_START_LOGIN, 0, 0);
+}
+
+bool MainWindow::poll(bool announceOldVersion, bool reportColour) {
+    RequestWorker& pollWorker = worker(PollWorker);
+    if (pollWorker.busy() || upgradeInProgress_ != 0)
+        return false;
+    PollQuery query;
+    query.sessionState = sessionState_;
+    query.announceOldVersion = announceOldVersion;
+    query.reportColour = reportColour;
+    query.colour = skin::skinColourIndex(skin::skinColour());
+    query.idleLibraryVersion = idleLibraryVersion();
+    query.lastBroadcastTime = lastBroadcastTime_;
+    pollWorker.discardAnswer();
+    pollWorker.start(pages::poll(session_.serverBase, session_.serverDirectory) +
+                         query.text(session_),
+                     this, MSG_REQUEST_DONE, kPollKind, 1, String(), 0, 0);
+    return true;
+}
+
+void MainWindow::sendFinished() {
+    for (int compose : {115, 118}) {
+        if (Panel* panel = findPanel(compose))
+            panel->post(MSG_SEND_FINISHED, 0, 0);
+    }
+}
+
+void MainWindow::failedFinally(int kind, const char* text) {
+    if (kind == kPollKind)
+        return;
+    if (kind == kSendKind)
+        sendFinished();
+    if (text == kBadAnswerText)
+        statusText().setHeld(false);
+    showError(text, String(), 0);
+}
+
+std::unique_ptr<XmlNode> MainWindow::checkedAnswer(int kind, RequestWorker& worker) {
+    // A failed transfer has no answer; it counts as an empty one.
+    if (worker.answerLength() == 0) {
+        if (!worker.retry())
+            failedFinally(kind, kEmptyAnswerText);
+        return nullptr;
+    }
+    String text(worker.answer());
+    auto root = std::make_unique<XmlNode>();
+    const bool htmlPage = text.find("<HTML>") >= 0 || text.find("<html>") >= 0;
+    if (htmlPage || !root->parse(text)) {
+        if (!worker.retry())
+            failedFinally(kind, kBadAnswerText);
+        return nullptr;
+    }
+    return root;
+}
+
+void MainWindow::requestDone(int kind, RequestWorker& worker) {
+    const std::unique_ptr<XmlNode> root = checkedAnswer(kind, worker);
+    if (!root)
+        return;
+    if (!::processAnswer(*this, *root, kind != kPollKind)) {
+        if (worker.retry())
+            return;
+        if (kind == kSendKind)
+            sendFinished();
+    }
+    // A newer program (newAVerURL) and a newer idle library (newD1VerURL) start their downloads
+    // here, with the self-upgrade.
+    if (const XmlNode* broadcast = root->find("Broadcast"))
+        showBroadcast(*broadcast);
+    switch (kind) {
+    case kPollKind:
+        messageWindows_->pollAnswer(*root);
+        break;
+    case kSendKind:
+        sender_->answerArrived(*root);
+        break;
+    default:
+        break;
+    }
+}
+
+void MainWindow::showBroadcast(const XmlNode& broadcast) {
+    auto* window = new TextWindow(*this, broadcast.childText("sysMsg"));
+    broadcastWindows_.emplace_back(window);
+    lastBroadcastTime_ = broadcast.childText("mdt");
+    settings_.setLastBroadcastTime(lastBroadcastTime_);
+    window->open();
+}
+
+std::vector<TextWindow*> MainWindow::openBroadcasts() const {
+    std::vector<TextWindow*> open;
+    for (const QPointer<TextWindow>& window : broadcastWindows_) {
+        if (window && window->isVisible())
+            open.push_back(window.data());
+    }
+    return open;
+}

@@ -1,0 +1,179 @@
+#pragma once
+
+#include "core/AnswerHost.h"
+#include "core/SessionRecord.h"
+#include "core/XmlNode.h"
+#include "messaging/MessageSender.h"
+#include "messaging/MessageWindows.h"
+#include "messaging/MessagingOwner.h"
+#include "messaging/RecipientList.h"
+#include "net/RequestContext.h"
+#include "net/RequestWorker.h"
+#include "session/LoginOwner.h"
+#include "session/SettingsStore.h"
+#include "session/TrayRecord.h"
+#include "shell/Frame.h"
+
+#include <QPointer>
+
+#include <array>
+#include <memory>
+#include <vector>
+
+class ErrorPanel;
+class LoginPanel;
+class TextWindow;
+
+// The hub of the program: the session state, the status display, the panels and the
+// messages that panels, controls and request workers send it.
+class MainWindow : public Frame, public LoginOwner, public MessagingOwner {
+    Q_OBJECT
+public:
+    // The roles of the six request workers.
+    enum WorkerRole {
+        PollWorker = 1,
+        BrandingWorker,
+        ExecutableDownloadWorker,
+        ModuleDownloadWorker,
+        SendWorker,
+        ProfileSaveWorker,
+    };
+
+    // The kinds of the main window's own requests.
+    static constexpr int kSendKind = MessageSender::kSendKind;
+    static constexpr int kProfileSaveKind = 13;
+    static constexpr int kPollKind = 14;
+    static constexpr int kBrandingKind = 15;
+
+    explicit MainWindow(const Platform& platform);
+    ~MainWindow() override;
+
+    // State, read by panels and tests.
+    SessionRecord& session() override { return session_; }
+    const SessionRecord& session() const { return session_; }
+    int sessionState() const override { return sessionState_; }
+    void setSessionState(int state) override { sessionState_ = state; }
+    int requestsInFlight() const { return requestsInFlight_; }
+    int networkState() const { return networkState_; }
+    bool paymentOpen() const override { return paymentOpen_ != 0; }
+    void setPaymentOpen(bool open) { paymentOpen_ = open ? 1 : 0; }
+    bool upgradeInProgress() const { return upgradeInProgress_ != 0; }
+    int followThresholdSeconds() const override { return followThresholdSeconds_; }
+    int pollIntervalSeconds() const { return pollIntervalSeconds_; }
+    const String& composeText() const { return composeText_; }
+    const String& lastBroadcastTime() const { return lastBroadcastTime_; }
+    // The GIF the status button shows.
+    int statusImage() const { return statusImage_; }
+    TrayRecord& trayIcon() { return tray_; }
+    ErrorPanel* errorPanel() const override { return errorPanel_; }
+    LoginPanel* loginPanel() const { return loginPanel_; }
+    SettingsStore& settings() override { return settings_; }
+    // The broadcast notices shown and not closed yet.
+    std::vector<TextWindow*> openBroadcasts() const;
+    // The idle-hook library's version text, sent with the login and the poll.
+    const String& idleLibraryVersion() const { return requestContext_.idleLibraryVersion; }
+    // Worker 1..6 by role.
+    RequestWorker& worker(int role) { return *workers_.at(role - 1); }
+    // The profile as last received from the service; setup edits a copy.
+    ProfileRecord& receivedProfile() { return session_.profile; }
+    ProfileRecord& editedProfile() { return editedProfile_; }
+    // The message trees: contacts, sent messages, and who the next message goes to.
+    XmlNode& contactsRoot() override { return contactsRoot_; }
+    XmlNode& outbox() { return messageWindows_->messageStores().outbox(); }
+    XmlNode& inbox() { return messageWindows_->messageStores().inbox(); }
+    MessageWindows& messageWindows() override { return *messageWindows_; }
+    RecipientList& recipients() override { return recipients_; }
+    // The compose text itself, bound to the compose panels' message edits.
+    String& composeBuffer() override { return composeText_; }
+    RequestContext& requestContext() override { return requestContext_; }
+    RequestWorker& sendWorker() override { return worker(SendWorker); }
+    Frame& frame() override { return *this; }
+    bool processAnswer(const XmlNode& root, bool showErrors) override;
+    MessageSender& sender() { return *sender_; }
+
+    // Operations other parts call directly.
+    bool setStatusText(const String& text) override;
+    bool setProductNameStatus() override;
+    void updateStatus(int delta) override;
+    void showError(const String& text, const String& code, int returnPanelId) override;
+    void reportSystemError() override;
+    void setComposeText(const String& text) override;
+    // The send is over, answered or not: the compose panels' buttons become usable again.
+    void sendFinished() override;
+    // Going away: the session key goes; with the notice the session ends with the service.
+    void startAway(bool withNotice);
+    // The new-message sound, when the account has it on; returns once it has been played.
+    void playNewMessageSound() override;
+    // Arms the subscription countdown (an answer's account left subExpiry at 1 or more).
+    void armSubscriptionTimer();
+    // Ends the session here and with the service; nothing when logged out.
+    void logout() override;
+    // Starts a poll on worker 1; false when none was started (busy, or an upgrade runs).
+    bool poll(bool announceOldVersion, bool reportColour);
+    // The start-up reads of the stored settings (login name, auto-login key, broadcast time).
+    void readSettingsAtStart();
+
+    // What the common answer processing changes.
+    void setPollInterval(int seconds) override;
+    void setFollowThresholdSeconds(int seconds) override { followThresholdSeconds_ = seconds; }
+    void startSubscriptionCountdown() override { armSubscriptionTimer(); }
+    void setColourScheme(int scheme) override;
+    void requestLogin() override;
+    void showPanel(int templateId) override;
+    void storeAutoLoginKey(const String& akey) override { settings_.setAutoLoginKey(akey); }
+    void forgetAutoLoginKey() override { settings_.forgetAutoLoginKey(); }
+    void skinColourChanged() override;
+
+protected:
+    std::intptr_t onMessage(unsigned message, std::intptr_t wParam, std::intptr_t lParam) override;
+    void onCommand(unsigned wParam) override;
+    void onTimer(unsigned id) override;
+    void closeEvent(QCloseEvent* event) override;
+
+    bool statusAllowsSending() const override { return session_.profile.canSend(); }
+    void setTrayIcon(int iconId) override { tray_.set(iconId); }
+
+private:
+    void createPanels();
+    Panel* makePanel(int templateId, int containerMode, QWidget* parent);
+    void switchPanel(int templateId);
+    // The main window's own answers: the front checks, the common processing, the notices, then
+    // the steps of each kind.
+    void requestDone(int kind, RequestWorker& worker);
+    std::unique_ptr<XmlNode> checkedAnswer(int kind, RequestWorker& worker);
+    void failedFinally(int kind, const char* text);
+    void showBroadcast(const XmlNode& broadcast);
+    void openHelp(int helpId);
+    void cancelAll();
+    void networkStateChanged(int state);
+    void trayCallback(std::intptr_t mouseMessage);
+    void subscriptionTick();
+    void awayCheck();
+    void exitProgram();
+    void setStatusImage(int gifId, int trayIconId);
+
+    SessionRecord session_;
+    ProfileRecord editedProfile_;
+    int sessionState_ = 0;
+    int requestsInFlight_ = 0;
+    int networkState_ = -1;
+    int paymentOpen_ = 0;
+    int upgradeInProgress_ = 0;
+    int followThresholdSeconds_ = -300;
+    int pollIntervalSeconds_ = 10;
+    String composeText_;
+    String lastBroadcastTime_;
+    int statusImage_ = 132;
+    bool exiting_ = false;
+    TrayRecord tray_;
+    ErrorPanel* errorPanel_ = nullptr;
+    LoginPanel* loginPanel_ = nullptr;
+    SettingsStore settings_;
+    std::vector<QPointer<TextWindow>> broadcastWindows_;
+    RequestContext requestContext_;
+    std::array<std::unique_ptr<RequestWorker>, 6> workers_;
+    XmlNode contactsRoot_{nullptr, "contacts"};
+    std::unique_ptr<MessageWindows> messageWindows_;
+    RecipientList recipients_;
+    std::unique_ptr<MessageSender> sender_;
+};

@@ -1,0 +1,199 @@
+#include "core/MessageStores.h"
+
+#include <cstdlib>
+#include <memory>
+#include <set>
+#include <string>
+#include <string_view>
+#include <unordered_map>
+#include <vector>
+
+namespace {
+
+// The Recipient a msgID element names, unless the element sits inside a status record (which a
+// report replaces, and with it anything indexed inside it).
+XmlNode* recipientOfMsgId(const XmlNode& msgId) {
+    for (XmlNode* node = msgId.parent(); node; node = node->parent()) {
+        if (node->nameRef() == "Recipient")
+            return node;
+        if (node->nameRef() == "smsStatus")
+            return nullptr;
+    }
+    return nullptr;
+}
+
+// Every msgID element below node, in document order. Status records hold none that count, so
+// the walk leaves them out when asked to.
+template <typename Visit>
+void forEachMsgId(const XmlNode& node, bool skipStatus, const Visit& visit) {
+    if (node.nameRef() == "msgID")
+        visit(node);
+    if (skipStatus && node.nameRef() == "smsStatus")
+        return;
+    for (const XmlNode* child : node.children())
+        forEachMsgId(*child, skipStatus, visit);
+}
+
+// Destroys every child in one go; the store keeps its name.
+void emptyStore(XmlNode& store) {
+    const XmlNode empty(nullptr, store.nameRef().view());
+    store.copyFrom(empty);
+}
+
+} // namespace
+
+MessageStores::MessageStores() : inbox_(nullptr, "inbox"), outbox_(nullptr, "outbox") {}
+
+void MessageStores::notifyRemoval(const XmlNode& message) const {
+    if (removalListener_)
+        removalListener_(message);
+}
+
+void MessageStores::clear() {
+    for (XmlNode* store : {&inbox_, &outbox_}) {
+        for (const XmlNode* message : store->children())
+            notifyRemoval(*message);
+        emptyStore(*store);
+    }
+}
+
+XmlNode& MessageStores::addIncoming(const XmlNode& message) {
+    auto copy = std::make_unique<XmlNode>();
+    copy->copyFrom(message);
+    copy->setAttribute("status", "1");
+    XmlNode& added = *copy;
+    inbox_.adoptChild(copy.release());
+    return added;
+}
+
+int MessageStores::recipientCode(const XmlNode& recipient) {
+    for (const XmlNode* child : recipient.children()) {
+        if (const XmlNode* status = child->find("status"))
+            return std::atoi(status->textRef().text());
+    }
+    return 0;
+}
+
+unsigned MessageStores::deliveryFlags(const XmlNode& message) {
+    unsigned flags = 0;
+    for (const XmlNode* recipient : message.findAll("Recipient")) {
+        const int code = recipientCode(*recipient);
+        flags |= code < 0 ? 1u : code == 0 ? 2u : 4u;
+    }
+    return flags;
+}
+
+void MessageStores::updateDispStatus(XmlNode& message) {
+    message.setAttribute("dispStatus", formatted("%u", deliveryFlags(message)).view());
+}
+
+int MessageStores::applyDeliveryReports(const XmlNode& reports) {
+    // One pass over the outbox instead of one per report keeps a large batch linear.
+    // Keys view the msgID texts, which the reports never change (status records are left out).
+    std::unordered_map<std::string_view, std::vector<XmlNode*>> recipientsById;
+    recipientsById.reserve(static_cast<std::size_t>(outbox_.children().count()) * 2);
+    forEachMsgId(outbox_, true, [&](const XmlNode& msgId) {
+        if (XmlNode* recipient = recipientOfMsgId(msgId))
+            recipientsById[msgId.textRef().view()].push_back(recipient);
+    });
+    std::set<XmlNode*> touched;
+    int matched = 0;
+    for (const XmlNode* report : reports.children()) {
+        const String id = report->childText("msgID");
+        auto found = recipientsById.find(id.view());
+        if (found == recipientsById.end())
+            continue;
+        const String mdt = report->childText("mdt");
+        XmlNode* target = nullptr;
+        for (auto it = found->second.rbegin(); it != found->second.rend() && !target; ++it) {
+            if ((*it)->childText("mdt") == mdt)
+                target = *it;
+        }
+        if (!target)
+            continue;
+        ++matched;
+        if (XmlNode* message = target->findAncestor("Message"))
+            touched.insert(message);
+        if (const XmlNode* status = report->find("smsStatus")) {
+            XmlNode* own = nullptr;
+            for (XmlNode* child : target->children()) {
+                if (child->nameRef() == "smsStatus") {
+                    own = child;
+                    break;
+                }
+            }
+            if (!own)
+                own = &target->addChild("smsStatus");
+            own->copyFrom(*status);
+        }
+        // The report says where it was delivered, which the notice names; the send's answer
+        // does not.
+        if (const String device = report->childText("device"); !device.isEmpty())
+            target->setAttribute("device", device.view());
+        target->setAttribute("NewDR", "TRUE");
+    }
+    for (XmlNode* message : touched)
+        updateDispStatus(*message);
+    return matched;
+}
+
+void MessageStores::mergeInbox(const XmlNode& answer, const std::function<void(XmlNode&)>& opened) {
+    // The first msgID element of each text, as a search of the inbox would find it.
+    std::unordered_map<std::string, XmlNode*> byId;
+    byId.reserve(static_cast<std::size_t>(inbox_.children().count() + answer.children().count()));
+    forEachMsgId(inbox_, false, [&](const XmlNode& msgId) {
+        byId.emplace(msgId.textRef().str(), msgId.findAncestor("Message"));
+    });
+    for (const XmlNode* message : answer.findAll("Message", "*", "mdt")) {
+        std::string id = message->childText("msgID").takeBytes();
+        auto known = byId.find(id);
+        if (known != byId.end() && known->second) {
+            known->second->copyFrom(*message);
+            continue;
+        }
+        auto copy = std::make_unique<XmlNode>();
+        copy->copyFrom(*message);
+        copy->setAttribute("dispStatus", "0");
+        XmlNode& added = *copy;
+        inbox_.adoptChild(copy.release());
+        byId.emplace(std::move(id), &added);
+        if (!(added.childText("readInd") == "-1") && opened)
+            opened(added);
+    }
+}
+
+void MessageStores::replaceOutbox(const XmlNode& answer) {
+    for (const XmlNode* message : outbox_.children())
+        notifyRemoval(*message);
+    emptyStore(outbox_);
+    for (const XmlNode* message : answer.findAll("Message", "*", "mdt")) {
+        auto copy = std::make_unique<XmlNode>();
+        copy->copyFrom(*message);
+        updateDispStatus(*copy);
+        outbox_.adoptChild(copy.release());
+    }
+}
+
+int MessageStores::removeErased(XmlNode& store, const XmlNode& answer) {
+    int removed = 0;
+    for (const XmlNode* erased : answer.findAll("Message")) {
+        if (!(erased->childText("rc") == "0"))
+            continue;
+        const String mdt = erased->childText("mdt");
+        for (XmlNode* message : store.children()) {
+            if (message->nameRef() == "Message" && message->childText("mdt") == mdt) {
+                destroy(*message);
+                ++removed;
+                break;
+            }
+        }
+    }
+    return removed;
+}
+
+void MessageStores::destroy(XmlNode& message) {
+    notifyRemoval(message);
+    if (XmlNode* store = message.parent())
+        store->detach(&message);
+    delete &message;
+}

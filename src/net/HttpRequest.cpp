@@ -1,0 +1,247 @@
+#include "net/HttpRequest.h"
+
+#include "net/CurlErrorMap.h"
+#include "net/InternetErrors.h"
+
+#include <cctype>
+#include <curl/curl.h>
+#include <fstream>
+#include <mutex>
+#include <new>
+#include <sstream>
+
+namespace {
+
+void initCurlOnce() {
+    static std::once_flag once;
+    std::call_once(once, [] { curl_global_init(CURL_GLOBAL_DEFAULT); });
+}
+
+bool validHost(std::string_view host) {
+    if (host.empty())
+        return false;
+    if (host.front() == '[') {
+        if (host.size() < 3 || host.back() != ']')
+            return false;
+        for (char c : host.substr(1, host.size() - 2)) {
+            if (!(std::isxdigit(static_cast<unsigned char>(c)) || c == ':' || c == '.'))
+                return false;
+        }
+        return true;
+    }
+    for (char c : host) {
+        if (!(std::isalnum(static_cast<unsigned char>(c)) || c == '-' || c == '.' || c == '_'))
+            return false;
+    }
+    return true;
+}
+
+std::string encodedPath(std::string_view path) {
+    static constexpr char kHex[] = "0123456789ABCDEF";
+    std::string out = path.empty() || path.front() != '/' ? "/" : "";
+    for (char ch : path) {
+        auto c = static_cast<unsigned char>(ch);
+        if (c <= 0x20 || c >= 0x7F) {
+            out += '%';
+            out += kHex[c >> 4];
+            out += kHex[c & 0x0F];
+        } else {
+            out += ch;
+        }
+    }
+    return out;
+}
+
+std::size_t appendAnswer(char* data, std::size_t size, std::size_t count, void* answer) {
+    try {
+        static_cast<std::string*>(answer)->append(data, size * count);
+        return size * count;
+    } catch (const std::bad_alloc&) {
+        return 0; // libcurl ends the transfer with a write error
+    }
+}
+
+bool readFile(const std::string& path, std::string& out) {
+    std::ifstream in(path, std::ios::binary);
+    if (!in)
+        return false;
+    std::ostringstream text;
+    text << in.rdbuf();
+    out = text.str();
+    return true;
+}
+
+struct HeaderList {
+    curl_slist* list = nullptr;
+    ~HeaderList() { curl_slist_free_all(list); }
+    bool add(const char* header) {
+        curl_slist* next = curl_slist_append(list, header);
+        if (!next)
+            return false;
+        list = next;
+        return true;
+    }
+};
+
+// Every option of one exchange; headers, cas and answer must outlive the transfer.
+void configure(CURL* easy, const HttpRequestOptions& o, const String& url, curl_slist* headers,
+               curl_blob& cas, std::string* answer) {
+    curl_easy_setopt(easy, CURLOPT_URL, url.text());
+    curl_easy_setopt(easy, CURLOPT_PROTOCOLS_STR, "http,https");
+    // Never follow a secure request to a plain address.
+    curl_easy_setopt(easy, CURLOPT_REDIR_PROTOCOLS_STR, o.secure ? "https" : "http,https");
+    curl_easy_setopt(easy, CURLOPT_FOLLOWLOCATION, 1L);
+    curl_easy_setopt(easy, CURLOPT_MAXREDIRS, 10L);
+    curl_easy_setopt(easy, CURLOPT_HTTP_VERSION, static_cast<long>(CURL_HTTP_VERSION_1_0));
+    curl_easy_setopt(easy, CURLOPT_NOSIGNAL, 1L);
+    // An aborted request must not wait for a slow name lookup to end.
+    curl_easy_setopt(easy, CURLOPT_QUICK_EXIT, 1L);
+    curl_easy_setopt(easy, CURLOPT_HTTPHEADER, headers);
+    curl_easy_setopt(easy, CURLOPT_USERAGENT, o.userAgent.text());
+    if (o.get) {
+        curl_easy_setopt(easy, CURLOPT_HTTPGET, 1L);
+    } else {
+        curl_easy_setopt(easy, CURLOPT_POST, 1L);
+        curl_easy_setopt(easy, CURLOPT_POSTFIELDS, o.body.text());
+        curl_easy_setopt(easy, CURLOPT_POSTFIELDSIZE_LARGE,
+                         static_cast<curl_off_t>(o.body.length()));
+    }
+    if (o.timeoutSeconds > 0) {
+        curl_easy_setopt(easy, CURLOPT_CONNECTTIMEOUT_MS, 1000L * o.timeoutSeconds);
+        // A stall of the whole timeout in either direction ends the transfer.
+        curl_easy_setopt(easy, CURLOPT_LOW_SPEED_LIMIT, 1L);
+        curl_easy_setopt(easy, CURLOPT_LOW_SPEED_TIME, static_cast<long>(o.timeoutSeconds));
+    }
+    curl_easy_setopt(easy, CURLOPT_SSL_VERIFYPEER, 1L);
+    curl_easy_setopt(easy, CURLOPT_SSL_VERIFYHOST, 2L);
+    if (o.trustedCas) {
+        cas.data = const_cast<char*>(o.trustedCas->data());
+        cas.len = o.trustedCas->size();
+        cas.flags = CURL_BLOB_NOCOPY;
+        curl_easy_setopt(easy, CURLOPT_CAINFO_BLOB, &cas);
+    }
+    if (o.server) {
+        curl_easy_setopt(easy, CURLOPT_HTTPAUTH, CURLAUTH_ANY);
+        curl_easy_setopt(easy, CURLOPT_USERNAME, o.server->user.text());
+        curl_easy_setopt(easy, CURLOPT_PASSWORD, o.server->password.text());
+    }
+    if (o.proxy) {
+        curl_easy_setopt(easy, CURLOPT_PROXYAUTH, CURLAUTH_ANY);
+        curl_easy_setopt(easy, CURLOPT_PROXYUSERNAME, o.proxy->user.text());
+        curl_easy_setopt(easy, CURLOPT_PROXYPASSWORD, o.proxy->password.text());
+    }
+    curl_easy_setopt(easy, CURLOPT_WRITEFUNCTION, appendAnswer);
+    curl_easy_setopt(easy, CURLOPT_WRITEDATA, answer);
+}
+
+} // namespace
+
+HttpRequest::HttpRequest() {
+    initCurlOnce();
+    multi_ = curl_multi_init();
+}
+
+HttpRequest::~HttpRequest() {
+    curl_multi_cleanup(multi_);
+}
+
+void HttpRequest::abort() {
+    aborted_ = true;
+    if (multi_)
+        curl_multi_wakeup(multi_);
+}
+
+String HttpRequest::urlFor(const HttpRequestOptions& o) {
+    if (!validHost(o.host.view()) || o.port == 0 || o.port > 65535)
+        return String();
+    return formatted("%s://%s:%u%s", o.secure ? "https" : "http", o.host.text(), o.port,
+                     encodedPath(o.path.view()).c_str());
+}
+
+std::shared_ptr<const std::string> HttpRequest::trustBundleWith(const String& extraCaFile,
+                                                                String& error) {
+    std::string extra;
+    if (!readFile(extraCaFile.str(), extra)) {
+        error = formatted("cannot read the CA file %s", extraCaFile.text());
+        return nullptr;
+    }
+    if (extra.find("-----BEGIN CERTIFICATE-----") == std::string::npos) {
+        error = formatted("the CA file %s holds no PEM certificate", extraCaFile.text());
+        return nullptr;
+    }
+    initCurlOnce();
+    std::string system;
+    if (CURL* easy = curl_easy_init()) {
+        char* path = nullptr;
+        if (curl_easy_getinfo(easy, CURLINFO_CAINFO, &path) == CURLE_OK && path)
+            readFile(path, system); // without a system bundle only the extra CA is trusted
+        curl_easy_cleanup(easy);
+    }
+    if (!system.empty() && system.back() != '\n')
+        system += '\n';
+    return std::make_shared<const std::string>(system + extra);
+}
+
+// Runs the transfer on the multi handle, which abort can wake up at once.
+int HttpRequest::transfer(void* easyHandle) {
+    auto* multi = static_cast<CURLM*>(multi_);
+    CURL* easy = easyHandle;
+    if (curl_multi_add_handle(multi, easy) != CURLM_OK)
+        return CURLE_OUT_OF_MEMORY;
+    CURLcode result = CURLE_OK;
+    for (;;) {
+        if (aborted_) {
+            result = CURLE_ABORTED_BY_CALLBACK;
+            break;
+        }
+        int running = 0;
+        if (curl_multi_perform(multi, &running) != CURLM_OK) {
+            result = CURLE_OUT_OF_MEMORY;
+            break;
+        }
+        if (running == 0) {
+            int left = 0;
+            CURLMsg* done = curl_multi_info_read(multi, &left);
+            result = done && done->msg == CURLMSG_DONE ? done->data.result : CURLE_GOT_NOTHING;
+            break;
+        }
+        curl_multi_poll(multi, nullptr, 0, 1000, nullptr);
+    }
+    curl_multi_remove_handle(multi, easy);
+    return result;
+}
+
+HttpResponse HttpRequest::perform(const HttpRequestOptions& o) {
+    HttpResponse response;
+    String url = urlFor(o);
+    if (url.isEmpty()) {
+        response.error = InternetError::InvalidUrl;
+        return response;
+    }
+    CURL* easy = curl_easy_init();
+    HeaderList headers;
+    if (!multi_ || !easy || !headers.add("Content-Type: application/x-www-form-urlencoded") ||
+        !headers.add("Accept: */*") || !headers.add("Pragma: no-cache") ||
+        !headers.add("Cache-Control: no-cache") || !headers.add("Expect:")) {
+        curl_easy_cleanup(easy);
+        response.error = InternetError::OutOfHandles;
+        return response;
+    }
+
+    curl_blob cas{};
+    configure(easy, o, url, headers.list, cas, &response.body);
+    auto result = static_cast<CURLcode>(transfer(easy));
+
+    CurlOutcome outcome;
+    outcome.result = result;
+    curl_easy_getinfo(easy, CURLINFO_RESPONSE_CODE, &response.status);
+    curl_easy_getinfo(easy, CURLINFO_HTTP_CONNECTCODE, &response.connectStatus);
+    curl_easy_getinfo(easy, CURLINFO_SSL_VERIFYRESULT, &outcome.verifyResult);
+    curl_easy_getinfo(easy, CURLINFO_OS_ERRNO, &outcome.osErrno);
+    outcome.connectCode = response.connectStatus;
+    curl_easy_cleanup(easy);
+    response.error = internetErrorFor(outcome);
+    if (response.error != 0)
+        response.body.clear();
+    return response;
+}

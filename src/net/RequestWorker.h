@@ -1,0 +1,128 @@
+#pragma once
+
+#include "core/MessageTarget.h"
+#include "core/String.h"
+#include "net/RequestContext.h"
+
+#include <atomic>
+#include <ctime>
+#include <memory>
+#include <optional>
+#include <string>
+#include <thread>
+#include <utility>
+#include <vector>
+
+class RequestAttempt;
+struct HttpResponse;
+
+// Carries one request to the service at a time, on a thread of its own, and posts the
+// completion message (wParam the kind, lParam the worker) to the window that asked. Besides,
+// every attempt posts MSG_REQUEST_COUNT (+1, then -1) and MSG_NETWORK_STATE to the main window.
+// start, retry and cancel, and every accessor, belong to the user-interface thread; the answer
+// fields may be read once the completion has arrived.
+class RequestWorker {
+public:
+    static constexpr unsigned kDefaultTimeout = 30;
+    static constexpr unsigned kRetryLimit = 3;
+
+    explicit RequestWorker(RequestContext& context);
+    ~RequestWorker();
+    RequestWorker(const RequestWorker&) = delete;
+    RequestWorker& operator=(const RequestWorker&) = delete;
+
+    // verbFlag 0 is a POST, anything else a GET; secure non-zero is HTTPS. The scheme of the
+    // URL chooses neither port nor security.
+    void start(const String& url, MessageTarget* requester, unsigned message, int kind,
+               int verbFlag, const String& body, int secure, int showErrors);
+    // Sends the same request once more with the timeout doubled; false when the retries are used
+    // up, with the timeout back where it was before the first retry.
+    bool retry();
+    // Abandons a running attempt: it posts nothing, the worker is idle at once, and
+    // MSG_REQUEST_COUNT -1 is posted in its place.
+    void cancel();
+
+    // The requester frees the old answer before every start.
+    void discardAnswer();
+
+    bool busy() const { return busy_; }
+    // An attempt's thread still runs: it may yet post what it has to report. A worker turns
+    // idle just before it posts its completion.
+    bool attemptRunning() const;
+    // The bytes read, followed by one NUL; null when there is none.
+    const char* answer() const { return answer_ ? answer_->c_str() : nullptr; }
+    int answerLength() const { return answer_ ? static_cast<int>(answer_->size()) : 0; }
+    int failed() const { return failed_; }
+    int kind() const { return kind_; }
+    // The internet error code of the last failure, 0 when none was reported.
+    unsigned errorCode() const { return errorCode_; }
+    // "comms error\r\n" and the code's text, for the last failure with a code.
+    const String& errorText() const { return errorText_; }
+
+    const String& host() const { return host_; }
+    const String& path() const { return path_; }
+    int verbFlag() const { return verbFlag_; }
+    const String& body() const { return body_; }
+    int secure() const { return secure_; }
+    int showErrors() const { return showErrors_; }
+    int cancelled() const { return cancelled_; }
+    unsigned timeout() const { return timeout_; }
+    void setTimeout(unsigned seconds) { timeout_ = seconds; }
+    unsigned retries() const { return retries_; }
+    unsigned retryLimit() const { return kRetryLimit; }
+    std::time_t startTime() const { return startTime_; }
+    std::time_t endTime() const { return endTime_; }
+
+    // The worker a completion message came from.
+    static RequestWorker* fromLParam(std::intptr_t lParam) {
+        return reinterpret_cast<RequestWorker*>(lParam);
+    }
+
+    // The URL without "http://" or "https://": host before the first "/", path from it on.
+    static std::pair<String, String> splitUrl(const String& url);
+    // A host "name:port" or "[v6]:port" gives its own port (0 when unusable), else
+    // defaultPort.
+    static std::pair<String, unsigned> splitHostPort(const String& host, unsigned defaultPort);
+    // The timeout after an answer that took elapsed seconds.
+    static unsigned adaptedTimeout(unsigned timeout, long elapsed);
+    // The operating-system token of the user agent.
+    static String osToken();
+
+private:
+    struct Plan;
+    void launch();
+    void runAttempt(const std::shared_ptr<RequestAttempt>& attempt, const Plan& plan);
+    void deliverAnswer(const Plan& plan, HttpResponse& response, std::time_t start,
+                       std::time_t end);
+    void deliverFailure(const Plan& plan, unsigned code, std::time_t start, bool networkState);
+    void reapThreads();
+
+    RequestContext& context_;
+    String userAgent_;
+
+    String host_;
+    String path_;
+    int verbFlag_ = 0;
+    String body_;
+    int secure_ = 0;
+    int showErrors_ = 0;
+    MessageTarget* requester_ = nullptr;
+    unsigned message_ = 0;
+    int kind_ = 0;
+    int cancelled_ = 0;
+    unsigned timeout_ = kDefaultTimeout;
+    unsigned retries_ = 0;
+
+    // Written by the attempt thread before it posts the completion.
+    std::optional<std::string> answer_;
+    int failed_ = 0;
+    unsigned errorCode_ = 0;
+    String errorText_;
+    std::time_t startTime_ = 0;
+    std::time_t endTime_ = 0;
+    std::atomic<bool> busy_{false};
+
+    std::shared_ptr<RequestAttempt> current_;
+    // Every attempt thread not yet joined, abandoned ones included.
+    std::vector<std::pair<std::thread, std::shared_ptr<RequestAttempt>>> threads_;
+};

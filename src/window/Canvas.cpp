@@ -1,0 +1,108 @@
+#include "window/Canvas.h"
+
+#include "window/Palette.h"
+
+#include <QBitmap>
+#include <QFontMetrics>
+#include <QPainterPath>
+#include <QWidget>
+
+QColor toQColor(Colour colour) {
+    const Colour mapped = Palette::nearest(colour);
+    return QColor(mapped.red, mapped.green, mapped.blue);
+}
+
+static QString toQString(std::string_view text) {
+    return QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size()));
+}
+
+int textWidth(const QFont& font, std::string_view text) {
+    return QFontMetrics(font).horizontalAdvance(toQString(text));
+}
+
+Canvas::Canvas(QPaintDevice* device) : painter_(device) {}
+
+void Canvas::fill(const QRect& rect, Colour colour) {
+    painter_.fillRect(rect, toQColor(colour));
+}
+
+void Canvas::line(QPoint from, QPoint to, Pen pen) {
+    painter_.setPen(QPen(toQColor(pen.colour), pen.width, Qt::SolidLine, Qt::FlatCap));
+    painter_.drawLine(from, to);
+}
+
+static void select(QPainter& painter, std::optional<Pen> pen, std::optional<Colour> brush) {
+    if (pen)
+        painter.setPen(
+            QPen(toQColor(pen->colour), pen->width, Qt::SolidLine, Qt::SquareCap, Qt::MiterJoin));
+    else
+        painter.setPen(Qt::NoPen);
+    painter.setBrush(brush ? QBrush(toQColor(*brush)) : QBrush(Qt::NoBrush));
+}
+
+static QRectF edgeRect(const QRect& rect) {
+    // QRect's right() is one short of the exclusive edge the callers mean.
+    return QRectF(rect.left(), rect.top(), rect.width() - 1, rect.height() - 1);
+}
+
+void Canvas::rectangle(const QRect& rect, std::optional<Pen> pen, std::optional<Colour> brush) {
+    select(painter_, pen, brush);
+    painter_.drawRect(edgeRect(rect));
+}
+
+void Canvas::roundRect(const QRect& rect, int cornerWidth, int cornerHeight, std::optional<Pen> pen,
+                       std::optional<Colour> brush) {
+    select(painter_, pen, brush);
+    painter_.drawRoundedRect(edgeRect(rect), cornerWidth / 2.0, cornerHeight / 2.0);
+}
+
+void Canvas::triangle(QPoint a, QPoint b, QPoint c, Colour colour) {
+    select(painter_, std::nullopt, colour);
+    const QPoint points[] = {a, b, c};
+    painter_.drawPolygon(points, 3);
+}
+
+void Canvas::text(const QRect& rect, std::string_view text, const QFont& font, Colour colour,
+                  unsigned flags, std::optional<Colour> background) {
+    if (background)
+        painter_.fillRect(rect, toQColor(*background));
+    painter_.setFont(font);
+    painter_.setPen(toQColor(colour));
+    int align = Qt::AlignLeft;
+    if (flags & TextFlags::Centre)
+        align = Qt::AlignHCenter;
+    else if (flags & TextFlags::Right)
+        align = Qt::AlignRight;
+    align |= (flags & TextFlags::VCentre) ? Qt::AlignVCenter : Qt::AlignTop;
+    QString shown = toQString(text);
+    if (flags & TextFlags::WordBreak) {
+        painter_.drawText(rect, align | Qt::TextWordWrap, shown);
+        return;
+    }
+    if (flags & TextFlags::Ellipsis)
+        shown = QFontMetrics(font).elidedText(shown, Qt::ElideRight, rect.width());
+    painter_.drawText(rect, align | Qt::TextSingleLine, shown);
+}
+
+void Canvas::image(const QRect& target, const QImage& image) {
+    painter_.drawImage(target, image);
+}
+
+QRegion roundRegion(QSize size, int cornerWidth, int cornerHeight) {
+    QBitmap mask(size);
+    mask.fill(Qt::color0);
+    QPainter painter(&mask);
+    painter.setPen(Qt::NoPen);
+    painter.setBrush(Qt::color1);
+    painter.drawRoundedRect(QRect(QPoint(0, 0), size), cornerWidth / 2.0, cornerHeight / 2.0);
+    painter.end();
+    return QRegion(mask);
+}
+
+void makeToolWindow(QWidget* widget, bool topmost) {
+    Qt::WindowFlags flags = Qt::Tool | Qt::FramelessWindowHint | Qt::WindowDoesNotAcceptFocus;
+    if (topmost)
+        flags |= Qt::WindowStaysOnTopHint;
+    widget->setWindowFlags(flags);
+    widget->setAttribute(Qt::WA_ShowWithoutActivating);
+}

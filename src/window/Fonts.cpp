@@ -1,0 +1,20 @@
+#include "window/Fonts.h"
+
+#include <QFontMetrics>
+
+QFont makeFont(const FontSpec& spec) {
+    QFont font(programFaceName);
+    font.setStyleHint(QFont::SansSerif);
+    font.setBold(spec.bold);
+    font.setUnderline(spec.underline);
+    font.setHintingPreference(QFont::PreferNoHinting);
+    // Qt sizes a font by its em; pick the largest em whose ascent + descent fits the cell.
+    int pixelSize = spec.height;
+    for (; pixelSize > 1; --pixelSize) {
+        font.setPixelSize(pixelSize);
+        if (QFontMetrics(font).height() <= spec.height)
+            break;
+    }
+    font.setPixelSize(pixelSize);
+    return font;
+}
