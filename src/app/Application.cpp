@@ -25,8 +25,10 @@ void Application::start() {
     main.move((screenWidth - main.width()) / 2, (screenHeight - main.height()) / 2);
     main.sendCommand(CMD_CREATE_PANELS);
     main.update();
-    main.readSettingsAtStart();
+    // The login panel is shown before a stored key's login starts, so that the login finds the
+    // window visible and goes on to the compose panel of the last mode.
     main.post(MSG_SHOW_PANEL, 131, 0);
+    main.readSettingsAtStart();
     // Loading the idle library and reading restart parameters come with the idle monitor and
     // the self-upgrade.
 }

@@ -141,11 +141,12 @@ private:
     // the steps of each kind.
     void requestDone(int kind, RequestWorker& worker);
     std::unique_ptr<XmlNode> checkedAnswer(int kind, RequestWorker& worker);
-    void failedFinally(int kind, const char* text);
+    void failedFinally(int kind, const RequestWorker& worker, const char* text);
     void showBroadcast(const XmlNode& broadcast);
     void openHelp(int helpId);
     void cancelAll();
     void networkStateChanged(int state);
+    void armPollTimer();
     void trayCallback(std::intptr_t mouseMessage);
     void subscriptionTick();
     void awayCheck();
@@ -171,6 +172,8 @@ private:
     SettingsStore settings_;
     std::vector<QPointer<TextWindow>> broadcastWindows_;
     RequestContext requestContext_;
+    class TransportErrors;
+    std::unique_ptr<TransportErrors> transportErrors_;
     std::array<std::unique_ptr<RequestWorker>, 6> workers_;
     XmlNode contactsRoot_{nullptr, "contacts"};
     std::unique_ptr<MessageWindows> messageWindows_;

@@ -223,6 +223,9 @@ void ContactsPanel::contactsChanged() {
 }
 
 void ContactsPanel::answerArrived() {
+    // An answer that arrives after the logout belongs to no session.
+    if (main().frame().sessionState() == 0)
+        return;
     if (worker_.failed()) {
         if (!retry())
             main().showError(transportText, String(), 0);

@@ -95,8 +95,6 @@ void LoginPanel::showPanel(bool show) {
     QWidget* focus = control(main_.session().profile.cn.isEmpty() ? emailId : passwordId);
     if (focus)
         focus->setFocus();
-    // Everything running stops, but for the logout exchange just sent.
-    main_.frame().post(MSG_CANCEL_ALL, 0, 0);
 }
 
 void LoginPanel::onCommand(unsigned wParam) {
@@ -226,7 +224,7 @@ std::intptr_t LoginPanel::onMessage(unsigned message, std::intptr_t wParam, std:
     }
 }
 
-void LoginPanel::failed(const char* text, bool backToLogin) {
+void LoginPanel::failed(const String& text, bool backToLogin) {
     setButtonCaption(kLoginCaption, false);
     main_.showError(text, String(), backToLogin ? templateId : 0);
     main_.setSessionState(0);
@@ -235,8 +233,10 @@ void LoginPanel::failed(const char* text, bool backToLogin) {
 
 std::unique_ptr<XmlNode> LoginPanel::checkedAnswer() {
     if (worker_.failed()) {
+        // The transport's own reason tells the user more than the general text.
         if (!worker_.retry())
-            failed(kNoConnectionText, false);
+            failed(worker_.errorText().isEmpty() ? String(kNoConnectionText) : worker_.errorText(),
+                   false);
         return nullptr;
     }
     String text(worker_.answer() ? worker_.answer() : "");

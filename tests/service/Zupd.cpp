@@ -83,17 +83,35 @@ RunResult runProgram(const std::vector<std::string>& args) {
     return result;
 }
 
-Zupd::Zupd(std::vector<std::string> serveOptions, bool seed) {
+Zupd::Zupd(std::vector<std::string> serveOptions, bool seed)
+    : serveOptions_(std::move(serveOptions)) {
     std::string pattern = std::filesystem::temp_directory_path() / "zupd-test-XXXXXX";
     if (!mkdtemp(pattern.data()))
         throw std::runtime_error("cannot make a temporary folder");
     dataDir_ = pattern;
     if (seed)
         admin({"seed-demo"});
-    std::vector<std::string> args = {ZUPD_PATH,        "serve", "--data",       dataDir_,
-                                     "--http-port",    "0",     "--https-port", "0",
-                                     "--report-delay", "150",   "--pay-delay",  "150"};
-    args.insert(args.end(), serveOptions.begin(), serveOptions.end());
+    serve(0, 0);
+}
+
+void Zupd::startAgain() {
+    serve(httpPort_, httpsPort_);
+}
+
+void Zupd::serve(int httpPort, int httpsPort) {
+    std::vector<std::string> args = {ZUPD_PATH,
+                                     "serve",
+                                     "--data",
+                                     dataDir_,
+                                     "--http-port",
+                                     std::to_string(httpPort),
+                                     "--https-port",
+                                     std::to_string(httpsPort),
+                                     "--report-delay",
+                                     "150",
+                                     "--pay-delay",
+                                     "150"};
+    args.insert(args.end(), serveOptions_.begin(), serveOptions_.end());
     int lifeline[2];
     if (pipe2(lifeline, O_CLOEXEC) != 0)
         throw std::runtime_error("cannot make a pipe");
@@ -114,6 +132,12 @@ Zupd::Zupd(std::vector<std::string> serveOptions, bool seed) {
 }
 
 Zupd::~Zupd() {
+    stop();
+    std::error_code ignored;
+    std::filesystem::remove_all(dataDir_, ignored);
+}
+
+void Zupd::stop() {
     if (pid_ > 0) {
         kill(pid_, SIGTERM);
         int status = 0;
@@ -127,10 +151,10 @@ Zupd::~Zupd() {
             std::cerr << "zupd.log:\n" << log.rdbuf();
         }
     }
+    pid_ = -1;
     if (lifeline_ >= 0)
         close(lifeline_);
-    std::error_code ignored;
-    std::filesystem::remove_all(dataDir_, ignored);
+    lifeline_ = -1;
 }
 
 std::string Zupd::admin(const std::vector<std::string>& args) {

@@ -28,6 +28,11 @@ public:
     Zupd(const Zupd&) = delete;
     Zupd& operator=(const Zupd&) = delete;
 
+    // Stops the service as a crash or a shutdown would; startAgain serves the same data on the
+    // same ports.
+    void stop();
+    void startAgain();
+
     // Runs `zupd admin` on the same data; returns its standard output, fails the test on error.
     std::string admin(const std::vector<std::string>& args);
 
@@ -45,7 +50,9 @@ public:
 private:
     Reply send(const std::string& method, const std::string& path, const std::string& body,
                bool secure);
+    void serve(int httpPort, int httpsPort);
 
+    std::vector<std::string> serveOptions_;
     std::string dataDir_;
     int pid_ = -1;
     int lifeline_ = -1; // zupd's standard input: closing it stops zupd

@@ -31,6 +31,7 @@ public:
 
 class RecordingTray : public TrayIcon {
 public:
+    bool available() const override { return hasTray; }
     bool canLoad(int iconId) const override {
         for (int known : {150, 155, 156, 157, 168, 169}) {
             if (iconId == known)
@@ -53,7 +54,7 @@ public:
     void setClickHandler(ClickHandler handler) override { clicked = std::move(handler); }
 
     int adds = 0, modifies = 0, deletes = 0;
-    bool acceptAdd = true, acceptModify = true;
+    bool hasTray = true, acceptAdd = true, acceptModify = true;
     ClickHandler clicked;
 };
 
