@@ -11,11 +11,11 @@
 #include "messaging/MessagingPanels.h"
 #include "net/EndpointSettings.h"
 #include "net/InternetErrors.h"
+#include "platform/SystemErrorText.h"
 #include "session/ErrorPanel.h"
 #include "session/FollowTime.h"
 #include "session/LoginPanel.h"
 #include "session/PollQuery.h"
-#include "platform/SystemErrorText.h"
 #include "shell/MenuWindow.h"
 #include "shell/Messages.h"
 #include "shell/Panel.h"
@@ -545,8 +545,7 @@ void MainWindow::sendFinished() {
 void MainWindow::failedFinally(int kind, const RequestWorker& worker, const char* text) {
     if (kind == kPollKind)
         return;
-    // The transport's own reason tells the user more than the general text.
-    const String shown = worker.errorText().isEmpty() ? String(text) : worker.errorText();
+    const String shown = worker.failureText(text);
     if (kind == kSendKind) {
         if (worker.neverSent()) {
             // The service never saw it: no answer will ever come for its record.
@@ -591,8 +590,10 @@ void MainWindow::requestDone(int kind, RequestWorker& worker) {
     // The answer itself may have ended the session (result code 212).
     if (worker.cancelled())
         return;
-    // A refused send is not sent again: it would be refused again, and its text stays in view.
-    const String refused = kind == kSendKind && !processed ? refusalCode(*root) : String();
+    // A refusal is the service's answer, not a failed transfer: sent again, the request would be
+    // refused again (a send, whose text stays in view, perhaps sent twice), or, after a session
+    // renewal, refused for the old key and the new session's login cancelled by the logout.
+    const String refused = !processed ? refusalCode(*root) : String();
     if (!processed && refused.isEmpty()) {
         if (worker.retry())
             return;

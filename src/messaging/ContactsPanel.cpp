@@ -228,7 +228,7 @@ void ContactsPanel::answerArrived() {
         return;
     if (worker_.failed()) {
         if (!retry())
-            main().showError(transportText, String(), 0);
+            main().showError(worker_.failureText(transportText), String(), 0);
         return;
     }
     String text(worker_.answer() ? worker_.answer() : "");

@@ -173,9 +173,8 @@ void RequestWorker::runAttempt(const std::shared_ptr<RequestAttempt>& attempt, c
         // A request that cannot even be formed says nothing about the network.
         bool unusable = response.error == InternetError::InvalidUrl ||
                         response.error == InternetError::UnrecognizedScheme;
-        attempt->deliver([&] {
-            deliverFailure(plan, response.error, start, !unusable, response.requestSent);
-        });
+        attempt->deliver(
+            [&] { deliverFailure(plan, response.error, start, !unusable, response.requestSent); });
         return;
     }
     attempt->deliver([&] { deliverAnswer(plan, response, start, end); });

@@ -58,6 +58,11 @@ public:
     unsigned errorCode() const { return errorCode_; }
     // "comms error\r\n" and the code's text, for the last failure with a code.
     const String& errorText() const { return errorText_; }
+    // What a failed transfer shows after its last retry: the transport's own reason when it has
+    // one, which tells the user more than the general text.
+    String failureText(const char* general) const {
+        return errorText_.isEmpty() ? String(general) : errorText_;
+    }
     // No attempt of the request since start got as far as sending it (no connection, name not
     // resolved, refused, certificate refused): the service cannot have acted on it.
     bool neverSent() const { return neverSent_; }

@@ -233,10 +233,8 @@ void LoginPanel::failed(const String& text, bool backToLogin) {
 
 std::unique_ptr<XmlNode> LoginPanel::checkedAnswer() {
     if (worker_.failed()) {
-        // The transport's own reason tells the user more than the general text.
         if (!worker_.retry())
-            failed(worker_.errorText().isEmpty() ? String(kNoConnectionText) : worker_.errorText(),
-                   false);
+            failed(worker_.failureText(kNoConnectionText), false);
         return nullptr;
     }
     String text(worker_.answer() ? worker_.answer() : "");

@@ -136,8 +136,9 @@ TEST(RealProgram, AnswersItsCommandLineWithoutADisplay) {
         const RunResult run = runProgram(args);
         EXPECT_EQ(run.exitCode, c.exitCode) << c.args.back();
         EXPECT_TRUE(run.output.starts_with(c.output)) << c.args.back() << ": " << run.output;
-        if (c.args.front() == "--help")
+        if (c.args.front() == "--help") {
             EXPECT_NE(run.output.find("--version"), std::string::npos);
+        }
     }
 }
 

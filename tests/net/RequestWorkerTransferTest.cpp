@@ -141,7 +141,7 @@ TEST_F(NetTest, TransportFailuresCarryTheirCodeAndShowTheirText) {
         std::string url;
         int secure;
         unsigned code;
-        bool neverSent; // the server cannot have acted on the request
+        bool neverSent;        // the server cannot have acted on the request
         unsigned timeout = 20; // ample, so a loaded machine's slow handshake is no timeout
     } cases[] = {
         {"refused", urlOf(refusedPort(), "/echo"), 0, 12029, true},

@@ -99,18 +99,12 @@ void Zupd::startAgain() {
 }
 
 void Zupd::serve(int httpPort, int httpsPort) {
-    std::vector<std::string> args = {ZUPD_PATH,
-                                     "serve",
-                                     "--data",
-                                     dataDir_,
-                                     "--http-port",
-                                     std::to_string(httpPort),
-                                     "--https-port",
-                                     std::to_string(httpsPort),
-                                     "--report-delay",
-                                     "150",
-                                     "--pay-delay",
-                                     "150"};
+    std::vector<std::string> args = {ZUPD_PATH,        "serve",
+                                     "--data",         dataDir_,
+                                     "--http-port",    std::to_string(httpPort),
+                                     "--https-port",   std::to_string(httpsPort),
+                                     "--report-delay", "150",
+                                     "--pay-delay",    "150"};
     args.insert(args.end(), serveOptions_.begin(), serveOptions_.end());
     int lifeline[2];
     if (pipe2(lifeline, O_CLOEXEC) != 0)

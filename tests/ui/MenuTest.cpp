@@ -76,11 +76,12 @@ TEST_F(MenuTest, ItemsAreMeasuredAndStackedFromTheTop) {
 
 TEST_F(MenuTest, AMenuOpenedNearAnEdgeIsSeenWhole) {
     const QRect screen = QGuiApplication::primaryScreen()->availableGeometry();
-    for (const QPoint at : {QPoint(screen.right() - 30, 100), QPoint(100, screen.bottom() - 5),
-                            QPoint(screen.left() - 20, screen.top() + 2),
-                            QPoint(screen.right(), screen.bottom())}) {
+    for (const QPoint at :
+         {QPoint(screen.right() - 30, 100), QPoint(100, screen.bottom() - 5),
+          QPoint(screen.left() - 20, screen.top() + 2), QPoint(screen.right(), screen.bottom())}) {
         QRect shown;
-        run(items, [&shown](MenuWindow& menu) { shown = menu.frameGeometry(); }, at);
+        run(
+            items, [&shown](MenuWindow& menu) { shown = menu.frameGeometry(); }, at);
         EXPECT_TRUE(screen.contains(shown)) << at.x() << "," << at.y();
     }
     // Away from the edges the menu stays where it was asked for.
