@@ -48,6 +48,7 @@ public:
     const std::string& dataDir() const { return dataDir_; }
 
 private:
+    void seedDemo();
     Reply send(const std::string& method, const std::string& path, const std::string& body,
                bool secure);
     void serve(int httpPort, int httpsPort);

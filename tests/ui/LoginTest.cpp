@@ -37,14 +37,15 @@ TEST_F(LoginTest, APasswordLoginShowsComposeSaysConnectedAndPollsAtOnce) {
     ASSERT_EQ(polls.size(), 1u);
     EXPECT_TRUE(contains(polls[0], "cn=ann@zup.test")) << polls[0];
     // MSG_LOGGED_IN reached the contacts panel, which loads the list when a session starts.
-    EXPECT_TRUE(waitFor([this] { return requests("contacts.asp").size() == 1; }));
+    EXPECT_TRUE(
+        waitFor([this] { return requests("contacts.asp").size() == 1; }, "one contacts request"));
 }
 
 TEST_F(LoginTest, EnterInThePasswordEditLogsIn) {
     typeLogin(demo::ben, demo::benPassword);
     pressEnterInPassword();
     EXPECT_EQ(loginButton()->caption(), "connecting");
-    ASSERT_TRUE(waitFor([this] { return shownPanel() == 115; }));
+    ASSERT_TRUE(waitFor([this] { return shownPanel() == 115; }, "the compose panel"));
     EXPECT_TRUE(main().session().profile.givenName == "Ben");
 }
 
@@ -61,7 +62,8 @@ TEST_F(LoginTest, RefusedLoginsShowTheirTextsAndReturnToTheLoginPanel) {
         SCOPED_TRACE(c.cn);
         typeLogin(c.cn, c.password);
         pressLogin();
-        ASSERT_TRUE(waitFor([this] { return shownPanel() == ErrorPanel::templateId; }));
+        ASSERT_TRUE(
+            waitFor([this] { return shownPanel() == ErrorPanel::templateId; }, "the error panel"));
         EXPECT_EQ(shownError(), c.text);
         EXPECT_EQ(main().sessionState(), 0);
         EXPECT_EQ(loginButton()->caption(), "zup in");
@@ -101,7 +103,7 @@ TEST_F(LoginTest, ASecondPressWhileTheLoginRunsDoesNothing) {
     EXPECT_TRUE(loginPanel().worker().busy());
     pressLogin();
     pressEnterInPassword();
-    ASSERT_TRUE(waitFor([this] { return shownPanel() == 115; }));
+    ASSERT_TRUE(waitFor([this] { return shownPanel() == 115; }, "the compose panel"));
     ASSERT_TRUE(waitForIdle());
     EXPECT_EQ(requests("session.asp").size(), 1u);
 }
@@ -141,7 +143,8 @@ TEST_F(LoginTest, AFailingServiceShowsTheLoginTextsAfterTheRetries) {
         typeLogin(demo::ann, demo::annPassword);
         pressLogin();
         const RequestWorker& worker = loginPanel().worker();
-        ASSERT_TRUE(waitFor([&] { return worker.retries() > worker.retryLimit(); }));
+        ASSERT_TRUE(
+            waitFor([&] { return worker.retries() > worker.retryLimit(); }, "the last retry"));
         pump();
         const std::string shown = shownError();
         EXPECT_EQ(c.whole ? shown : shown.substr(0, c.text.size()), c.text) << shown;
@@ -178,7 +181,8 @@ TEST_F(LoginTest, ATransportFailureShowsItsOwnReason) {
         pressLogin();
         const RequestWorker& worker = loginPanel().worker();
         // Every attempt shows the reason; the last one leaves it in view.
-        ASSERT_TRUE(waitFor([&] { return worker.retries() > worker.retryLimit(); }));
+        ASSERT_TRUE(
+            waitFor([&] { return worker.retries() > worker.retryLimit(); }, "the last retry"));
         pump();
         EXPECT_EQ(shownError(), commsErrorText(c.code).str());
         EXPECT_EQ(main().sessionState(), 0);

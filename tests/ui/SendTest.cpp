@@ -1,4 +1,4 @@
-#include "ZupdSessionFixture.h"
+#include "ServiceFixture.h"
 #include "messaging/ComposePanel.h"
 #include "messaging/ContactsPanel.h"
 #include "session/ErrorPanel.h"
@@ -10,10 +10,10 @@
 
 namespace {
 
-class SendTest : public ZupdSessionFixture {
+class SendTest : public LoggedInFixture {
 protected:
     void SetUp() override {
-        ZupdSessionFixture::SetUp();
+        LoggedInFixture::SetUp();
         if (HasFatalFailure())
             return;
         showPanel(115);
@@ -163,12 +163,14 @@ TEST_F(SendTest, ASendTheServiceNeverSawFailsAtOnceAndShiftsNoLaterReport) {
     }
     ASSERT_EQ(main().outbox().children().count(), 3);
     RequestWorker& poller = main().worker(MainWindow::PollWorker);
-    const bool delivered = waitFor([&] {
-        if (!poller.busy())
-            main().poll(false, false);
-        return record(1)->childText("dispStatus") == "2" &&
-               record(2)->childText("dispStatus") == "2";
-    });
+    const bool delivered = waitFor(
+        [&] {
+            if (!poller.busy())
+                main().poll(false, false);
+            return record(1)->childText("dispStatus") == "2" &&
+                   record(2)->childText("dispStatus") == "2";
+        },
+        "both messages to Ben delivered");
     EXPECT_TRUE(delivered) << "first " << record(1)->childText("dispStatus").text() << ", second "
                            << record(2)->childText("dispStatus").text();
     EXPECT_EQ(record(0)->childText("dispStatus"), "5");
