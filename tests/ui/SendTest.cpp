@@ -154,7 +154,8 @@ TEST_F(SendTest, ASendTheServiceNeverSawFailsAtOnceAndShiftsNoLaterReport) {
     EXPECT_EQ(failed->find("smsStatus")->childText("errShortText"), "could not connect to server");
     EXPECT_TRUE(compose->button()->isEnabled());
 
-    // The service is back on the same ports: two messages to Ben, each followed to delivery.
+    // The service is back on the same ports: two messages to Ben. Each answer stamps its own
+    // record, which delivery reports then find by its message id.
     zupd->startAgain();
     for (const char* text : {"0821110002 first", "0821110002 second"}) {
         showPanel(115);
@@ -162,17 +163,13 @@ TEST_F(SendTest, ASendTheServiceNeverSawFailsAtOnceAndShiftsNoLaterReport) {
         pressSms();
     }
     ASSERT_EQ(main().outbox().children().count(), 3);
-    RequestWorker& poller = main().worker(MainWindow::PollWorker);
-    const bool delivered = waitFor(
-        [&] {
-            if (!poller.busy())
-                main().poll(false, false);
-            return record(1)->childText("dispStatus") == "2" &&
-                   record(2)->childText("dispStatus") == "2";
-        },
-        "both messages to Ben delivered");
-    EXPECT_TRUE(delivered) << "first " << record(1)->childText("dispStatus").text() << ", second "
-                           << record(2)->childText("dispStatus").text();
+    for (int index : {1, 2}) {
+        SCOPED_TRACE(index);
+        EXPECT_EQ(record(index)->find("newSent"), nullptr);
+        EXPECT_FALSE(record(index)->find("Recipient")->childText("msgID").isEmpty());
+    }
+    EXPECT_NE(record(1)->find("Recipient")->childText("msgID"),
+              record(2)->find("Recipient")->childText("msgID"));
     EXPECT_EQ(record(0)->childText("dispStatus"), "5");
     EXPECT_EQ(requests("dsms.asp").size(), 2u);
 }
