@@ -7,9 +7,9 @@
 
 class QPainter;
 
-// A decoded picture (GIF among the formats Qt reads), from the program's resources or from
-// downloaded bytes. Both go through the same decoder, so they give the same pixels. A picture
-// that could not be decoded is empty and draws nothing.
+// A decoded GIF picture, from the program's resources or from downloaded bytes. Both go
+// through the same decoder, so they give the same pixels. A picture that could not be decoded
+// is empty and draws nothing.
 class Picture {
 public:
     // Decoding stops at this many megabytes of pixels: a hostile header cannot make the program
@@ -18,7 +18,7 @@ public:
 
     // The GIF resource of that number; false (and empty) when there is none.
     bool loadFromResource(int gifId);
-    // False (and empty) for bytes that are not a whole picture.
+    // False (and empty) for bytes that are not a whole GIF.
     bool loadFromBytes(const QByteArray& bytes);
     void release() { image_ = QImage(); }
 

@@ -63,7 +63,7 @@ TEST(Branding, AnAccountsOwnBrandingGoesOverTheServices) {
     const std::string ben = sessionOf(demo::ben, demo::benPassword);
     zupd.admin({"branding", "--account", demo::ann, "--app-name", "acme", "--img-paint", "paint",
                 "--sys-sig-len", "10"});
-    zupd.admin({"set-signature", demo::ann, "-- ab"});
+    zupd.admin({"set-signature", demo::ann, "Ann K"});
     Reply own = zupd.post("/app/branding.asp", ann);
     EXPECT_STREQ(own.find("appName").text().get(), "acme");
     EXPECT_STREQ(own.find("imgPaint").text().get(), "paint");

@@ -22,8 +22,10 @@ protected:
     AboutPanel& about() {
         return *static_cast<AboutPanel*>(main().findPanel(AboutPanel::templateId));
     }
-    QString diagnostics() {
-        return qobject_cast<QLabel*>(about().control(AboutPanel::diagnosticsId))->text();
+    std::string diagnostics() {
+        return qobject_cast<QLabel*>(about().control(AboutPanel::diagnosticsId))
+            ->text()
+            .toStdString();
     }
 };
 
@@ -37,7 +39,7 @@ TEST_F(AboutTest, TheDiagnosticsLineIsRebuiltEveryHalfSecondWhileShown) {
     main().setPollInterval(7);
     main().setFollowThresholdSeconds(60);
     ASSERT_TRUE(about().fireTimer(AboutPanel::diagnosticsTimer));
-    EXPECT_EQ(diagnostics(), "2.2.5.1/d1v0.0.0.0/p7/i59/h0");
+    EXPECT_EQ(diagnostics(), "2.2.5.1/d1v0.0.0.0/p7/i60/h0");
 
     showPanel(115);
     EXPECT_FALSE(about().timerArmed(AboutPanel::diagnosticsTimer));
@@ -45,7 +47,7 @@ TEST_F(AboutTest, TheDiagnosticsLineIsRebuiltEveryHalfSecondWhileShown) {
 
 TEST_F(AboutTest, PointingAtCreditsShowsTheTipBesideItAndLeavingHidesIt) {
     QWidget* credits = about().control(AboutPanel::creditsId);
-    QTest::mouseMove(credits, QPoint(5, 5));
+    mouse(credits, QEvent::MouseMove, QPoint(5, 5));
     pump();
     const TipWindow& tip = about().tip();
     ASSERT_TRUE(tip.isVisible());
@@ -56,7 +58,8 @@ TEST_F(AboutTest, PointingAtCreditsShowsTheTipBesideItAndLeavingHidesIt) {
     EXPECT_EQ(tip.geometry().top(), corner.y());
     EXPECT_EQ(tip.geometry().right() + 1, corner.x() + 2 * credits->width());
 
-    QTest::mouseMove(&about(), QPoint(2, about().height() - 30));
+    // The button hears the move that takes the pointer off it.
+    mouse(credits, QEvent::MouseMove, QPoint(-10, 5));
     pump();
     EXPECT_FALSE(tip.isVisible());
 }

@@ -158,7 +158,7 @@ TEST_F(BrandingTest, NoPictureOrOneThatIsNoGifLeavesThePlainSkin) {
 }
 
 TEST_F(BrandingTest, TheServicesSignatureShortensEveryMessage) {
-    zupd->admin({"set-signature", demo::ann, "-- ab"});
+    zupd->admin({"set-signature", demo::ann, "Ann K"});
     brand({"--sys-sig-len", "10"});
     logInAndWaitForBranding();
     EXPECT_EQ(main().session().maxMessageLength, 145);

@@ -16,6 +16,7 @@
 #include "shell/MenuWindow.h"
 #include "shell/Messages.h"
 #include "shell/Skin.h"
+#include "shell/TipWindow.h"
 #include "window/Platform.h"
 #include "window/QtScreen.h"
 #include "window/WindowApplication.h"
