@@ -87,7 +87,8 @@ TEST_F(AboutTest, OkGoesToComposingOrToThePinPanelForAnAccountNotYetAuthorised) 
 
     zupd->admin({"set-status", demo::ann, "0"});
     main().postCommand(CMD_POLL_NOW);
-    ASSERT_TRUE(waitFor([this] { return main().session().profile.status == "0"; }));
+    ASSERT_TRUE(waitFor([this] { return main().session().profile.status == "0"; },
+                        "the poll to bring the new status"));
     showPanel(AboutPanel::templateId);
     ok();
     EXPECT_EQ(shownPanel(), 172);

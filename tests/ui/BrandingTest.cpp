@@ -47,7 +47,7 @@ protected:
         if (main().sessionState() != 0)
             showPanel(131);
         ASSERT_TRUE(logInAs(demo::ann, demo::annPassword));
-        ASSERT_TRUE(settled({&main().worker(MainWindow::BrandingWorker)}));
+        ASSERT_TRUE(settled(main().worker(MainWindow::BrandingWorker)));
         pump();
     }
     BrandingImage& image() { return main().brandingImage(); }
@@ -177,13 +177,15 @@ TEST_F(BrandingTest, TheServicesSignatureShortensEveryMessage) {
               "0");
     main().postCommand(CMD_POLL_NOW);
     MessageViewer* viewer = nullptr;
-    ASSERT_TRUE(waitFor([&] {
-        for (Window* dialog : WindowApplication::instance()->dialogs()) {
-            if (auto* open = qobject_cast<MessageViewer*>(dialog))
-                viewer = open;
-        }
-        return viewer != nullptr;
-    }));
+    ASSERT_TRUE(waitFor(
+        [&] {
+            for (Window* dialog : WindowApplication::instance()->dialogs()) {
+                if (auto* open = qobject_cast<MessageViewer*>(dialog))
+                    viewer = open;
+            }
+            return viewer != nullptr;
+        },
+        "Ben's message in its viewer"));
     qobject_cast<SkinButton*>(viewer->control(MessageViewer::forwardId))->click();
     pump();
     EXPECT_EQ(main().composeText().str(), ">> " + std::string(142, 'w'));
