@@ -52,6 +52,8 @@ admin commands:
   set-subscription CN SECONDS        subscription time left (0: none)
   end-sessions CN                    next request of each session: rc 212
   renew-sessions CN                  next request of each session: rc 206
+  age-presence CN SECONDS            the account's sessions last polled SECONDS
+                                     earlier (away once past three poll periods)
   idle-sessions CN SECONDS           the account's sessions count as idle SECONDS longer
                                      (after 30 minutes idle a session ends: rc 212)
   forwarded [CN]                     messages forwarded to the mobile while away

@@ -49,6 +49,7 @@ public:
     int pid() const { return pid_; }
 
 private:
+    void seedDemo();
     Reply send(const std::string& method, const std::string& path, const std::string& body,
                bool secure);
 
