@@ -11,10 +11,10 @@
 // others: each connection has a thread of its own (up to `threads` per port), and a connection
 // that sends too slowly or idles too long is closed.
 struct ConnectionLimits {
-    std::chrono::milliseconds handshake{5000}; // TLS handshake
-    std::chrono::milliseconds request{10000};  // one request's line, headers and body
-    std::chrono::milliseconds idle{5000};      // waiting for the next request (keep-alive)
-    std::chrono::milliseconds stall{10000};    // an answer's write making no progress
+    std::chrono::milliseconds handshake{10000}; // TLS handshake
+    std::chrono::milliseconds request{10000};   // one request's line, headers and body
+    std::chrono::milliseconds idle{5000};       // waiting for the next request (keep-alive)
+    std::chrono::milliseconds stall{10000};     // an answer's write making no progress
     int requestsPerConnection = 100;
     size_t perAddress = 256;
     size_t threads = 1024;

@@ -1,7 +1,9 @@
 #include "Zupd.h"
 
 #include <arpa/inet.h>
+#include <atomic>
 #include <chrono>
+#include <cstdlib>
 #include <fstream>
 #include <gtest/gtest.h>
 #include <netinet/in.h>
@@ -101,6 +103,52 @@ TEST(Load, TwoHundredSlowClientsLeaveEveryOtherRequestAnsweredWithinASecond) {
     auto started = Clock::now();
     EXPECT_FALSE(zupd.login(demo::ben, demo::benPassword).empty());
     EXPECT_LT(Clock::now() - started, std::chrono::seconds(1)) << "a login";
+}
+
+// The largest resident size the process has had, in MiB.
+long peakMiB(int pid) {
+    std::ifstream status("/proc/" + std::to_string(pid) + "/status");
+    std::string line;
+    while (std::getline(status, line))
+        if (line.rfind("VmHWM:", 0) == 0)
+            return std::atol(line.c_str() + 6) / 1024;
+    return -1;
+}
+
+// Wrong logins of one account sent all at once; returns how many were answered as refused.
+int wrongLoginsAtOnce(Zupd& zupd, const std::string& cn, int count) {
+    std::atomic<int> refused{0};
+    std::vector<std::thread> threads;
+    for (int i = 0; i < count; ++i)
+        threads.emplace_back([&] {
+            std::string rc =
+                zupd.post("/app/session.asp", "cn=" + formEncode(cn) + "&passwd=wrong", true).rc();
+            if (rc == "204" || rc == "216")
+                ++refused;
+        });
+    for (auto& t : threads)
+        t.join();
+    return refused;
+}
+
+TEST(Load, TwoHundredConcurrentWrongLoginsHashFourAtATime) {
+    // AddressSanitizer would keep freed memory aside and count it; the bound is on what zupd
+    // holds.
+    const char* options = std::getenv("ASAN_OPTIONS");
+    std::string previous = options ? options : "";
+    setenv("ASAN_OPTIONS", (previous + ":quarantine_size_mb=1").c_str(), 1);
+    Zupd zupd;
+    setenv("ASAN_OPTIONS", previous.c_str(), 1);
+
+    ASSERT_EQ(wrongLoginsAtOnce(zupd, demo::ben, 4), 4);
+    long four = peakMiB(zupd.pid());
+    EXPECT_EQ(wrongLoginsAtOnce(zupd, demo::ann, 200), 200);
+    long twoHundred = peakMiB(zupd.pid());
+    // Four hashes of 64 MiB at once either way; beyond them only the connections' own memory.
+    EXPECT_LT(twoHundred - four, 150) << "MiB more for 200 logins than for 4 (" << four << ")";
+#if !defined(__SANITIZE_ADDRESS__)
+    EXPECT_LT(twoHundred, 300) << "MiB at the peak";
+#endif
 }
 
 // Statements that touch the message tables, as zupd ran them.

@@ -1,9 +1,6 @@
 #include "Zupd.h"
 
-#include <atomic>
 #include <chrono>
-#include <cstdlib>
-#include <fstream>
 #include <gtest/gtest.h>
 #include <thread>
 
@@ -19,16 +16,6 @@ std::string sessionOf(const std::string& cn, const std::string& skey) {
 
 std::string pollRc(Zupd& zupd, const std::string& session) {
     return zupd.get("/app/poll.asp?" + session).rc();
-}
-
-// The largest resident size the process has had, in MiB.
-long peakMiB(int pid) {
-    std::ifstream status("/proc/" + std::to_string(pid) + "/status");
-    std::string line;
-    while (std::getline(status, line))
-        if (line.rfind("VmHWM:", 0) == 0)
-            return std::atol(line.c_str() + 6) / 1024;
-    return -1;
 }
 
 TEST(SessionLimits, ASessionIdleForHalfAnHourEndsAndOneInUseGoesOn) {
@@ -92,35 +79,6 @@ TEST(SessionLimits, AfterFiveWrongPasswordsLoginsWaitAndSayHowLong) {
     }
     EXPECT_EQ(rc, "0");
     EXPECT_FALSE(zupd.login(demo::ben, demo::benPassword).empty()) << "success cleared the count";
-}
-
-TEST(SessionLimits, ConcurrentWrongLoginsHashFourAtATime) {
-    // AddressSanitizer would keep freed memory aside and count it; the bound is on what zupd
-    // holds. Its shadow memory and redzones still add to every allocation of 200 connections.
-    const char* options = std::getenv("ASAN_OPTIONS");
-    std::string previous = options ? options : "";
-    setenv("ASAN_OPTIONS", (previous + ":quarantine_size_mb=1").c_str(), 1);
-    Zupd zupd;
-    setenv("ASAN_OPTIONS", previous.c_str(), 1);
-#if defined(__SANITIZE_ADDRESS__)
-    const long limit = 400;
-#else
-    const long limit = 300;
-#endif
-    std::atomic<int> answered{0};
-    std::vector<std::thread> threads;
-    for (int i = 0; i < 200; ++i)
-        threads.emplace_back([&] {
-            Reply r = zupd.post("/app/session.asp", loginBody(demo::ann, "wrong"), true);
-            if (r.rc() == "204" || r.rc() == "216")
-                ++answered;
-        });
-    for (auto& t : threads)
-        t.join();
-    EXPECT_EQ(answered, 200);
-    long peak = peakMiB(zupd.pid());
-    EXPECT_GT(peak, 0);
-    EXPECT_LT(peak, limit) << "MiB at the peak; each hash takes 64";
 }
 
 TEST(SessionLimits, ControlCharactersInAFieldAreRefusedNotCleaned) {
