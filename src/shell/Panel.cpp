@@ -51,12 +51,16 @@ QRect exclusive(const QRect& r) {
     return QRect(r.left(), r.top(), r.right() - r.left(), r.bottom() - r.top());
 }
 
-bool takesTyping(const QWidget* widget) {
+// Where the focus goes when a panel slides in: an edit that takes typing before any other
+// control; a read-only text only shows something and is passed over.
+enum class FocusChoice { Typing, Other, PassOver };
+
+FocusChoice focusChoice(const QWidget* widget) {
     if (auto* line = qobject_cast<const QLineEdit*>(widget))
-        return !line->isReadOnly();
+        return line->isReadOnly() ? FocusChoice::PassOver : FocusChoice::Typing;
     if (auto* text = qobject_cast<const QPlainTextEdit*>(widget))
-        return !text->isReadOnly();
-    return false;
+        return text->isReadOnly() ? FocusChoice::PassOver : FocusChoice::Typing;
+    return FocusChoice::Other;
 }
 
 int slideStepMs() {
@@ -147,9 +151,10 @@ QWidget* Panel::focusOnShow() const {
          widget = widget->nextInFocusChain()) {
         if (!canTakeFocus(widget))
             continue;
-        if (takesTyping(widget))
+        const FocusChoice choice = focusChoice(widget);
+        if (choice == FocusChoice::Typing)
             return widget;
-        if (!first)
+        if (choice == FocusChoice::Other && !first)
             first = widget;
     }
     return first;

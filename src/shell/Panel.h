@@ -60,7 +60,8 @@ protected:
     void keyPressEvent(QKeyEvent* event) override;
 
     // The control that takes the keyboard focus when the panel slides in: the one that had it
-    // last, else the first that takes typing, else the first that takes the focus at all.
+    // last, else the first edit that takes typing, else the first other control (read-only
+    // texts are passed over).
     virtual QWidget* focusOnShow() const;
     // Whether the control can take the focus now (enabled, not hidden, reached by Tab).
     bool canTakeFocus(const QWidget* control) const;

@@ -24,9 +24,10 @@ protected:
     // The focus is nowhere but in the panel shown.
     void expectNoHiddenPanelHasTheFocus() {
         for (Panel* panel : main().panels()) {
-            if (!panel->isShown())
+            if (!panel->isShown()) {
                 EXPECT_FALSE(focused() && panel->isAncestorOf(focused()))
                     << "hidden panel " << panel->templateId() << " has the focus";
+            }
         }
     }
 };
@@ -84,7 +85,7 @@ TEST_F(PanelFocusTest, EnterEscapeOrSpaceOnARefusedLoginGoesBackWithoutSendingIt
     showPanel(LoginPanel::templateId);
     ASSERT_TRUE(waitForIdle());
     for (Qt::Key key : {Qt::Key_Return, Qt::Key_Enter, Qt::Key_Escape, Qt::Key_Space}) {
-        SCOPED_TRACE(QTest::toString(key));
+        SCOPED_TRACE(testing::Message() << "key 0x" << std::hex << key);
         typeLogin(demo::ann, "wrong");
         pressEnterInPassword();
         ASSERT_TRUE(waitFor([this] { return shownPanel() == ErrorPanel::templateId; }));
