@@ -17,7 +17,8 @@ TEST_F(LoopbackOnlyTest, LoggingInToALocalServiceWorksAndComesBackFromAway) {
     main().startAway(false);
     main().fireTimer(TIMER_IDLE_CHECK);
     EXPECT_EQ(main().windowTitle(), "hello");
-    ASSERT_TRUE(waitFor([this] { return main().sessionState() == 1; }));
     ASSERT_TRUE(waitForIdle());
+    EXPECT_EQ(main().sessionState(), 1);
+    EXPECT_FALSE(main().session().skey.isEmpty());
     EXPECT_EQ(requests("session.asp").size(), 2u);
 }

@@ -88,7 +88,8 @@ TEST_F(PanelFocusTest, EnterEscapeOrSpaceOnARefusedLoginGoesBackWithoutSendingIt
         SCOPED_TRACE(testing::Message() << "key 0x" << std::hex << key);
         typeLogin(demo::ann, "wrong");
         pressEnterInPassword();
-        ASSERT_TRUE(waitFor([this] { return shownPanel() == ErrorPanel::templateId; }));
+        ASSERT_TRUE(waitFor([this] { return shownPanel() == ErrorPanel::templateId; },
+                            "the error panel after a wrong password"));
         ASSERT_TRUE(waitForIdle());
         EXPECT_EQ(focused(), control(ErrorPanel::templateId, ErrorPanel::okId));
         const std::size_t sent = requests("session.asp").size();
