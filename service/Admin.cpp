@@ -3,6 +3,7 @@
 #include "AdminArgs.h"
 #include "Clock.h"
 #include "DemoData.h"
+#include "Handset.h"
 #include "Signing.h"
 #include "Stores.h"
 #include "TextRules.h"
@@ -11,8 +12,12 @@
 #include <ctime>
 #include <filesystem>
 #include <functional>
+#include <iostream>
 #include <map>
+#include <optional>
 #include <stdexcept>
+#include <termios.h>
+#include <unistd.h>
 
 namespace {
 
@@ -23,17 +28,43 @@ Account existing(Stores& stores, const std::string& cn) {
     return *account;
 }
 
+// The password comes from standard input (a prompt without echo on a terminal): on the command
+// line every user of the machine could read it.
+std::string readPassword() {
+    bool terminal = isatty(0);
+    termios saved{};
+    if (terminal) {
+        std::fputs("password: ", stderr);
+        tcgetattr(0, &saved);
+        termios quiet = saved;
+        quiet.c_lflag &= ~static_cast<tcflag_t>(ECHO);
+        tcsetattr(0, TCSANOW, &quiet);
+    }
+    std::string password;
+    std::getline(std::cin, password);
+    if (terminal) {
+        tcsetattr(0, TCSANOW, &saved);
+        std::fputs("\n", stderr);
+    }
+    if (!password.empty() && password.back() == '\r')
+        password.pop_back();
+    return password;
+}
+
 void createAccount(Stores& stores, AdminArgs& a) {
     NewAccount n;
     n.cn = a.word("login name");
-    n.password = a.word("password");
     n.msisdn = text_rules::normaliseNumber("+" + a.word("mobile number"), "");
     n.givenName = a.option("--name", "");
     n.dialCode = a.option("--dial", "27");
     n.credits = a.integerOption("--credits", 10);
     n.status = static_cast<int>(a.integerOption("--status", 1));
     n.mail = n.cn;
+    if (!a.optionalWord().empty())
+        throw std::invalid_argument("the password is read from standard input, never from the "
+                                    "command line");
     a.finish();
+    n.password = readPassword();
     if (!text_rules::looksLikeMail(n.cn) || n.password.size() < 4 || n.msisdn.empty())
         throw std::invalid_argument("needs an e-mail address, a password of 4 or more characters "
                                     "and a mobile number in international digits");
@@ -55,24 +86,38 @@ void announce(Stores& stores, AdminArgs& a, const char* versionKey, const char* 
     std::printf("announced %s %s\n", name.c_str(), version.c_str());
 }
 
+// The service's branding, or with --account one account's own over it.
 void branding(Stores& stores, AdminArgs& a) {
     SettingsStore& s = stores.settings;
-    if (a.has("--app-name"))
-        s.set(setting::appName, a.option("--app-name", ""));
+    std::optional<int64_t> account;
+    if (a.has("--account"))
+        account = existing(stores, a.option("--account", "")).id;
+    auto set = [&](const char* name, const std::string& value) {
+        s.setBranding(account, name, value);
+    };
+    if (a.has("--app-name")) {
+        set(setting::appName, a.option("--app-name", ""));
+        set(setting::appNameBlank, "0");
+    }
+    if (a.has("--blank-app-name")) {
+        a.option("--blank-app-name", "");
+        set(setting::appName, "");
+        set(setting::appNameBlank, "1");
+    }
     if (a.has("--img-place"))
-        s.set(setting::imgPlace, a.option("--img-place", ""));
+        set(setting::imgPlace, a.option("--img-place", ""));
     if (a.has("--img-paint"))
-        s.set(setting::imgPaint, a.option("--img-paint", ""));
+        set(setting::imgPaint, a.option("--img-paint", ""));
     if (a.has("--sys-sig-len"))
-        s.set(setting::sysSigLen, std::to_string(a.integerOption("--sys-sig-len", 0)));
+        set(setting::sysSigLen, std::to_string(a.integerOption("--sys-sig-len", 0)));
     if (a.has("--img")) {
         std::string path = a.option("--img", "");
         if (path.empty()) {
-            s.set(setting::imgURL, "");
+            set(setting::imgURL, "");
         } else {
             std::string name = std::filesystem::path(path).filename().string();
             s.putFile("img/" + name, signing::readFile(path));
-            s.set(setting::imgURL, "/app/img/" + name);
+            set(setting::imgURL, "/app/img/" + name);
         }
     }
     a.finish();
@@ -118,12 +163,6 @@ const std::map<std::string, Command>& commands() {
              std::printf("demo data ready\n");
          }},
         {"create-account", createAccount},
-        {"pin",
-         [](Stores& s, AdminArgs& a) {
-             Account account = existing(s, a.word("login name"));
-             a.finish();
-             std::printf("%s\n", account.pin.c_str());
-         }},
         {"notices",
          [](Stores& s, AdminArgs& a) {
              std::string cn = a.optionalWord();
@@ -154,6 +193,13 @@ const std::map<std::string, Command>& commands() {
         {"branding", branding},
         {"set-credits", setAccountInteger("credits", "credits")},
         {"set-status", setAccountInteger("status", "status")},
+        {"set-signature",
+         [](Stores& s, AdminArgs& a) {
+             Account account = existing(s, a.word("login name"));
+             std::string text = a.word("signature");
+             a.finish();
+             s.accounts.setText(account.id, "s0", text);
+         }},
         {"set-subscription", setAccountInteger("sub_expires_at", "seconds",
                                                [](int64_t seconds) -> int64_t {
                                                    return seconds > 0 ? time(nullptr) + seconds : 0;
@@ -163,6 +209,13 @@ const std::map<std::string, Command>& commands() {
              Account account = existing(s, a.word("login name"));
              a.finish();
              std::printf("%d sessions ended\n", s.accounts.markSessions(account.id, "ended"));
+         }},
+        {"idle-sessions",
+         [](Stores& s, AdminArgs& a) {
+             Account account = existing(s, a.word("login name"));
+             int64_t seconds = a.integerWord("seconds");
+             a.finish();
+             std::printf("%d sessions aged\n", s.accounts.idleSessions(account.id, seconds));
          }},
         {"renew-sessions",
          [](Stores& s, AdminArgs& a) {
@@ -217,11 +270,19 @@ int runAdmin(const ServeOptions& options, const std::vector<std::string>& args,
         return 0;
     }
     auto found = commands().find(command);
-    if (found == commands().end())
+    if (found == commands().end() && command != "pin")
         throw std::invalid_argument("unknown admin command " + command + " (see zupd --help)");
     ServeOptions o = options;
     prepareDataDir(o);
     Stores stores(o.dbPath);
+    if (command == "pin") {
+        Account account = existing(stores, a.word("login name"));
+        a.finish();
+        // Only a pending PIN is shown: one used or blocked is over.
+        std::printf("%s\n",
+                    account.pin.empty() ? "" : handset::lastPin(o.dataDir, account.cn).c_str());
+        return 0;
+    }
     found->second(stores, a);
     return 0;
 }

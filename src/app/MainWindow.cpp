@@ -1,6 +1,7 @@
 #include "app/MainWindow.h"
 
 #include "app/PanelCatalogue.h"
+#include "branding/AboutPanel.h"
 #include "core/AnswerProcessor.h"
 #include "core/FormEncode.h"
 #include "core/ServicePages.h"
@@ -11,6 +12,9 @@
 #include "messaging/MessagingPanels.h"
 #include "net/EndpointSettings.h"
 #include "net/InternetErrors.h"
+#include "net/NetworkState.h"
+#include "net/RequestWorker.h"
+#include "net/WorkerMessages.h"
 #include "platform/SystemErrorText.h"
 #include "session/ErrorPanel.h"
 #include "session/FollowTime.h"
@@ -111,6 +115,8 @@ Panel* MainWindow::makePanel(int templateId, int containerMode, QWidget* parent)
         return errorPanel_ = new ErrorPanel(*this, parent);
     case LoginPanel::templateId:
         return loginPanel_ = new LoginPanel(*this, parent);
+    case AboutPanel::templateId:
+        return new AboutPanel(*this, parent);
     default:
         return new Panel(*this, templateId, containerMode, parent);
     }
@@ -141,6 +147,13 @@ bool MainWindow::setStatusText(const String& text) {
 
 bool MainWindow::setProductNameStatus() {
     return statusText().set(nullptr);
+}
+
+void MainWindow::setProductName(const String& name) {
+    statusText().setProductName(name);
+    tray_.setTip(name);
+    if (tray_.present())
+        tray_.set(tray_.shownResource());
 }
 
 void MainWindow::setStatusImage(int gifId, int trayIconId) {
@@ -226,11 +239,16 @@ void MainWindow::playNewMessageSound() {
                                          static_cast<std::size_t>(wave.size())));
 }
 
+bool MainWindow::homeHostReachable() const {
+    const String name = RequestWorker::splitHostPort(session_.homeHost, 0).first;
+    return platform().network->connected(name.view());
+}
+
 void MainWindow::awayCheck() {
     if (sessionState_ == 0 || paymentOpen_ != 0)
         return;
     // Going away on idle time joins with the idle library, which measures it.
-    if (sessionState_ < 0 && networkState_ == 1 && platform().network->connected()) {
+    if (sessionState_ < 0 && networkState_ == 1 && homeHostReachable()) {
         statusText().setHeld(false);
         setStatusText("hello");
         updateStatus(0);
@@ -363,6 +381,10 @@ std::intptr_t MainWindow::onMessage(unsigned message, std::intptr_t wParam, std:
     case MSG_REQUEST_DONE:
         requestDone(static_cast<int>(wParam), *RequestWorker::fromLParam(lParam));
         return 0;
+    case MSG_DOWNLOAD_DONE:
+        if (wParam == Branding::kImageDownloadType)
+            branding_.imageDownloaded(*RequestWorker::fromLParam(lParam));
+        return 0;
     case MSG_SHOW_FLOATING:
         if (Panel* panel = findFloating(static_cast<int>(wParam & 0xffff)))
             panel->showPanel(true);
@@ -387,9 +409,9 @@ std::intptr_t MainWindow::onMessage(unsigned message, std::intptr_t wParam, std:
             loginPanel_->send(MSG_START_LOGIN, 0, 0);
         return 0;
     case MSG_LOGGED_IN:
-        // Relayed to every panel; the branding fetch follows once branding exists.
         for (Panel* panel : panels())
             panel->send(MSG_LOGGED_IN, 0, 0);
+        branding_.request();
         // The away check stopped at the last logout; a new session has it again.
         if (!timerArmed(TIMER_IDLE_CHECK))
             setTimer(TIMER_IDLE_CHECK, awayCheckMs);
@@ -613,6 +635,9 @@ void MainWindow::requestDone(int kind, RequestWorker& worker) {
             sender_->answerArrived(*root);
         else
             sender_->failed(refused, childTextOf(root->find("Result"), "description"));
+        break;
+    case kBrandingKind:
+        branding_.answerArrived(*root);
         break;
     default:
         break;

@@ -92,9 +92,11 @@ void LoginPanel::showPanel(bool show) {
     Panel::showPanel(show);
     if (!endsSession)
         return;
-    QWidget* focus = control(main_.session().profile.cn.isEmpty() ? emailId : passwordId);
-    if (focus)
-        focus->setFocus();
+}
+
+// A known login name leaves the password to type, also after a refused one.
+QWidget* LoginPanel::focusOnShow() const {
+    return control(main_.session().profile.cn.isEmpty() ? emailId : passwordId);
 }
 
 void LoginPanel::onCommand(unsigned wParam) {

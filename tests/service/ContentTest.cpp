@@ -54,6 +54,32 @@ TEST(Branding, AnswerAndImage) {
     EXPECT_EQ(zupd.post("/app/branding.asp", "cn=a&skey=b").rc(), "212");
 }
 
+TEST(Branding, AnAccountsOwnBrandingGoesOverTheServices) {
+    Zupd zupd;
+    auto sessionOf = [&zupd](const std::string& cn, const std::string& password) {
+        return "cn=" + formEncode(cn) + "&skey=" + zupd.login(cn, password);
+    };
+    const std::string ann = sessionOf(demo::ann, demo::annPassword);
+    const std::string ben = sessionOf(demo::ben, demo::benPassword);
+    zupd.admin({"branding", "--account", demo::ann, "--app-name", "acme", "--img-paint", "paint",
+                "--sys-sig-len", "10"});
+    zupd.admin({"set-signature", demo::ann, "Ann K"});
+    Reply own = zupd.post("/app/branding.asp", ann);
+    EXPECT_STREQ(own.find("appName").text().get(), "acme");
+    EXPECT_STREQ(own.find("imgPaint").text().get(), "paint");
+    EXPECT_STREQ(own.find("imgPlace").text().get(), "tile") << "the service's";
+    EXPECT_STREQ(zupd.get("/app/poll.asp?" + ann).find("Signatures").attribute("maxMsgLen").value(),
+                 "145");
+    Reply other = zupd.post("/app/branding.asp", ben);
+    EXPECT_STREQ(other.find("appName").text().get(), "zup demo");
+    EXPECT_STREQ(other.find("sysSigLen").text().get(), "0");
+
+    zupd.admin({"branding", "--account", demo::ann, "--blank-app-name", "yes"});
+    Reply blank = zupd.post("/app/branding.asp", ann);
+    ASSERT_FALSE(blank.find("appName").empty()) << blank.body;
+    EXPECT_STREQ(blank.find("appName").text().get(), "");
+}
+
 TEST(Help, PagesForTermsAndCardCode) {
     Zupd zupd;
     struct Case {
@@ -120,20 +146,27 @@ TEST(Admin, RequestJournalMasksSecrets) {
     EXPECT_EQ(journal.find(demo::annPassword), std::string::npos) << journal;
 }
 
-TEST(Admin, CreateAccountThenLogIn) {
+TEST(Admin, CreateAccountReadsThePasswordFromStandardInputThenLogsIn) {
     Zupd zupd({}, false);
-    zupd.admin({"create-account", "dee@zup.test", "dee-pass", "27831239999", "--name", "Dee",
-                "--credits", "3"});
+    zupd.admin({"create-account", "dee@zup.test", "27831239999", "--name", "Dee", "--credits", "3"},
+               "dee-pass\n");
     std::string skey = zupd.login("dee@zup.test", "dee-pass");
     ASSERT_FALSE(skey.empty());
     Reply poll = zupd.get("/app/poll.asp?cn=dee%40zup.test&skey=" + skey);
     EXPECT_STREQ(poll.find("Account").attribute("credits").value(), "3");
     EXPECT_STREQ(poll.find("Account").attribute("givenName").value(), "Dee");
     EXPECT_EQ(runProgram({ZUPD_PATH, "admin", "--data", zupd.dataDir(), "create-account",
-                          "dee@zup.test", "other", "27831238888"})
+                          "dee@zup.test", "27831238888"},
+                         "other\n")
                   .exitCode,
               2)
         << "the login name is taken";
+    EXPECT_EQ(runProgram({ZUPD_PATH, "admin", "--data", zupd.dataDir(), "create-account",
+                          "eve@zup.test", "eve-pass", "27831237777"})
+                  .exitCode,
+              2)
+        << "a password on the command line is refused";
+    EXPECT_TRUE(zupd.login("eve@zup.test", "eve-pass").empty());
 }
 
 } // namespace

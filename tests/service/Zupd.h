@@ -28,13 +28,16 @@ public:
     Zupd(const Zupd&) = delete;
     Zupd& operator=(const Zupd&) = delete;
 
-    // Stops the service as a crash or a shutdown would; startAgain serves the same data on the
-    // same ports.
+    // Kills zupd at once (SIGKILL); start serves the same data again on new ports.
+    void crash();
+    void start();
+    // Stops the service as a shutdown would; startAgain serves the same data on the same ports.
     void stop();
     void startAgain();
 
-    // Runs `zupd admin` on the same data; returns its standard output, fails the test on error.
-    std::string admin(const std::vector<std::string>& args);
+    // Runs `zupd admin` on the same data with input on its standard input; returns its standard
+    // output, fails the test on error.
+    std::string admin(const std::vector<std::string>& args, const std::string& input = "");
 
     Reply post(const std::string& path, const std::string& body, bool secure = false);
     Reply get(const std::string& path, bool secure = false);
@@ -46,6 +49,7 @@ public:
     int httpsPort() const { return httpsPort_; }
     const std::string& caFile() const { return caFile_; }
     const std::string& dataDir() const { return dataDir_; }
+    int pid() const { return pid_; }
 
 private:
     void seedDemo();
@@ -62,12 +66,13 @@ private:
     std::string caFile_;
 };
 
-// Runs a program with arguments and returns its exit code and standard output.
+// Runs a program with arguments and input on its standard input; returns its exit code and
+// standard output.
 struct RunResult {
     int exitCode = -1;
     std::string output;
 };
-RunResult runProgram(const std::vector<std::string>& args);
+RunResult runProgram(const std::vector<std::string>& args, const std::string& input = "");
 
 std::string formEncode(const std::string& text);
 

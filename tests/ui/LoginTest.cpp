@@ -84,7 +84,7 @@ TEST_F(LoginTest, AnEmptyPasswordAsksForItAndSendsNothing) {
 TEST_F(LoginTest, FormCharactersInThePasswordAndTheAddressArriveIntact) {
     const std::string cn = "a+b@zup.test";
     const std::string password = "p&ss=w rd%";
-    zupd->admin({"create-account", cn, password, "27821119999"});
+    zupd->admin({"create-account", cn, "27821119999"}, password + "\n");
     ASSERT_TRUE(logInAs(cn, password));
     EXPECT_TRUE(main().session().profile.cn == cn);
 
@@ -119,7 +119,8 @@ TEST_F(LoginTest, MailMyPasswordSendsEvenAnEmptyAddress) {
     EXPECT_EQ(loginButton()->caption(), "zup in");
 }
 
-TEST_F(LoginTest, RegisterNewShowsRegistration) {
+// Showing registration needs no service.
+TEST_F(AppFixture, RegisterNewShowsRegistration) {
     static_cast<SkinButton*>(loginPanel().control(LoginPanel::registerId))->click();
     pump();
     EXPECT_EQ(shownPanel(), 170);
