@@ -3,6 +3,8 @@
 #include "core/AnswerHost.h"
 #include "core/SessionRecord.h"
 #include "core/XmlNode.h"
+#include "idle/IdleMonitor.h"
+#include "idle/IdleOwner.h"
 #include "messaging/MessageSender.h"
 #include "messaging/MessageWindows.h"
 #include "messaging/MessagingOwner.h"
@@ -26,7 +28,7 @@ class TextWindow;
 
 // The hub of the program: the session state, the status display, the panels and the
 // messages that panels, controls and request workers send it.
-class MainWindow : public Frame, public LoginOwner, public MessagingOwner {
+class MainWindow : public Frame, public LoginOwner, public MessagingOwner, public IdleOwner {
     Q_OBJECT
 public:
     // The roles of the six request workers.
@@ -72,6 +74,7 @@ public:
     std::vector<TextWindow*> openBroadcasts() const;
     // The idle-hook library's version text, sent with the login and the poll.
     const String& idleLibraryVersion() const { return requestContext_.idleLibraryVersion; }
+    IdleMonitor& idleMonitor() { return idleMonitor_; }
     // Worker 1..6 by role.
     RequestWorker& worker(int role) { return *workers_.at(role - 1); }
     // The profile as last received from the service; setup edits a copy.
@@ -101,7 +104,8 @@ public:
     // The send is over, answered or not: the compose panels' buttons become usable again.
     void sendFinished() override;
     // Going away: the session key goes; with the notice the session ends with the service.
-    void startAway(bool withNotice);
+    void startAway(bool withNotice) override;
+    void idleLibraryChanged() override;
     // The new-message sound, when the account has it on; returns once it has been played.
     void playNewMessageSound() override;
     // Arms the subscription countdown (an answer's account left subExpiry at 1 or more).
@@ -115,7 +119,7 @@ public:
 
     // What the common answer processing changes.
     void setPollInterval(int seconds) override;
-    void setFollowThresholdSeconds(int seconds) override { followThresholdSeconds_ = seconds; }
+    void setFollowThresholdSeconds(int seconds) override;
     void startSubscriptionCountdown() override { armSubscriptionTimer(); }
     void setColourScheme(int scheme) override;
     void requestLogin() override;
@@ -176,4 +180,5 @@ private:
     std::unique_ptr<MessageWindows> messageWindows_;
     RecipientList recipients_;
     std::unique_ptr<MessageSender> sender_;
+    IdleMonitor idleMonitor_;
 };

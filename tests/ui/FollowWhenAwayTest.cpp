@@ -1,0 +1,139 @@
+#include "IdleStandIn.h"
+#include "ServiceFixture.h"
+#include "messaging/MessageViewer.h"
+#include "window/WindowApplication.h"
+
+#include <algorithm>
+
+namespace {
+
+// Ann logged in through the login panel against zupd, with a stand-in idle-hook library whose
+// idle time the test sets; Ben is played by the test over HTTP.
+class FollowWhenAwayTest : public ServiceFixture {
+protected:
+    void beforeStart() override {
+        platform.clock = &clock;
+        platform.idleLibraryPath = library;
+    }
+    void TearDown() override {
+        for (MessageViewer* viewer : openViewers())
+            viewer->close();
+        pump();
+        ServiceFixture::TearDown();
+    }
+
+    // Ann's follow-when-away time as setup saves it, sent back as `it` with her next login.
+    void setFollowSeconds(int seconds) {
+        const std::string skey = zupd->login(demo::ann, demo::annPassword);
+        const Reply saved = zupd->post("/app/profile.asp", "action=save&cn=" +
+                                                               formEncode(demo::ann) + "&skey=" +
+                                                               skey + "&followTime=" +
+                                                               std::to_string(seconds));
+        ASSERT_EQ(saved.rc(), "0") << saved.body;
+    }
+    void setIdle(std::uint32_t ms) { ::setIdle(library, clock, ms); }
+    std::string caption() { return main().windowTitle().toStdString(); }
+    int count(const std::string& page, const std::string& part) {
+        const std::vector<std::string> seen = requests(page);
+        return static_cast<int>(std::count_if(seen.begin(), seen.end(), [&](const std::string& r) {
+            return r.find(part) != std::string::npos;
+        }));
+    }
+    void benSends(const std::string& text) {
+        const std::string skey = zupd->login(demo::ben, demo::benPassword);
+        const Reply sent = zupd->post("/app/dsms.asp", "cn=" + formEncode(demo::ben) + "&skey=" +
+                                                           skey + "&msg=" + formEncode(text) +
+                                                           "&sci=3&toNRs=" + demo::annNumber);
+        ASSERT_EQ(sent.rc(), "0") << sent.body;
+    }
+    static std::vector<MessageViewer*> openViewers() {
+        std::vector<MessageViewer*> open;
+        for (Window* dialog : WindowApplication::instance()->dialogs()) {
+            auto* viewer = qobject_cast<MessageViewer*>(dialog);
+            if (viewer && viewer->isVisible() && viewer->message())
+                open.push_back(viewer);
+        }
+        return open;
+    }
+    bool awayAfterCheck() {
+        main().fireTimer(TIMER_IDLE_CHECK);
+        return main().sessionState() == -1;
+    }
+
+    StandInClock clock;
+    const std::string library = idleStandIn("full");
+};
+
+TEST_F(FollowWhenAwayTest, TheAccountsAwayTimeSetsTheThresholdOfTheAwayCheck) {
+    struct Case {
+        int it;
+        int threshold; // 5 and 4000 leave the one before
+        bool following;
+    };
+    const Case cases[] = {{6, 6, true}, {5, 6, true}, {4000, 6, true}, {0, -300, false}};
+    bool first = true;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.it);
+        setFollowSeconds(c.it);
+        const int logins = count("session.asp", "passwd=");
+        if (first) {
+            ASSERT_TRUE(logInAs(demo::ann, demo::annPassword));
+            first = false;
+        } else {
+            // Input again: the fresh login brings the new away time.
+            setIdle(0);
+            main().fireTimer(TIMER_IDLE_CHECK);
+            EXPECT_EQ(caption(), (main().followThresholdSeconds() > 0 ? "< " : "> ") +
+                                     std::string("hello"));
+            ASSERT_TRUE(waitFor([&] { return main().sessionState() == 1; }));
+            ASSERT_TRUE(waitForIdle());
+        }
+        EXPECT_EQ(count("session.asp", "passwd="), logins + 1);
+        EXPECT_EQ(main().followThresholdSeconds(), c.threshold);
+
+        const std::uint32_t thresholdMs = std::abs(c.threshold) * 1000u;
+        setIdle(thresholdMs);
+        EXPECT_FALSE(awayAfterCheck());
+        const int logouts = count("session.asp", "&logout");
+        setIdle(thresholdMs + 1000);
+        EXPECT_TRUE(awayAfterCheck());
+        EXPECT_TRUE(main().session().skey.isEmpty());
+        EXPECT_EQ(caption().find("following") != std::string::npos, c.following) << caption();
+        ASSERT_TRUE(settled({&loginPanel().worker()}));
+        EXPECT_EQ(count("session.asp", "&logout"), logouts + 1);
+    }
+}
+
+TEST_F(FollowWhenAwayTest, AwayMessagesAreForwardedAndInputBringsAnnBack) {
+    setFollowSeconds(30);
+    ASSERT_TRUE(logInAs(demo::ann, demo::annPassword));
+    EXPECT_EQ(main().followThresholdSeconds(), 30);
+    EXPECT_GT(count("session.asp", "d1v=3.7.0.1"), 0);
+    EXPECT_GT(count("poll.asp", "d1v=3.7.0.1"), 0);
+
+    // Nothing touched for 31 s: the away check itself goes away within its period.
+    setIdle(31000);
+    ASSERT_TRUE(waitFor([&] { return main().sessionState() == -1; }));
+    EXPECT_EQ(caption(), "< following");
+    ASSERT_TRUE(settled({&loginPanel().worker()}));
+
+    benSends("while you were out");
+    const std::string forwarded = zupd->admin({"forwarded", demo::ann});
+    EXPECT_NE(forwarded.find("while you were out"), std::string::npos) << forwarded;
+
+    setIdle(0);
+    ASSERT_TRUE(waitFor([&] { return main().sessionState() == 1; }));
+    ASSERT_TRUE(waitForIdle());
+    benSends("welcome back");
+    main().poll(false, false);
+    ASSERT_TRUE(waitFor([&] {
+        for (MessageViewer* viewer : openViewers()) {
+            if (viewer->text().str().find("welcome back") != std::string::npos)
+                return true;
+        }
+        return false;
+    }));
+    EXPECT_EQ(zupd->admin({"forwarded", demo::ann}).find("welcome back"), std::string::npos);
+}
+
+} // namespace
