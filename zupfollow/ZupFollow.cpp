@@ -64,8 +64,8 @@ ZUPFOLLOW_EXPORT std::uint32_t IdleUIGetLastInputTime() {
     // A moment without an answer keeps the last input known, so the idle time only grows.
     if (source) {
         if (const std::optional<std::uint64_t> idle = source->idleMilliseconds())
-            lastInputTick = tickCount() - static_cast<std::uint32_t>(
-                                              std::min<std::uint64_t>(*idle, UINT32_MAX));
+            lastInputTick = tickCount() -
+                            static_cast<std::uint32_t>(std::min<std::uint64_t>(*idle, UINT32_MAX));
     }
     return lastInputTick;
 }

@@ -14,8 +14,7 @@ IdleMonitor::IdleMonitor(IdleOwner& owner, const Clock& clock, std::string libra
     }
 }
 
-template <typename Result>
-Result IdleMonitor::call(const char* exportName, Result fallback) const {
+template <typename Result> Result IdleMonitor::call(const char* exportName, Result fallback) const {
     auto* function = reinterpret_cast<Result (*)()>(hooks_.symbol(exportName));
     return function ? function() : fallback;
 }
@@ -48,8 +47,10 @@ bool IdleMonitor::removeIdleHooks() {
 std::uint32_t IdleMonitor::idleMilliseconds() const {
     if (!hooks_.symbol("IdleUIGetLastInputTime"))
         return kIdleWithoutLibraryMs;
-    // Unsigned: right across the wrap of the 32-bit tick count.
-    return clock_.tickCount() - call<std::uint32_t>("IdleUIGetLastInputTime", 0);
+    // The last input first: a tick read before it could be older and the difference wrap to
+    // days. Unsigned, so it is right across the wrap of the 32-bit tick count.
+    const std::uint32_t lastInput = call<std::uint32_t>("IdleUIGetLastInputTime", 0);
+    return clock_.tickCount() - lastInput;
 }
 
 unsigned IdleMonitor::hookInstallCount() const {

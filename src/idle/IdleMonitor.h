@@ -43,8 +43,7 @@ public:
     bool goAwayWhenIdle();
 
 private:
-    template <typename Result>
-    Result call(const char* exportName, Result fallback) const;
+    template <typename Result> Result call(const char* exportName, Result fallback) const;
 
     IdleOwner& owner_;
     const Clock& clock_;

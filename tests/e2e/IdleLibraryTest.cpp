@@ -38,12 +38,12 @@ public:
     int minorVersion() { return call<int>("MinorVersion"); }
     // As the program reckons it: its own tick count minus the last input's.
     std::uint32_t idleMilliseconds() {
-        return systemClock().tickCount() - call<std::uint32_t>("IdleUIGetLastInputTime");
+        const std::uint32_t lastInput = call<std::uint32_t>("IdleUIGetLastInputTime");
+        return systemClock().tickCount() - lastInput;
     }
 
 private:
-    template <typename Result>
-    Result call(const char* name) {
+    template <typename Result> Result call(const char* name) {
         auto* function = reinterpret_cast<Result (*)()>(dlsym(handle_, name));
         EXPECT_NE(function, nullptr) << name;
         return function ? function() : Result{};
@@ -179,8 +179,9 @@ private:
     void serve() {
         while (!stop_ && connection_ && dbus_connection_read_write(connection_, 50)) {
             while (DBusMessage* message = dbus_connection_pop_message(connection_)) {
-                if (served_ && dbus_message_is_method_call(message, served_->interface.c_str(),
-                                                           served_->method.c_str()) &&
+                if (served_ &&
+                    dbus_message_is_method_call(message, served_->interface.c_str(),
+                                                served_->method.c_str()) &&
                     served_->path == dbus_message_get_path(message))
                     answer(message);
                 dbus_message_unref(message);
@@ -211,10 +212,10 @@ std::string startSessionBus(std::unique_ptr<Child>& daemon) {
     int fds[2];
     if (pipe(fds) != 0)
         return std::string();
-    daemon = std::make_unique<Child>(
-        std::vector<std::string>{"/usr/bin/dbus-daemon", "--session", "--nofork",
-                                 "--nopidfile", "--print-address=1"},
-        std::vector<std::string>{}, fds[1]);
+    daemon = std::make_unique<Child>(std::vector<std::string>{"/usr/bin/dbus-daemon", "--session",
+                                                              "--nofork", "--nopidfile",
+                                                              "--print-address=1"},
+                                     std::vector<std::string>{}, fds[1]);
     close(fds[1]);
     std::string address;
     char c;

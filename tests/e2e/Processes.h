@@ -74,4 +74,3 @@ inline bool waitFor(const std::function<bool()>& condition, std::chrono::seconds
     }
     return false;
 }
-

@@ -1,6 +1,7 @@
 #include "IdleStandIn.h"
 #include "ServiceFixture.h"
 #include "messaging/MessageViewer.h"
+#include "session/LoginPanel.h"
 #include "window/WindowApplication.h"
 
 #include <algorithm>
@@ -15,6 +16,11 @@ protected:
         platform.clock = &clock;
         platform.idleLibraryPath = library;
     }
+    void SetUp() override {
+        ServiceFixture::SetUp();
+        // Someone at the keyboard when the program starts.
+        setIdle(0);
+    }
     void TearDown() override {
         for (MessageViewer* viewer : openViewers())
             viewer->close();
@@ -25,11 +31,13 @@ protected:
     // Ann's follow-when-away time as setup saves it, sent back as `it` with her next login.
     void setFollowSeconds(int seconds) {
         const std::string skey = zupd->login(demo::ann, demo::annPassword);
-        const Reply saved = zupd->post("/app/profile.asp", "action=save&cn=" +
-                                                               formEncode(demo::ann) + "&skey=" +
-                                                               skey + "&followTime=" +
-                                                               std::to_string(seconds));
+        const Reply saved = zupd->post("/app/profile.asp",
+                                       "action=save&cn=" + formEncode(demo::ann) + "&skey=" + skey +
+                                           "&followTime=" + std::to_string(seconds));
         ASSERT_EQ(saved.rc(), "0") << saved.body;
+        // An open session of Ann's own would count her as online.
+        zupd->post("/app/session.asp", "cn=" + formEncode(demo::ann) + "&skey=" + skey + "&logout",
+                   true);
     }
     void setIdle(std::uint32_t ms) { ::setIdle(library, clock, ms); }
     std::string caption() { return main().windowTitle().toStdString(); }
@@ -41,9 +49,9 @@ protected:
     }
     void benSends(const std::string& text) {
         const std::string skey = zupd->login(demo::ben, demo::benPassword);
-        const Reply sent = zupd->post("/app/dsms.asp", "cn=" + formEncode(demo::ben) + "&skey=" +
-                                                           skey + "&msg=" + formEncode(text) +
-                                                           "&sci=3&toNRs=" + demo::annNumber);
+        const Reply sent =
+            zupd->post("/app/dsms.asp", "cn=" + formEncode(demo::ben) + "&skey=" + skey + "&msg=" +
+                                            formEncode(text) + "&sci=3&toNRs=" + demo::annNumber);
         ASSERT_EQ(sent.rc(), "0") << sent.body;
     }
     static std::vector<MessageViewer*> openViewers() {
@@ -83,8 +91,8 @@ TEST_F(FollowWhenAwayTest, TheAccountsAwayTimeSetsTheThresholdOfTheAwayCheck) {
             // Input again: the fresh login brings the new away time.
             setIdle(0);
             main().fireTimer(TIMER_IDLE_CHECK);
-            EXPECT_EQ(caption(), (main().followThresholdSeconds() > 0 ? "< " : "> ") +
-                                     std::string("hello"));
+            EXPECT_EQ(caption(),
+                      (main().followThresholdSeconds() > 0 ? "< " : "> ") + std::string("hello"));
             ASSERT_TRUE(waitFor([&] { return main().sessionState() == 1; }));
             ASSERT_TRUE(waitForIdle());
         }
@@ -116,6 +124,10 @@ TEST_F(FollowWhenAwayTest, AwayMessagesAreForwardedAndInputBringsAnnBack) {
     ASSERT_TRUE(waitFor([&] { return main().sessionState() == -1; }));
     EXPECT_EQ(caption(), "< following");
     ASSERT_TRUE(settled({&loginPanel().worker()}));
+    // Still nobody there: still away.
+    setIdle(45000);
+    main().fireTimer(TIMER_IDLE_CHECK);
+    EXPECT_EQ(main().sessionState(), -1);
 
     benSends("while you were out");
     const std::string forwarded = zupd->admin({"forwarded", demo::ann});

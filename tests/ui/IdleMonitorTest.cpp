@@ -1,6 +1,6 @@
+#include "idle/IdleMonitor.h"
 #include "AppFixture.h"
 #include "IdleStandIn.h"
-#include "idle/IdleMonitor.h"
 #include "session/LoginPanel.h"
 
 namespace {
@@ -14,6 +14,7 @@ protected:
         platform.clock = &clock;
         platform.idleLibraryPath = library;
         startApplication();
+        setIdle(0);
     }
     IdleMonitor& idle() { return main().idleMonitor(); }
     std::string caption() { return main().windowTitle().toStdString(); }
@@ -119,10 +120,8 @@ TEST_F(IdleMonitorTest, IdlePastTheThresholdGoesAwayUnlessAPaymentIsOpen) {
         bool following;
     };
     const Case cases[] = {
-        {6, "", 6000, false, false, false},
-        {6, "", 6001, false, true, true},
-        {30, "30s", 31000, true, false, false},
-        {-300, "never", 300000, false, false, false},
+        {6, "", 6000, false, false, false},          {6, "", 6001, false, true, true},
+        {30, "30s", 31000, true, false, false},      {-300, "never", 300000, false, false, false},
         {-300, "never", 301000, false, true, false},
     };
     for (const Case& c : cases) {
@@ -144,30 +143,6 @@ TEST_F(IdleMonitorTest, IdlePastTheThresholdGoesAwayUnlessAPaymentIsOpen) {
         main().statusText().setHeld(false);
         main().setPaymentOpen(false);
     }
-}
-
-TEST_F(IdleMonitorTest, BackUnderTheThresholdLogsInAgainWithHello) {
-    start("full");
-    logIn();
-    main().setFollowThresholdSeconds(30);
-    main().session().profile.followTime.set("30s");
-    network.force(true);
-    setIdle(31000);
-    main().fireTimer(TIMER_IDLE_CHECK);
-    ASSERT_EQ(main().sessionState(), -1);
-    ASSERT_TRUE(settled({&main().loginPanel()->worker()}));
-    EXPECT_EQ(caption(), "< following");
-
-    // Still idle: still away.
-    setIdle(45000);
-    main().fireTimer(TIMER_IDLE_CHECK);
-    EXPECT_EQ(caption(), "< following");
-
-    setIdle(200);
-    main().fireTimer(TIMER_IDLE_CHECK);
-    EXPECT_EQ(caption(), "< hello");
-    EXPECT_FALSE(main().statusText().held());
-    ASSERT_TRUE(settled({&main().loginPanel()->worker()}));
 }
 
 } // namespace
