@@ -85,13 +85,6 @@ private:
     }();
 };
 
-void runXdotool(const std::string& display, const std::vector<std::string>& args) {
-    std::vector<std::string> command{"/usr/bin/xdotool"};
-    command.insert(command.end(), args.begin(), args.end());
-    Child tool(command, {"DISPLAY=" + display});
-    ASSERT_TRUE(waitFor([&] { return !tool.running(); }, std::chrono::seconds(10)));
-}
-
 TEST(IdleLibrary, IdleGrowsWithoutInputAndDropsAfterAKeyOrAPointerMove) {
     SessionEnvironment environment;
     std::unique_ptr<Child> xvfb;
@@ -111,11 +104,11 @@ TEST(IdleLibrary, IdleGrowsWithoutInputAndDropsAfterAKeyOrAPointerMove) {
     ASSERT_TRUE(waitFor([&] { return idleAtLeast(1500); }, std::chrono::seconds(10)));
     // Never more than the X server itself has been up.
     EXPECT_LT(library.idleMilliseconds(), 60000u);
-    runXdotool(display, {"key", "shift"});
+    ASSERT_TRUE(runXdotool(display, {"key", "shift"}));
     EXPECT_TRUE(waitFor([&] { return idleUnder(1000); }, std::chrono::seconds(5)));
 
     ASSERT_TRUE(waitFor([&] { return idleAtLeast(1500); }, std::chrono::seconds(10)));
-    runXdotool(display, {"mousemove", "200", "150"});
+    ASSERT_TRUE(runXdotool(display, {"mousemove", "200", "150"}));
     EXPECT_TRUE(waitFor([&] { return idleUnder(1000); }, std::chrono::seconds(5)));
 
     EXPECT_EQ(library.installHooks(), 1);

@@ -42,6 +42,13 @@ public:
         }
     }
     bool running() const { return pid_ > 0 && waitpid(pid_, nullptr, WNOHANG) == 0; }
+    // Waits for the end; the exit code, -1 when it did not start or did not exit normally.
+    int wait() {
+        int status = 0;
+        const bool exited = pid_ > 0 && waitpid(pid_, &status, 0) == pid_ && WIFEXITED(status);
+        pid_ = -1;
+        return exited ? WEXITSTATUS(status) : -1;
+    }
 
 private:
     pid_t pid_ = -1;
@@ -73,4 +80,13 @@ inline bool waitFor(const std::function<bool()>& condition, std::chrono::seconds
         std::this_thread::sleep_for(std::chrono::milliseconds(100));
     }
     return false;
+}
+
+// Runs xdotool on that display (input as a person gives it, or a window search); true when it
+// found or did what it was asked.
+inline bool runXdotool(const std::string& display, const std::vector<std::string>& args) {
+    std::vector<std::string> command{"/usr/bin/xdotool"};
+    command.insert(command.end(), args.begin(), args.end());
+    Child tool(command, {"DISPLAY=" + display});
+    return tool.wait() == 0;
 }

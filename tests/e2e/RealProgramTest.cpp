@@ -41,6 +41,65 @@ TEST(RealProgram, LogsInWithTheStoredKeyAndPollsTheService) {
     EXPECT_NE(logins.find("akey="), std::string::npos) << logins;
 }
 
+namespace {
+
+int countLines(const std::string& log, const std::string& part) {
+    int count = 0;
+    for (std::size_t at = log.find(part); at != std::string::npos; at = log.find(part, at + 1))
+        ++count;
+    return count;
+}
+
+} // namespace
+
+TEST(RealProgram, LeftAloneItGoesAwayAndInputBringsItBack) {
+    TemporaryHome home;
+    Zupd zupd;
+    // Ann follows after 6 s without input and logs in by herself.
+    const std::string skey = zupd.login(demo::ann, demo::annPassword);
+    Reply saved = zupd.post("/app/profile.asp", "action=save&cn=" + formEncode(demo::ann) +
+                                                    "&skey=" + skey + "&akey=new&followTime=6");
+    const std::string akey = saved.find("session").attribute("akey").value();
+    ASSERT_FALSE(akey.empty());
+    zupd.post("/app/session.asp", "cn=" + formEncode(demo::ann) + "&skey=" + skey + "&logout",
+              true);
+    {
+        SettingsStore settings;
+        settings.setLastUser(String(demo::ann));
+        settings.setAutoLoginKey(String(akey));
+    }
+
+    std::unique_ptr<Child> xvfb;
+    const std::string display = startXvfb(xvfb);
+    ASSERT_FALSE(display.empty()) << "Xvfb did not start";
+    // The idle-hook library beside the program asks this X server.
+    Child pelmix({PELMIX_PATH, "--home-host=127.0.0.1",
+                  "--http-port=" + std::to_string(zupd.httpPort()),
+                  "--https-port=" + std::to_string(zupd.httpsPort()), "--ca-file=" + zupd.caFile()},
+                 {"DISPLAY=" + display, "QT_QPA_PLATFORM=xcb"});
+
+    auto sessionLog = [&] { return zupd.admin({"requests", "session.asp"}); };
+    const int logoutsBefore = countLines(sessionLog(), "logout");
+    ASSERT_TRUE(
+        waitFor([&] { return countLines(sessionLog(), "akey=") == 1; }, std::chrono::seconds(30)))
+        << sessionLog();
+    EXPECT_NE(sessionLog().find("d1v=1.1.0.1"), std::string::npos) << sessionLog();
+    ASSERT_TRUE(waitFor([&] { return countLines(sessionLog(), "logout") == logoutsBefore + 1; },
+                        std::chrono::seconds(30)))
+        << sessionLog();
+    EXPECT_TRUE(waitFor(
+        [&] {
+            return runXdotool(display, {"search", "--name", "^< following$"});
+        },
+        std::chrono::seconds(10)));
+
+    ASSERT_TRUE(runXdotool(display, {"mousemove", "300", "200"}));
+    EXPECT_TRUE(
+        waitFor([&] { return countLines(sessionLog(), "akey=") == 2; }, std::chrono::seconds(15)))
+        << sessionLog();
+    EXPECT_TRUE(pelmix.running());
+}
+
 int main(int argc, char** argv) {
     QCoreApplication application(argc, argv);
     testing::InitGoogleTest(&argc, argv);
