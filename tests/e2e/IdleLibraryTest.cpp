@@ -2,6 +2,7 @@
 // session bus of the test's own.
 #include "Processes.h"
 #include "platform/Clock.h"
+#include "support/Wait.h"
 
 #include <dbus/dbus.h>
 
@@ -101,15 +102,15 @@ TEST(IdleLibrary, IdleGrowsWithoutInputAndDropsAfterAKeyOrAPointerMove) {
 
     auto idleAtLeast = [&](std::uint32_t ms) { return library.idleMilliseconds() >= ms; };
     auto idleUnder = [&](std::uint32_t ms) { return library.idleMilliseconds() < ms; };
-    ASSERT_TRUE(waitFor([&] { return idleAtLeast(1500); }, std::chrono::seconds(10)));
+    ASSERT_TRUE(waitUntil([&] { return idleAtLeast(1500); }, "1.5 s of idle time"));
     // Never more than the X server itself has been up.
     EXPECT_LT(library.idleMilliseconds(), 60000u);
     ASSERT_TRUE(runXdotool(display, {"key", "shift"}));
-    EXPECT_TRUE(waitFor([&] { return idleUnder(1000); }, std::chrono::seconds(5)));
+    EXPECT_TRUE(waitUntil([&] { return idleUnder(1000); }, "the idle time to drop after input"));
 
-    ASSERT_TRUE(waitFor([&] { return idleAtLeast(1500); }, std::chrono::seconds(10)));
+    ASSERT_TRUE(waitUntil([&] { return idleAtLeast(1500); }, "1.5 s of idle time"));
     ASSERT_TRUE(runXdotool(display, {"mousemove", "200", "150"}));
-    EXPECT_TRUE(waitFor([&] { return idleUnder(1000); }, std::chrono::seconds(5)));
+    EXPECT_TRUE(waitUntil([&] { return idleUnder(1000); }, "the idle time to drop after input"));
 
     EXPECT_EQ(library.installHooks(), 1);
     EXPECT_EQ(library.installCount(), 2u);

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "support/Wait.h"
+
 #include <chrono>
 #include <csignal>
 #include <fcntl.h>
@@ -7,6 +9,7 @@
 #include <memory>
 #include <spawn.h>
 #include <string>
+#include <string_view>
 #include <sys/wait.h>
 #include <thread>
 #include <unistd.h>
@@ -72,14 +75,12 @@ inline std::string startXvfb(std::unique_ptr<Child>& xvfb) {
     return display.empty() ? display : ":" + display;
 }
 
-inline bool waitFor(const std::function<bool()>& condition, std::chrono::seconds limit) {
-    const auto end = std::chrono::steady_clock::now() + limit;
-    while (std::chrono::steady_clock::now() < end) {
-        if (condition())
-            return true;
-        std::this_thread::sleep_for(std::chrono::milliseconds(100));
-    }
-    return false;
+// Waits for the condition as support's waitUntil does, checking seldom: each check here starts
+// a process (zupd admin, xdotool) or asks another one.
+inline bool waitSeldom(const std::function<bool()>& condition, std::string_view what,
+                       std::chrono::milliseconds limit = waitLimit) {
+    return waitUntil(condition, what, limit,
+                     [] { std::this_thread::sleep_for(std::chrono::milliseconds(100)); });
 }
 
 // Runs xdotool on that display (input as a person gives it, or a window search); true when it

@@ -1,12 +1,14 @@
 #include "../service/Zupd.h"
 #include "../ui/TemporaryHome.h"
-#include "Processes.h"
 
+#include "Processes.h"
 #include "session/SettingsStore.h"
+#include "support/Wait.h"
 
 #include <QCoreApplication>
 
 #include <gtest/gtest.h>
+
 
 TEST(RealProgram, LogsInWithTheStoredKeyAndPollsTheService) {
     TemporaryHome home;
@@ -35,7 +37,7 @@ TEST(RealProgram, LogsInWithTheStoredKeyAndPollsTheService) {
         const std::string log = zupd.admin({"requests", "poll.asp"});
         return log.find("cn=ann@zup.test") != std::string::npos;
     };
-    ASSERT_TRUE(waitFor(polledWithSession, std::chrono::seconds(30)));
+    ASSERT_TRUE(waitSeldom(polledWithSession, "a poll with Ann's session"));
     EXPECT_TRUE(pelmix.running());
     const std::string logins = zupd.admin({"requests", "session.asp"});
     EXPECT_NE(logins.find("akey="), std::string::npos) << logins;
@@ -80,23 +82,20 @@ TEST(RealProgram, LeftAloneItGoesAwayAndInputBringsItBack) {
 
     auto sessionLog = [&] { return zupd.admin({"requests", "session.asp"}); };
     const int logoutsBefore = countLines(sessionLog(), "logout");
-    ASSERT_TRUE(
-        waitFor([&] { return countLines(sessionLog(), "akey=") == 1; }, std::chrono::seconds(30)))
-        << sessionLog();
+    ASSERT_TRUE(waitSeldom([&] { return countLines(sessionLog(), "akey=") == 1; },
+                           "Ann's login with her key"));
     EXPECT_NE(sessionLog().find("d1v=1.1.0.1"), std::string::npos) << sessionLog();
-    ASSERT_TRUE(waitFor([&] { return countLines(sessionLog(), "logout") == logoutsBefore + 1; },
-                        std::chrono::seconds(30)))
-        << sessionLog();
-    EXPECT_TRUE(waitFor(
+    ASSERT_TRUE(waitSeldom([&] { return countLines(sessionLog(), "logout") == logoutsBefore + 1; },
+                           "the logout of going away"));
+    EXPECT_TRUE(waitSeldom(
         [&] {
             return runXdotool(display, {"search", "--name", "^< following$"});
         },
-        std::chrono::seconds(10)));
+        "the caption \"< following\""));
 
     ASSERT_TRUE(runXdotool(display, {"mousemove", "300", "200"}));
-    EXPECT_TRUE(
-        waitFor([&] { return countLines(sessionLog(), "akey=") == 2; }, std::chrono::seconds(15)))
-        << sessionLog();
+    EXPECT_TRUE(waitSeldom([&] { return countLines(sessionLog(), "akey=") == 2; },
+                           "a fresh login after the pointer moved"));
     EXPECT_TRUE(pelmix.running());
 }
 

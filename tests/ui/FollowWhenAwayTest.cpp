@@ -2,7 +2,6 @@
 #include "ServiceFixture.h"
 #include "messaging/MessageViewer.h"
 #include "session/LoginPanel.h"
-#include "window/WindowApplication.h"
 
 #include <algorithm>
 
@@ -21,13 +20,6 @@ protected:
         // Someone at the keyboard when the program starts.
         setIdle(0);
     }
-    void TearDown() override {
-        for (MessageViewer* viewer : openViewers())
-            viewer->close();
-        pump();
-        ServiceFixture::TearDown();
-    }
-
     // Ann's follow-when-away time as setup saves it, sent back as `it` with her next login.
     void setFollowSeconds(int seconds) {
         const std::string skey = zupd->login(demo::ann, demo::annPassword);
@@ -53,15 +45,6 @@ protected:
             zupd->post("/app/dsms.asp", "cn=" + formEncode(demo::ben) + "&skey=" + skey + "&msg=" +
                                             formEncode(text) + "&sci=3&toNRs=" + demo::annNumber);
         ASSERT_EQ(sent.rc(), "0") << sent.body;
-    }
-    static std::vector<MessageViewer*> openViewers() {
-        std::vector<MessageViewer*> open;
-        for (Window* dialog : WindowApplication::instance()->dialogs()) {
-            auto* viewer = qobject_cast<MessageViewer*>(dialog);
-            if (viewer && viewer->isVisible() && viewer->message())
-                open.push_back(viewer);
-        }
-        return open;
     }
     bool awayAfterCheck() {
         main().fireTimer(TIMER_IDLE_CHECK);
@@ -93,7 +76,7 @@ TEST_F(FollowWhenAwayTest, TheAccountsAwayTimeSetsTheThresholdOfTheAwayCheck) {
             main().fireTimer(TIMER_IDLE_CHECK);
             EXPECT_EQ(caption(),
                       (main().followThresholdSeconds() > 0 ? "< " : "> ") + std::string("hello"));
-            ASSERT_TRUE(waitFor([&] { return main().sessionState() == 1; }));
+            ASSERT_TRUE(waitFor([&] { return main().sessionState() == 1; }, "the fresh login"));
             ASSERT_TRUE(waitForIdle());
         }
         EXPECT_EQ(count("session.asp", "passwd="), logins + 1);
@@ -121,7 +104,7 @@ TEST_F(FollowWhenAwayTest, AwayMessagesAreForwardedAndInputBringsAnnBack) {
 
     // Nothing touched for 31 s: the away check itself goes away within its period.
     setIdle(31000);
-    ASSERT_TRUE(waitFor([&] { return main().sessionState() == -1; }));
+    ASSERT_TRUE(waitFor([&] { return main().sessionState() == -1; }, "going away"));
     EXPECT_EQ(caption(), "< following");
     ASSERT_TRUE(settled({&loginPanel().worker()}));
     // Still nobody there: still away.
@@ -134,17 +117,19 @@ TEST_F(FollowWhenAwayTest, AwayMessagesAreForwardedAndInputBringsAnnBack) {
     EXPECT_NE(forwarded.find("while you were out"), std::string::npos) << forwarded;
 
     setIdle(0);
-    ASSERT_TRUE(waitFor([&] { return main().sessionState() == 1; }));
+    ASSERT_TRUE(waitFor([&] { return main().sessionState() == 1; }, "the fresh login"));
     ASSERT_TRUE(waitForIdle());
     benSends("welcome back");
     main().poll(false, false);
-    ASSERT_TRUE(waitFor([&] {
-        for (MessageViewer* viewer : openViewers()) {
-            if (viewer->text().str().find("welcome back") != std::string::npos)
-                return true;
-        }
-        return false;
-    }));
+    ASSERT_TRUE(waitFor(
+        [&] {
+            for (MessageViewer* viewer : openViewers()) {
+                if (viewer->text().str().find("welcome back") != std::string::npos)
+                    return true;
+            }
+            return false;
+        },
+        "Ben's message in a viewer"));
     EXPECT_EQ(zupd->admin({"forwarded", demo::ann}).find("welcome back"), std::string::npos);
 }
 
