@@ -1,6 +1,7 @@
 #include "app/MainWindow.h"
 
 #include "app/PanelCatalogue.h"
+#include "branding/AboutPanel.h"
 #include "core/AnswerProcessor.h"
 #include "core/FormEncode.h"
 #include "core/ServicePages.h"
@@ -10,6 +11,7 @@
 #include "messaging/MessageWindows.h"
 #include "messaging/MessagingPanels.h"
 #include "net/EndpointSettings.h"
+#include "net/WorkerMessages.h"
 #include "platform/Clock.h"
 #include "session/ErrorPanel.h"
 #include "session/FollowTime.h"
@@ -90,6 +92,8 @@ Panel* MainWindow::makePanel(int templateId, int containerMode, QWidget* parent)
         return errorPanel_ = new ErrorPanel(*this, parent);
     case LoginPanel::templateId:
         return loginPanel_ = new LoginPanel(*this, parent);
+    case AboutPanel::templateId:
+        return new AboutPanel(*this, parent);
     default:
         return new Panel(*this, templateId, containerMode, parent);
     }
@@ -120,6 +124,13 @@ bool MainWindow::setStatusText(const String& text) {
 
 bool MainWindow::setProductNameStatus() {
     return statusText().set(nullptr);
+}
+
+void MainWindow::setProductName(const String& name) {
+    statusText().setProductName(name);
+    tray_.setTip(name);
+    if (tray_.present())
+        tray_.set(tray_.shownResource());
 }
 
 void MainWindow::setStatusImage(int gifId, int trayIconId) {
@@ -344,6 +355,10 @@ std::intptr_t MainWindow::onMessage(unsigned message, std::intptr_t wParam, std:
     case MSG_REQUEST_DONE:
         requestDone(static_cast<int>(wParam), *RequestWorker::fromLParam(lParam));
         return 0;
+    case MSG_DOWNLOAD_DONE:
+        if (wParam == Branding::kImageDownloadType)
+            branding_.imageDownloaded(*RequestWorker::fromLParam(lParam));
+        return 0;
     case MSG_SHOW_FLOATING:
         if (Panel* panel = findFloating(static_cast<int>(wParam & 0xffff)))
             panel->showPanel(true);
@@ -368,9 +383,9 @@ std::intptr_t MainWindow::onMessage(unsigned message, std::intptr_t wParam, std:
             loginPanel_->send(MSG_START_LOGIN, 0, 0);
         return 0;
     case MSG_LOGGED_IN:
-        // Relayed to every panel; the branding fetch follows once branding exists.
         for (Panel* panel : panels())
             panel->send(MSG_LOGGED_IN, 0, 0);
+        branding_.request();
         // The away check stopped at the last logout; a new session has it again.
         if (!timerArmed(TIMER_IDLE_CHECK))
             setTimer(TIMER_IDLE_CHECK, awayCheckMs);
@@ -567,6 +582,9 @@ void MainWindow::requestDone(int kind, RequestWorker& worker) {
         break;
     case kSendKind:
         sender_->answerArrived(*root);
+        break;
+    case kBrandingKind:
+        branding_.answerArrived(*root);
         break;
     default:
         break;

@@ -63,12 +63,6 @@ String IdleMonitor::idleLibraryVersion() const {
     return formatted("%i.%i.0.1", call<int>("MajorVersion", 0), call<int>("MinorVersion", 0));
 }
 
-unsigned IdleMonitor::secondsUntilAway() const {
-    const unsigned threshold = static_cast<unsigned>(std::abs(owner_.followThresholdSeconds()));
-    const unsigned idleSeconds = idleMilliseconds() / 1000;
-    return idleSeconds < threshold ? threshold - idleSeconds : 0;
-}
-
 bool IdleMonitor::idlePastThreshold() const {
     const auto thresholdMs =
         static_cast<std::uint64_t>(std::abs(owner_.followThresholdSeconds())) * 1000u;

@@ -33,8 +33,6 @@ public:
     unsigned hookInstallCount() const;
     // "major.minor.0.1" of the library.
     String idleLibraryVersion() const;
-    // Seconds left before idle time makes the program go away, at least 0.
-    unsigned secondsUntilAway() const;
     // The idle time is past the follow-when-away threshold.
     bool idlePastThreshold() const;
 

@@ -1,7 +1,10 @@
 #include "IdleStandIn.h"
 #include "ServiceFixture.h"
+#include "branding/AboutPanel.h"
 #include "messaging/MessageViewer.h"
 #include "session/LoginPanel.h"
+
+#include <QLabel>
 
 #include <algorithm>
 
@@ -131,6 +134,25 @@ TEST_F(FollowWhenAwayTest, AwayMessagesAreForwardedAndInputBringsAnnBack) {
         },
         "Ben's message in a viewer"));
     EXPECT_EQ(zupd->admin({"forwarded", demo::ann}).find("welcome back"), std::string::npos);
+}
+
+TEST_F(FollowWhenAwayTest, TheAboutPanelCountsDownWhileIdleAndJumpsBackAfterInput) {
+    ASSERT_TRUE(logInAs(demo::ann, demo::annPassword));
+    ASSERT_EQ(main().followThresholdSeconds(), 300); // the demo account's 5min
+    showPanel(AboutPanel::templateId);
+    auto& about = *static_cast<AboutPanel*>(main().findPanel(AboutPanel::templateId));
+    auto diagnostics = [&] {
+        EXPECT_TRUE(about.fireTimer(AboutPanel::diagnosticsTimer));
+        return qobject_cast<QLabel*>(about.control(AboutPanel::diagnosticsId))
+            ->text()
+            .toStdString();
+    };
+    setIdle(10000);
+    EXPECT_EQ(diagnostics(), "2.2.5.1/d1v3.7.0.1/p10/i290/h1");
+    setIdle(11999);
+    EXPECT_EQ(diagnostics(), "2.2.5.1/d1v3.7.0.1/p10/i289/h1");
+    setIdle(0);
+    EXPECT_EQ(diagnostics(), "2.2.5.1/d1v3.7.0.1/p10/i300/h1");
 }
 
 } // namespace

@@ -51,12 +51,6 @@ TEST_F(IdleMonitorTest, IdleTimeCountsFromTheLastInputAcrossTheTickCountsWrap) {
         controlStandIn<std::uint32_t>(library, "StandInSetLastInputTime", c.lastInput);
         EXPECT_EQ(idle().idleMilliseconds(), c.idle) << c.now << " " << c.lastInput;
     }
-    main().setFollowThresholdSeconds(30);
-    clock.tick = 3000;
-    controlStandIn<std::uint32_t>(library, "StandInSetLastInputTime", 0xffffe000u);
-    EXPECT_EQ(idle().secondsUntilAway(), 30u - 11u);
-    setIdle(31000);
-    EXPECT_EQ(idle().secondsUntilAway(), 0u);
 }
 
 TEST_F(IdleMonitorTest, EachMissingExportGivesItsFallback) {
