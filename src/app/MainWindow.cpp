@@ -11,6 +11,8 @@
 #include "messaging/MessageWindows.h"
 #include "messaging/MessagingPanels.h"
 #include "net/EndpointSettings.h"
+#include "net/NetworkState.h"
+#include "net/RequestWorker.h"
 #include "net/WorkerMessages.h"
 #include "platform/Clock.h"
 #include "session/ErrorPanel.h"
@@ -226,12 +228,17 @@ void MainWindow::playNewMessageSound() {
                                          static_cast<std::size_t>(wave.size())));
 }
 
+bool MainWindow::homeHostReachable() const {
+    const String name = RequestWorker::splitHostPort(session_.homeHost, 0).first;
+    return platform().network->connected(name.view());
+}
+
 void MainWindow::awayCheck() {
     if (idleMonitor_.goAwayWhenIdle())
         return;
     if (sessionState_ >= 0 || paymentOpen_ != 0 || idleMonitor_.idlePastThreshold())
         return;
-    if (networkState_ == 1 && platform().network->connected()) {
+    if (networkState_ == 1 && homeHostReachable()) {
         statusText().setHeld(false);
         setStatusText("hello");
         updateStatus(0);
