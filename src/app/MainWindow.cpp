@@ -15,6 +15,7 @@
 #include "net/NetworkState.h"
 #include "net/RequestWorker.h"
 #include "net/WorkerMessages.h"
+#include "platform/Clock.h"
 #include "platform/SystemErrorText.h"
 #include "session/ErrorPanel.h"
 #include "session/FollowTime.h"
@@ -77,7 +78,9 @@ private:
 MainWindow::MainWindow(const Platform& platform)
     : Frame(platform), session_(platform.endpoint->homeHost), tray_(platform.tray),
       requestContext_(*this, *platform.network, *platform.endpoint),
-      transportErrors_(std::make_unique<TransportErrors>(*this)) {
+      transportErrors_(std::make_unique<TransportErrors>(*this)),
+      idleMonitor_(*this, platform.clock ? *platform.clock : systemClock(),
+                   platform.idleLibraryPath) {
     requestContext_.credentialsPrompt = platform.credentialsPrompt;
     requestContext_.errorReporter = transportErrors_.get();
     for (auto& worker : workers_)
@@ -231,6 +234,16 @@ void MainWindow::startAway(bool withNotice) {
     updateStatus(0);
 }
 
+void MainWindow::idleLibraryChanged() {
+    requestContext_.idleLibraryVersion = idleMonitor_.idleLibraryVersion();
+    statusText().setIdlePrefix(idleMonitor_.idleLibraryLoaded(), followThresholdSeconds_);
+}
+
+void MainWindow::setFollowThresholdSeconds(int seconds) {
+    followThresholdSeconds_ = seconds;
+    statusText().setIdlePrefix(idleMonitor_.idleLibraryLoaded(), followThresholdSeconds_);
+}
+
 void MainWindow::playNewMessageSound() {
     if (session_.profile.sound == 0 || !platform().sound)
         return;
@@ -245,10 +258,11 @@ bool MainWindow::homeHostReachable() const {
 }
 
 void MainWindow::awayCheck() {
-    if (sessionState_ == 0 || paymentOpen_ != 0)
+    if (idleMonitor_.goAwayWhenIdle())
         return;
-    // Going away on idle time joins with the idle library, which measures it.
-    if (sessionState_ < 0 && networkState_ == 1 && homeHostReachable()) {
+    if (sessionState_ >= 0 || paymentOpen_ != 0 || idleMonitor_.idlePastThreshold())
+        return;
+    if (networkState_ == 1 && homeHostReachable()) {
         statusText().setHeld(false);
         setStatusText("hello");
         updateStatus(0);
