@@ -7,7 +7,6 @@
 #include <fcntl.h>
 #include <functional>
 #include <netinet/in.h>
-#include <netinet/tcp.h>
 #include <poll.h>
 #include <sys/socket.h>
 #include <thread>
@@ -219,9 +218,6 @@ void serveConnection(int fd, SSL* ssl, ConnectionGuard guard, std::function<bool
     if (!guard.addresses.enter(address))
         return;
     fcntl(fd, F_SETFL, fcntl(fd, F_GETFL) | O_NONBLOCK);
-    // An answer goes out in several writes; none of them waits for the peer's delayed ACK.
-    int on = 1;
-    setsockopt(fd, IPPROTO_TCP, TCP_NODELAY, &on, sizeof on);
     DeadlineStream stream(fd, ssl, guard.limits, std::move(stopping));
     if (!ssl || stream.handshake()) {
         for (int i = 0; i < guard.limits.requestsPerConnection && stream.nextRequest(); ++i) {
