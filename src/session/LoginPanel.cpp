@@ -89,12 +89,15 @@ void LoginPanel::showPanel(bool show) {
         main_.logout();
         main_.session().profile.password.clear();
     }
+    const bool wasShown = isShown();
     Panel::showPanel(show);
+    // A known login name leaves only the password to type.
+    if (!wasShown) {
+        if (QWidget* focus = control(main_.session().profile.cn.isEmpty() ? emailId : passwordId))
+            focus->setFocus();
+    }
     if (!endsSession)
         return;
-    QWidget* focus = control(main_.session().profile.cn.isEmpty() ? emailId : passwordId);
-    if (focus)
-        focus->setFocus();
     // Everything running stops, but for the logout exchange just sent.
     main_.frame().post(MSG_CANCEL_ALL, 0, 0);
 }
