@@ -4,19 +4,32 @@
 #include "TemporaryHome.h"
 #include "app/Application.h"
 #include "app/MainWindow.h"
+#include "messaging/MessageViewer.h"
 #include "net/EndpointSettings.h"
 #include "net/NetworkState.h"
+#include "session/ErrorPanel.h"
 #include "shell/Messages.h"
 #include "shell/Panel.h"
 #include "shell/PanelContainer.h"
+#include "support/LoopbackPort.h"
+#include "window/WindowApplication.h"
 
 #include <gtest/gtest.h>
 
 #include <memory>
+#include <string>
+#include <vector>
 
-// The whole program offscreen: started as at a real start, with recording doubles.
+// The whole program offscreen: started as at a real start, with recording doubles. Until a
+// test points it elsewhere, the service is a loopback port that refuses every connection, so
+// that nothing the test does reaches whatever else listens on this machine.
 class AppFixture : public testing::Test {
 protected:
+    AppFixture() {
+        endpoint.homeHost = "127.0.0.1";
+        endpoint.plainPort = static_cast<unsigned>(refusing.port());
+        endpoint.securePort = static_cast<unsigned>(refusing.port());
+    }
     void SetUp() override { startApplication(); }
     void startApplication() {
         platform.screen = &screen;
@@ -25,6 +38,7 @@ protected:
         platform.sound = &sound;
         platform.endpoint = &endpoint;
         platform.network = &network;
+        platform.saveDialog = &saveDialog;
         platform.slideStepMs = 0;
         platform.helpPlacementDelayMs = 0;
         application = std::make_unique<Application>(platform);
@@ -32,6 +46,9 @@ protected:
         pump();
     }
     void TearDown() override {
+        for (MessageViewer* viewer : openViewers())
+            viewer->close();
+        pump();
         application.reset();
         pump();
     }
@@ -48,6 +65,25 @@ protected:
         }
         return shown;
     }
+    // What the error panel shows, when it is the panel shown; empty otherwise.
+    std::string shownError() {
+        if (shownPanel() != ErrorPanel::templateId)
+            return std::string();
+        return main().errorPanel()->text().str();
+    }
+    // The message viewers a person sees, oldest first.
+    static std::vector<MessageViewer*> openViewers() {
+        std::vector<MessageViewer*> open;
+        const WindowApplication* app = WindowApplication::instance();
+        if (!app)
+            return open;
+        for (Window* dialog : app->dialogs()) {
+            auto* viewer = qobject_cast<MessageViewer*>(dialog);
+            if (viewer && viewer->isVisible() && viewer->message())
+                open.push_back(viewer);
+        }
+        return open;
+    }
     void logIn(const char* status = "1") {
         main().session().profile.status.set(status);
         main().setSessionState(1);
@@ -60,12 +96,14 @@ protected:
     }
 
     TemporaryHome home;
+    LoopbackPort refusing{LoopbackPort::Refusing};
     EndpointSettings endpoint;
     NetworkState network;
     FixedScreen screen;
     RecordingBrowser browser;
     RecordingTray tray;
     RecordingSound sound;
+    ScriptedSaveDialog saveDialog;
     Platform platform;
     std::unique_ptr<Application> application;
 };

@@ -21,9 +21,6 @@ protected:
     // Runs before the program starts: a test stores settings here, or injects faults.
     virtual void beforeStart() {}
 
-    // Delivers events until the condition holds; false after timeoutMs.
-    bool waitFor(const std::function<bool()>& condition, int timeoutMs = 10000);
-
     LoginPanel& loginPanel();
     QLineEdit* emailEdit();
     QLineEdit* passwordEdit();
@@ -38,8 +35,6 @@ protected:
     bool logInAs(const std::string& cn, const std::string& password);
     // Waits until the login panel's worker and the poll's are idle and no request is in flight.
     bool waitForIdle();
-    // What the error panel shows, when it is the panel shown; empty otherwise.
-    std::string shownError();
     // Each request zupd received for a page (its admin log, secrets masked), oldest first.
     std::vector<std::string> requests(const std::string& page);
 
@@ -48,7 +43,7 @@ protected:
     std::unique_ptr<Zupd> zupd;
 };
 
-// Logged in as the demo user Ann through the login panel; the compose panel is shown.
+// Logged in once as the demo user Ann through the login panel; the compose panel is shown.
 class LoggedInFixture : public ServiceFixture {
 protected:
     void SetUp() override {
