@@ -9,7 +9,6 @@
 #include "shell/Skin.h"
 #include "shell/TipWindow.h"
 #include "window/Canvas.h"
-#include "window/WindowApplication.h"
 
 #include <QCheckBox>
 #include <QGlyphRun>
@@ -27,13 +26,8 @@ protected:
         skin::reset();
     }
     void TearDown() override {
-        for (Window* window : WindowApplication::instance()->dialogs()) {
-            if (auto* viewer = qobject_cast<MessageViewer*>(window))
-                viewer->close();
-        }
-        pump();
-        skin::reset();
         AppFixture::TearDown();
+        skin::reset();
     }
     MessageViewer& openViewer(const std::string& sci, const std::string& text = "hi") {
         XmlNode answer;
@@ -46,12 +40,7 @@ protected:
             main().messageWindows().messageStores().addIncoming(*answer.find("Message"));
         main().messageWindows().openViewer(message);
         pump();
-        MessageViewer* found = nullptr;
-        for (Window* window : WindowApplication::instance()->dialogs()) {
-            if (auto* viewer = qobject_cast<MessageViewer*>(window); viewer && viewer->message())
-                found = viewer;
-        }
-        return *found;
+        return *openViewers().back();
     }
     static QColor pixel(QWidget* widget, QPoint at) {
         return widget->grab().toImage().pixelColor(at);

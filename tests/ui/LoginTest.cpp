@@ -167,7 +167,8 @@ TEST_F(LoginTest, AServiceNoticeIsNotCalledAnError) {
         typeLogin(c.cn, "");
         static_cast<SkinButton*>(loginPanel().control(LoginPanel::mailPasswordId))->click();
         ASSERT_TRUE(waitForIdle());
-        ASSERT_TRUE(waitFor([this] { return shownPanel() == ErrorPanel::templateId; }));
+        ASSERT_TRUE(
+            waitFor([this] { return shownPanel() == ErrorPanel::templateId; }, "the error panel"));
         EXPECT_EQ(shownError(), c.text);
         EXPECT_EQ(main().errorPanel()->title(), c.title);
         static_cast<SkinButton*>(main().errorPanel()->control(ErrorPanel::okId))->click();

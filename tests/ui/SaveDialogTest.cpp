@@ -22,23 +22,6 @@
 
 namespace {
 
-// Stands in for the save dialog: while it is open it runs what the test gives (as the real
-// dialog's own event loop would run whatever arrives meanwhile), then answers with the path.
-class LoopingSaveDialog : public SavePathDialog {
-public:
-    String askSavePath(const SavePathOptions& options) override {
-        asked = options;
-        ++opened;
-        if (whileOpen)
-            whileOpen();
-        return answer;
-    }
-    std::function<void()> whileOpen;
-    String answer;
-    SavePathOptions asked;
-    int opened = 0;
-};
-
 std::string fileText(const std::string& path) {
     std::ifstream in(path, std::ios::binary);
     std::ostringstream bytes;
@@ -48,34 +31,23 @@ std::string fileText(const std::string& path) {
 
 // Logged in as Ann; the save dialog ends her session at the service and lets a poll bring
 // the news while it is open, so the logout frees every message the client held.
-class SaveDuringLogoutTest : public ServiceFixture {
+class SaveDuringLogoutTest : public LoggedInFixture {
 protected:
     void SetUp() override {
-        platform.saveDialog = &dialog;
-        ServiceFixture::SetUp();
+        LoggedInFixture::SetUp();
         if (HasFatalFailure())
             return;
-        ASSERT_TRUE(logInAs(demo::ann, demo::annPassword));
         path = dir.filePath("saved.txt").toStdString();
-        dialog.answer = String(path);
-        dialog.whileOpen = [this] {
+        saveDialog.answer = String(path);
+        saveDialog.whileOpen = [this] {
             zupd->admin({"end-sessions", demo::ann});
             ASSERT_TRUE(main().poll(false, false));
-            ASSERT_TRUE(waitFor([this] { return main().sessionState() == 0; }));
+            ASSERT_TRUE(waitFor([this] { return main().sessionState() == 0; }, "the logout"));
             ASSERT_TRUE(main().outbox().children().isEmpty());
             ASSERT_TRUE(main().inbox().children().isEmpty());
         };
     }
-    static std::vector<MessageViewer*> viewers() {
-        std::vector<MessageViewer*> found;
-        for (Window* window : WindowApplication::instance()->dialogs()) {
-            if (auto* viewer = qobject_cast<MessageViewer*>(window); viewer && viewer->message())
-                found.push_back(viewer);
-        }
-        return found;
-    }
 
-    LoopingSaveDialog dialog;
     QTemporaryDir dir;
     std::string path;
 };
@@ -101,8 +73,8 @@ TEST_F(SaveDuringLogoutTest, MessagesPanelSavesTheTextItTookBeforeTheDialog) {
     messages->postCommand(MessagesPanel::fileCommand);
     pump();
 
-    ASSERT_EQ(dialog.opened, 1);
-    EXPECT_EQ(dialog.asked.owner, messages);
+    ASSERT_EQ(saveDialog.asked.size(), 1u);
+    EXPECT_EQ(saveDialog.lastOptions.owner, messages);
     const std::string saved = fileText(path);
     EXPECT_EQ(saved.rfind("@ ", 0), 0u) << saved;
     EXPECT_NE(saved.find("to:\r\n"), std::string::npos) << saved;
@@ -118,16 +90,16 @@ TEST_F(SaveDuringLogoutTest, ViewerClosedByTheLogoutSavesNothing) {
                   .status,
               200);
     ASSERT_TRUE(main().poll(false, false));
-    ASSERT_TRUE(waitFor([] { return viewers().size() == 1; }));
-    QPointer<MessageViewer> viewer = viewers().front();
+    ASSERT_TRUE(waitFor([] { return openViewers().size() == 1; }, "the viewer of ben's message"));
+    QPointer<MessageViewer> viewer = openViewers().front();
     const QWidget* opener = viewer.data();
     auto* file = qobject_cast<SkinButton*>(viewer->control(MessageViewer::fileId));
     ASSERT_NE(file, nullptr);
     file->click();
     pump();
 
-    ASSERT_EQ(dialog.opened, 1);
-    EXPECT_EQ(dialog.asked.owner, opener);
+    ASSERT_EQ(saveDialog.asked.size(), 1u);
+    EXPECT_EQ(saveDialog.lastOptions.owner, opener);
     EXPECT_TRUE(viewer.isNull());
     EXPECT_FALSE(std::filesystem::exists(path));
 }
