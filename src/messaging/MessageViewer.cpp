@@ -5,6 +5,7 @@
 #include "core/XmlNode.h"
 #include "messaging/MessageTexts.h"
 #include "messaging/MessagingHost.h"
+#include "shell/BrandingImage.h"
 #include "shell/Control.h"
 #include "shell/DynEdit.h"
 #include "shell/Messages.h"
@@ -176,6 +177,7 @@ void MessageViewer::paintEvent(QPaintEvent*) {
     const Colour colour = viewerColour();
     const Colour black = skin::black();
     canvas.fill(rect().adjusted(1, 1, -1, -1), colour);
+    owner().brandingImage().draw(canvas.painter(), size(), colour);
     canvas.rectangle(rect(), Pen{black, 1}, std::nullopt);
     canvas.fill(QRect(0, 0, 255, captionHeight), black);
     canvas.text(QRect(4, 4, width() - 4, captionHeight - 4), windowTitle().toStdString(),

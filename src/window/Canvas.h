@@ -43,6 +43,8 @@ public:
     // would cross a descender (the font's underline sits across them).
     void underlinedText(const QRect& rect, std::string_view text, const QFont& font, Colour colour);
     void image(const QRect& target, const QImage& image);
+    // For drawing that brings its own bitmaps.
+    QPainter& painter() { return painter_; }
 
 private:
     QPainter painter_;
