@@ -102,6 +102,11 @@ void LoginPanel::showPanel(bool show) {
     main_.frame().post(MSG_CANCEL_ALL, 0, 0);
 }
 
+// A known login name leaves the password to type, also after a refused one.
+QWidget* LoginPanel::focusOnShow() const {
+    return control(main_.session().profile.cn.isEmpty() ? emailId : passwordId);
+}
+
 void LoginPanel::onCommand(unsigned wParam) {
     const int id = controlIdOf(wParam);
     if (id == 1) {
