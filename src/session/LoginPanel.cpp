@@ -89,13 +89,7 @@ void LoginPanel::showPanel(bool show) {
         main_.logout();
         main_.session().profile.password.clear();
     }
-    const bool wasShown = isShown();
     Panel::showPanel(show);
-    // A known login name leaves only the password to type.
-    if (!wasShown) {
-        if (QWidget* focus = control(main_.session().profile.cn.isEmpty() ? emailId : passwordId))
-            focus->setFocus();
-    }
     if (!endsSession)
         return;
     // Everything running stops, but for the logout exchange just sent.
