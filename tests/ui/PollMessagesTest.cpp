@@ -103,8 +103,6 @@ TEST_F(PollMessagesTest, TheEndOfTheSessionClosesTheViewersAndEmptiesTheStores) 
         {"logout", [](MainWindow& main) { main.logout(); }, true},
         {"the stores emptied",
          [](MainWindow& main) { main.messageWindows().messageStores().clear(); }, false},
-        // Last: the program ends.
-        {"exit", [](MainWindow& main) { main.postCommand(CMD_EXIT); }, true},
     };
     auto* messages = qobject_cast<MessagesPanel*>(main().findPanel(MessagesPanel::templateId));
     ASSERT_NE(messages, nullptr);
@@ -129,4 +127,16 @@ TEST_F(PollMessagesTest, TheEndOfTheSessionClosesTheViewersAndEmptiesTheStores) 
             EXPECT_EQ(messages->list()->count(), 0);
         }
     }
+}
+
+// Exit ends the session the same way, and the program with it: a fixture of its own.
+TEST_F(PollMessagesTest, ExitWithViewersOpenClosesThem) {
+    logIn();
+    pollAnswer("<Response><MO><Message msisdn=\"1\" msgID=\"1\">a</Message>"
+               "<Message msisdn=\"2\" msgID=\"2\">b</Message></MO></Response>");
+    ASSERT_EQ(openViewers().size(), 2u);
+    main().postCommand(CMD_EXIT);
+    pump();
+    EXPECT_TRUE(openViewers().empty());
+    EXPECT_TRUE(main().inbox().children().isEmpty());
 }
