@@ -13,8 +13,8 @@ namespace {
 
 constexpr size_t maxRequestBytes = 64 * 1024;
 
-const std::set<std::string> secretKeys = {"passwd", "password", "akey",     "skey", "tcacc",
-                                          "ccNum",  "ccCVV2",   "ccExpiry", "tkey"};
+const std::set<std::string> secretKeys = {"passwd", "password", "akey",   "skey",     "tcacc",
+                                          "ccName", "ccNum",    "ccCVV2", "ccExpiry", "tkey"};
 
 std::string journalFields(const httplib::Request& request) {
     std::string text;

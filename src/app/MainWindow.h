@@ -1,5 +1,6 @@
 #pragma once
 
+#include "account/PurchaseOwner.h"
 #include "branding/Branding.h"
 #include "branding/BrandingOwner.h"
 #include "core/AnswerHost.h"
@@ -29,7 +30,11 @@ class TextWindow;
 
 // The hub of the program: the session state, the status display, the panels and the
 // messages that panels, controls and request workers send it.
-class MainWindow : public Frame, public LoginOwner, public MessagingOwner, public BrandingOwner {
+class MainWindow : public Frame,
+                   public LoginOwner,
+                   public MessagingOwner,
+                   public BrandingOwner,
+                   public PurchaseOwner {
     Q_OBJECT
 public:
     // The roles of the six request workers.
@@ -59,7 +64,7 @@ public:
     int requestsInFlight() const { return requestsInFlight_; }
     int networkState() const { return networkState_; }
     bool paymentOpen() const override { return paymentOpen_ != 0; }
-    void setPaymentOpen(bool open) { paymentOpen_ = open ? 1 : 0; }
+    void setPaymentOpen(bool open) override { paymentOpen_ = open ? 1 : 0; }
     bool upgradeInProgress() const { return upgradeInProgress_ != 0; }
     int followThresholdSeconds() const override { return followThresholdSeconds_; }
     int pollIntervalSeconds() const override { return pollIntervalSeconds_; }
@@ -100,6 +105,11 @@ public:
     Frame& frame() override { return *this; }
     bool processAnswer(const XmlNode& root, bool showErrors) override;
     MessageSender& sender() { return *sender_; }
+    XmlNode& accountTree() override { return accountTree_; }
+    void openTextWindow(const String& text) override;
+    void openPage(const String& url) override;
+    String sealVerificationUrl() const override;
+    void resetPayment() override;
 
     // Operations other parts call directly.
     bool setStatusText(const String& text) override;
@@ -182,9 +192,12 @@ private:
     LoginPanel* loginPanel_ = nullptr;
     SettingsStore settings_;
     std::vector<QPointer<TextWindow>> broadcastWindows_;
+    // The other text windows (the thank-you note of a payment).
+    std::vector<QPointer<TextWindow>> noteWindows_;
     RequestContext requestContext_;
     std::array<std::unique_ptr<RequestWorker>, 6> workers_;
     XmlNode contactsRoot_{nullptr, "contacts"};
+    XmlNode accountTree_{nullptr, "Account", "options"};
     std::unique_ptr<MessageWindows> messageWindows_;
     RecipientList recipients_;
     std::unique_ptr<MessageSender> sender_;
