@@ -42,7 +42,7 @@ std::vector<std::string> openNotes() {
 // Logged in as Ann, with payments that stay pending for a while, so that the status polls show.
 class PaymentPanelTest : public PurchaseFixture {
 protected:
-    PaymentPanelTest() { serveOptions = {"--pay-delay", "1200"}; }
+    PaymentPanelTest() { serveOptions = {"--pay-delay", "300"}; }
     void SetUp() override {
         setenv("PELMIX_DEBUG", "all", 1);
         DebugTrace::setSink([this](const char* category, const String& text) {
