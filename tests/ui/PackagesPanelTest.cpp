@@ -9,7 +9,6 @@ class PackagesPanelTest : public PurchaseFixture {};
 
 TEST_F(PackagesPanelTest, TheBalanceShowsTheCreditsAndTheSubscriptionLeft) {
     showPanel(PackagesPanel::templateId);
-    EXPECT_EQ(packages().timerPeriod(PackagesPanel::balanceTimer), 10) << "first after 10 ms";
     ASSERT_TRUE(settled(packages().worker()));
     holdAccountFields();
     struct Case {

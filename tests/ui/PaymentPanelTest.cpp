@@ -93,8 +93,8 @@ TEST_F(PaymentPanelTest, ATestCardPaysAndTheNextPollBringsTheRealBalance) {
     EXPECT_FALSE(cardEdit(PaymentPanel::numberId)->isEnabled());
     EXPECT_EQ(payButton()->caption().toStdString(), "processing");
 
-    ASSERT_TRUE(waitFor([this] { return requests("secure-poll.asp").size() >= 1; },
-                        "the first status poll right after the confirm"));
+    ASSERT_TRUE(waitFor([this] { return payment().timerArmed(PaymentPanel::statusTimer); },
+                        "the confirm's answer with its poll interval"));
     EXPECT_EQ(label(payment(), PaymentPanel::messageAreaId),
               "card ending 1111 will be charged $5.00\r10 zups");
     EXPECT_EQ(payment().pollIntervalSeconds(), 1) << "the service's spt";
