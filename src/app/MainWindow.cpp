@@ -1,5 +1,7 @@
 #include "app/MainWindow.h"
 
+#include "account/PaymentPanel.h"
+#include "account/PurchasePanels.h"
 #include "app/PanelCatalogue.h"
 #include "branding/AboutPanel.h"
 #include "core/AnswerProcessor.h"
@@ -107,12 +109,16 @@ MainWindow::~MainWindow() {
         delete child;
     for (const QPointer<TextWindow>& window : broadcastWindows_)
         delete window.data();
+    for (const QPointer<TextWindow>& window : noteWindows_)
+        delete window.data();
 }
 
 Panel* MainWindow::makePanel(int templateId, int containerMode, QWidget* parent) {
     // Each feature's panel class joins here; the others are plain panels of their template.
     if (Panel* messaging = createMessagingPanel(*this, templateId, containerMode, parent))
         return messaging;
+    if (Panel* purchase = createPurchasePanel(*this, templateId, parent))
+        return purchase;
     switch (templateId) {
     case ErrorPanel::templateId:
         return errorPanel_ = new ErrorPanel(*this, parent);
@@ -323,10 +329,29 @@ void MainWindow::openHelp(int helpId) {
     const int app = base.find("/app");
     if (app >= 0)
         base = base.left(app);
-    platform().browser->openUrl(pages::help(
-        base, unsigned(helpId), formEncode(session_.profile.cn.str()), formEncode(session_.skey)));
+    openPage(pages::help(base, unsigned(helpId), formEncode(session_.profile.cn.str()),
+                         formEncode(session_.skey)));
+}
+
+void MainWindow::openPage(const String& url) {
+    platform().browser->openUrl(url);
     std::this_thread::sleep_for(std::chrono::milliseconds(platform().helpPlacementDelayMs));
     bringBack();
+}
+
+String MainWindow::sealVerificationUrl() const {
+    return platform().endpoint->sealVerificationUrl();
+}
+
+void MainWindow::resetPayment() {
+    if (auto* payment = qobject_cast<PaymentPanel*>(findPanel(PaymentPanel::templateId)))
+        payment->resetPayment();
+}
+
+void MainWindow::openTextWindow(const String& text) {
+    auto* window = new TextWindow(*this, text);
+    noteWindows_.emplace_back(window);
+    window->open();
 }
 
 void MainWindow::cancelAll() {

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "account/PurchaseOwner.h"
 #include "branding/Branding.h"
 #include "branding/BrandingOwner.h"
 #include "core/AnswerHost.h"
@@ -35,7 +36,8 @@ class MainWindow : public Frame,
                    public LoginOwner,
                    public MessagingOwner,
                    public BrandingOwner,
-                   public IdleOwner {
+                   public IdleOwner,
+                   public PurchaseOwner {
     Q_OBJECT
 public:
     // The roles of the six request workers.
@@ -65,7 +67,7 @@ public:
     int requestsInFlight() const { return requestsInFlight_; }
     int networkState() const { return networkState_; }
     bool paymentOpen() const override { return paymentOpen_ != 0; }
-    void setPaymentOpen(bool open) { paymentOpen_ = open ? 1 : 0; }
+    void setPaymentOpen(bool open) override { paymentOpen_ = open ? 1 : 0; }
     bool upgradeInProgress() const { return upgradeInProgress_ != 0; }
     int followThresholdSeconds() const override { return followThresholdSeconds_; }
     int pollIntervalSeconds() const override { return pollIntervalSeconds_; }
@@ -106,6 +108,11 @@ public:
     Frame& frame() override { return *this; }
     bool processAnswer(const XmlNode& root, bool showErrors) override;
     MessageSender& sender() { return *sender_; }
+    XmlNode& accountTree() override { return accountTree_; }
+    void openTextWindow(const String& text) override;
+    void openPage(const String& url) override;
+    String sealVerificationUrl() const override;
+    void resetPayment() override;
 
     // Operations other parts call directly.
     bool setStatusText(const String& text) override;
@@ -192,11 +199,14 @@ private:
     LoginPanel* loginPanel_ = nullptr;
     SettingsStore settings_;
     std::vector<QPointer<TextWindow>> broadcastWindows_;
+    // The other text windows (the thank-you note of a payment).
+    std::vector<QPointer<TextWindow>> noteWindows_;
     RequestContext requestContext_;
     class TransportErrors;
     std::unique_ptr<TransportErrors> transportErrors_;
     std::array<std::unique_ptr<RequestWorker>, 6> workers_;
     XmlNode contactsRoot_{nullptr, "contacts"};
+    XmlNode accountTree_{nullptr, "Account", "options"};
     std::unique_ptr<MessageWindows> messageWindows_;
     RecipientList recipients_;
     std::unique_ptr<MessageSender> sender_;
