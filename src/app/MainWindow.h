@@ -1,5 +1,7 @@
 #pragma once
 
+#include "account/AccountOwner.h"
+#include "account/ProfileSaver.h"
 #include "core/AnswerHost.h"
 #include "core/SessionRecord.h"
 #include "core/XmlNode.h"
@@ -26,7 +28,7 @@ class TextWindow;
 
 // The hub of the program: the session state, the status display, the panels and the
 // messages that panels, controls and request workers send it.
-class MainWindow : public Frame, public LoginOwner, public MessagingOwner {
+class MainWindow : public Frame, public LoginOwner, public MessagingOwner, public AccountOwner {
     Q_OBJECT
 public:
     // The roles of the six request workers.
@@ -41,7 +43,7 @@ public:
 
     // The kinds of the main window's own requests.
     static constexpr int kSendKind = MessageSender::kSendKind;
-    static constexpr int kProfileSaveKind = 13;
+    static constexpr int kProfileSaveKind = ProfileSaver::kSaveKind;
     static constexpr int kPollKind = 14;
     static constexpr int kBrandingKind = 15;
 
@@ -76,7 +78,8 @@ public:
     RequestWorker& worker(int role) { return *workers_.at(role - 1); }
     // The profile as last received from the service; setup edits a copy.
     ProfileRecord& receivedProfile() { return session_.profile; }
-    ProfileRecord& editedProfile() { return editedProfile_; }
+    ProfileRecord& editedProfile() override { return editedProfile_; }
+    RequestWorker& profileSaveWorker() override { return worker(ProfileSaveWorker); }
     // The message trees: contacts, sent messages, and who the next message goes to.
     XmlNode& contactsRoot() override { return contactsRoot_; }
     XmlNode& outbox() { return messageWindows_->messageStores().outbox(); }
@@ -104,6 +107,8 @@ public:
     void startAway(bool withNotice);
     // The new-message sound, when the account has it on; returns once it has been played.
     void playNewMessageSound() override;
+    void playMessageSound() override;
+    void openTextWindow(const String& text) override;
     // Arms the subscription countdown (an answer's account left subExpiry at 1 or more).
     void armSubscriptionTimer();
     // Ends the session here and with the service; nothing when logged out.
@@ -142,6 +147,7 @@ private:
     void requestDone(int kind, RequestWorker& worker);
     std::unique_ptr<XmlNode> checkedAnswer(int kind, RequestWorker& worker);
     void failedFinally(int kind, const char* text);
+    TextWindow* makeTextWindow(const String& text);
     void showBroadcast(const XmlNode& broadcast);
     void openHelp(int helpId);
     void cancelAll();
@@ -176,4 +182,7 @@ private:
     std::unique_ptr<MessageWindows> messageWindows_;
     RecipientList recipients_;
     std::unique_ptr<MessageSender> sender_;
+    std::unique_ptr<ProfileSaver> profileSaver_;
+    // Every text window opened (broadcasts, the welcome), closed ones included until they go.
+    std::vector<QPointer<TextWindow>> textWindows_;
 };

@@ -59,7 +59,8 @@ protected:
     std::string issueKey() {
         const std::string skey = zupd->login(demo::ann, demo::annPassword);
         Reply reply = zupd->post("/app/profile.asp", "action=save&cn=" + formEncode(demo::ann) +
-                                                         "&skey=" + skey + "&akey=new");
+                                                         "&skey=" + skey + "&akey=new",
+                                 true);
         return reply.find("session").attribute("akey").value();
     }
 
