@@ -7,7 +7,6 @@
 #include <fstream>
 #include <map>
 #include <optional>
-#include <regex>
 #include <set>
 #include <sstream>
 #include <string>
@@ -46,13 +45,22 @@ struct Include {
 };
 
 std::vector<Include> includesOf(const fs::path& file) {
-    static const std::regex pattern(R"(^\s*#\s*include\s*([<"])([^>"]+)[>"])");
     std::vector<Include> found;
     std::istringstream lines(readFile(file));
     for (std::string line; std::getline(lines, line);) {
-        std::smatch match;
-        if (std::regex_search(line, match, pattern))
-            found.push_back({match[2].str(), match[1].str() == "\""});
+        std::istringstream words(line);
+        std::string hash, rest;
+        words >> hash;
+        if (hash == "#include")
+            words >> rest;
+        else if (hash == "#")
+            words >> hash >> rest;
+        else
+            continue;
+        if (rest.size() < 2 || (rest[0] != '"' && rest[0] != '<'))
+            continue;
+        const auto close = rest.find_first_of(">\"", 1);
+        found.push_back({rest.substr(1, close - 1), rest[0] == '"'});
     }
     return found;
 }
@@ -96,11 +104,14 @@ std::set<std::string> includedLayers(const fs::path& folder) {
 // The LAYERS list of the folder's pelmix_layer() call.
 std::optional<std::set<std::string>> linkedLayers(const fs::path& folder) {
     const std::string cmake = readFile(folder / "CMakeLists.txt");
-    static const std::regex call(R"(pelmix_layer\(\s*(\w+)([^)]*)\))");
-    std::smatch match;
-    if (!std::regex_search(cmake, match, call) || match[1].str() != folder.filename().string())
+    const auto start = cmake.find("pelmix_layer(");
+    if (start == std::string::npos)
         return std::nullopt;
-    std::istringstream words(match[2].str());
+    const auto open = start + std::string("pelmix_layer(").size();
+    std::istringstream words(cmake.substr(open, cmake.find(')', open) - open));
+    std::string name;
+    if (!(words >> name) || name != folder.filename().string())
+        return std::nullopt;
     std::set<std::string> layers;
     bool inLayers = false;
     for (std::string word; words >> word;) {
