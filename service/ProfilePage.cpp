@@ -120,7 +120,7 @@ void save(ServiceContext& context, const Account& account, const httplib::Reques
     if (!request.ssl && (request.has_param("password") || akey == "new"))
         problem = "please save your password over a secure connection";
     else if (request.has_param("followTime") &&
-        (!text_rules::allDigits(follow) || follow.size() > 5 || std::stoi(follow) > 86400))
+             (!text_rules::allDigits(follow) || follow.size() > 5 || std::stoi(follow) > 86400))
         problem = "invalid follow time";
     else if (request.has_param("mail") && !text_rules::looksLikeMail(mail))
         problem = "please enter a valid email address";

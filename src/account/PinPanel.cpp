@@ -128,8 +128,9 @@ void PinPanel::resend() {
 
 void PinPanel::startRequest(int kind, const char* action) {
     const SessionRecord& session = main_.session();
-    String body = formatted("cn=%s&skey=%s&action=%s", formEncode(session.profile.mail.str()).text(),
-                            session.skey.text(), action);
+    String body =
+        formatted("cn=%s&skey=%s&action=%s", formEncode(session.profile.mail.str()).text(),
+                  session.skey.text(), action);
     // The code is what the user typed: encoded, so that it stays one value.
     if (kind == kAuthoriseKind)
         body += formEncode(code_);

@@ -13,9 +13,9 @@
 
 void ProfileSaver::start(const String& body, bool secure) {
     const SessionRecord& session = main_.session();
-    String url = session.serverBase.isEmpty() ? pages::profile(session.homeHost, "/app")
-                                              : pages::profile(session.serverBase,
-                                                               session.serverDirectory);
+    String url = session.serverBase.isEmpty()
+                     ? pages::profile(session.homeHost, "/app")
+                     : pages::profile(session.serverBase, session.serverDirectory);
     if (secure)
         url = pages::overTls(url);
     RequestWorker& worker = main_.profileSaveWorker();
@@ -70,5 +70,7 @@ void ProfileSaver::answered(bool accepted) {
         main_.session().profile.password.set(sentPassword_.view());
     sentPassword_ = String();
     main_.setProductNameStatus();
-    main_.frame().post(MSG_SHOW_PANEL, 115, 0);
+    // A refusal stays on the error panel, which leads back to the tab.
+    if (accepted)
+        main_.frame().post(MSG_SHOW_PANEL, 115, 0);
 }

@@ -151,7 +151,8 @@ const char* RegistrationPanel::failedCheck() {
     if (profile.mobile.isEmpty())
         return "please enter your mobile number\r\n";
     if (profile.mobile.view().starts_with('0')) {
-        profile.mobile.set(profile.mobile.view().substr(1));
+        const String national(profile.mobile.view().substr(1)); // a copy: the field is rewritten
+        profile.mobile.set(national.view());
         writeForm();
     }
     if (profile.country.isEmpty())
@@ -189,8 +190,8 @@ void RegistrationPanel::submit() {
     SessionRecord& session = main_.session();
     worker_.discardAnswer();
     // The password travels only over TLS.
-    worker_.start(pages::registration(session.homeHost), this, MSG_REQUEST_DONE, kRegisterKind,
-                  0, body(), 1, 1);
+    worker_.start(pages::registration(session.homeHost), this, MSG_REQUEST_DONE, kRegisterKind, 0,
+                  body(), 1, 1);
     session.profile.cn.set(session.profile.mail.view());
 }
 

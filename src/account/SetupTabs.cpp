@@ -46,8 +46,7 @@ void SetupTab::setSaveButton(bool busy) {
     setBusyCaption(control(saveId), busy ? "saving" : "save", busy);
 }
 
-SetupZupTab::SetupZupTab(AccountOwner& main, QWidget* parent)
-    : SetupTab(main, templateId, parent) {
+SetupZupTab::SetupZupTab(AccountOwner& main, QWidget* parent) : SetupTab(main, templateId, parent) {
     ProfileRecord& edited = main.editedProfile();
     controlMap()
         .text(mailId, &mail_, fieldWidth(edited.mail))

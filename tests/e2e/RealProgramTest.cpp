@@ -87,9 +87,9 @@ TEST(RealProgram, LogsInWithTheStoredKeyAndPollsTheService) {
     Zupd zupd;
     // Ann switched auto login on in an earlier run: the settings hold her protected key.
     const std::string skey = zupd.login(demo::ann, demo::annPassword);
-    Reply issued = zupd.post("/app/profile.asp", "action=save&cn=" + formEncode(demo::ann) +
-                                                     "&skey=" + skey + "&akey=new",
-                                 true);
+    Reply issued =
+        zupd.post("/app/profile.asp",
+                  "action=save&cn=" + formEncode(demo::ann) + "&skey=" + skey + "&akey=new", true);
     const std::string akey = issued.find("session").attribute("akey").value();
     ASSERT_FALSE(akey.empty());
     {

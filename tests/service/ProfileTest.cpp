@@ -106,8 +106,9 @@ TEST(ProfileSave, ChangesTheFieldsItNames) {
     EXPECT_STREQ(account.attribute("msisdn").value(), "27821110009");
     EXPECT_TRUE(zupTab.find("session").empty()) << "no akey asked, no session element";
 
-    Reply personal = zupd.post(
-        "/app/profile.asp", session + "&action=save&password=new%26pass&givenName=Annie&ss=0", true);
+    Reply personal =
+        zupd.post("/app/profile.asp",
+                  session + "&action=save&password=new%26pass&givenName=Annie&ss=0", true);
     ASSERT_EQ(personal.rc(), "0");
     EXPECT_STREQ(personal.find("Account").attribute("givenName").value(), "Annie");
     EXPECT_STREQ(personal.find("Account").attribute("ss").value(), "0");

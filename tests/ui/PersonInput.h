@@ -4,8 +4,10 @@
 #include "shell/Controls.h"
 #include "shell/SkinButton.h"
 
+#include <QAbstractItemView>
 #include <QCheckBox>
 #include <QComboBox>
+#include <QKeyEvent>
 #include <QLineEdit>
 #include <QRadioButton>
 #include <QTest>
@@ -22,16 +24,35 @@ inline void typeInto(QWidget* control, const std::string& text) {
     edit->selectAll();
     if (text.empty())
         QTest::keyClick(edit, Qt::Key_Delete);
-    else
-        QTest::keyClicks(edit, QString::fromStdString(text));
+    for (const QChar c : QString::fromStdString(text)) {
+        if (c.unicode() < 0x80) {
+            QTest::keyClick(edit, c.toLatin1());
+        } else {
+            // A character that the keyboard composes: it arrives as text without a key code.
+            QKeyEvent press(QEvent::KeyPress, Qt::Key_unknown, Qt::NoModifier, QString(c));
+            QApplication::sendEvent(edit, &press);
+        }
+    }
     pump();
 }
 
+// Opens the list and clicks the first item that begins with the text.
 inline void chooseItem(QWidget* control, const std::string& beginning) {
     auto* list = qobject_cast<QComboBox*>(control);
     ASSERT_NE(list, nullptr);
-    list->setFocus();
-    QTest::keyClicks(list, QString::fromStdString(beginning));
+    int index = -1;
+    for (int i = 0; i < list->count() && index < 0; ++i) {
+        if (list->itemText(i).startsWith(QString::fromStdString(beginning)))
+            index = i;
+    }
+    ASSERT_GE(index, 0) << beginning;
+    list->showPopup();
+    pump();
+    QAbstractItemView* view = list->view();
+    const QModelIndex item = view->model()->index(index, 0);
+    view->scrollTo(item);
+    const QPoint at = view->visualRect(item).center();
+    QTest::mouseClick(view->viewport(), Qt::LeftButton, {}, at);
     pump();
 }
 

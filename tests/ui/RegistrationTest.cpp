@@ -26,8 +26,7 @@ struct Entries {
     std::string mail, name, mobile, password, verify;
 };
 
-const Entries newcomer{"rene+one@zup.test", "René & Co", "0831234567", "p=ss&word",
-                       "p=ss&word"};
+const Entries newcomer{"rene+one@zup.test", "René & Co", "0831234567", "p=ss&word", "p=ss&word"};
 
 } // namespace
 
@@ -54,9 +53,7 @@ protected:
     BusyButton* submitButton() {
         return qobject_cast<BusyButton*>(field(RegistrationPanel::submitId));
     }
-    BusyButton* pinButton() {
-        return qobject_cast<BusyButton*>(pin().control(PinPanel::submitId));
-    }
+    BusyButton* pinButton() { return qobject_cast<BusyButton*>(pin().control(PinPanel::submitId)); }
 
     void openRegistration() {
         press(loginPanel().control(LoginPanel::registerId));
@@ -85,9 +82,7 @@ protected:
 
     std::string currentPin() { return trimmed(zupd->admin({"pin", newcomer.mail})); }
 
-    void dismissError() {
-        press(main().errorPanel()->control(ErrorPanel::okId));
-    }
+    void dismissError() { press(main().errorPanel()->control(ErrorPanel::okId)); }
 
     std::vector<TextWindow*> textWindows() {
         std::vector<TextWindow*> found;
@@ -110,9 +105,14 @@ TEST_F(RegistrationTest, EachCheckShowsItsTextInOrderAndSendsNothing) {
         {{"", "", "", "", ""}, false, "please enter a valid email address\r\n"},
         {{"a@zup.test", "", "", "", ""}, false, "please enter your name\r\n"},
         {{"a@zup.test", "Al", "", "", ""}, false, "please enter your mobile number\r\n"},
-        {{"a@zup.test", "Al", "0821234567", "abcd", "abcd"}, true, "please select your country\r\n"},
-        {{"a@zup.test", "Al", "821234567", "abc", "abc"}, false, "please enter a valid password\r\n"},
-        {{"a@zup.test", "Al", "821234567", "abcd", "abce"}, false,
+        {{"a@zup.test", "Al", "0821234567", "abcd", "abcd"},
+         true,
+         "please select your country\r\n"},
+        {{"a@zup.test", "Al", "821234567", "abc", "abc"},
+         false,
+         "please enter a valid password\r\n"},
+        {{"a@zup.test", "Al", "821234567", "abcd", "abce"},
+         false,
          "please re-enter your password\nverification mismatch\r\n"},
     };
     for (const Case& c : cases) {
@@ -125,8 +125,9 @@ TEST_F(RegistrationTest, EachCheckShowsItsTextInOrderAndSendsNothing) {
         press(submitButton());
         EXPECT_EQ(shownError(), c.text);
         // The leading 0 goes even when a later check fails.
-        if (c.noCountry)
+        if (c.noCountry) {
             EXPECT_EQ(textOf(field(RegistrationPanel::mobileId)), "821234567");
+        }
         dismissError();
         ASSERT_EQ(shownPanel(), RegistrationPanel::templateId);
         if (c.noCountry)
