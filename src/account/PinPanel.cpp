@@ -41,7 +41,7 @@ void PinPanel::showPanel(bool show) {
                                                    "mobile:",
                                                    profile.givenName.text())
                                              .text()));
-        if (!(worker_.busy() && worker_.kind() == kResendKind))
+        if (!running(kResendKind))
             restoreButton(kResendKind);
         profile.pinCode.clear();
     }
@@ -53,9 +53,13 @@ void PinPanel::readForm() {
     main_.session().profile.pinCode.set(code_.view());
 }
 
+bool PinPanel::running(int kind) const {
+    return worker_.busy() && worker_.kind() == kind;
+}
+
 void PinPanel::followCode() {
     // A running authorisation keeps its caption until it is answered.
-    if (worker_.busy() && worker_.kind() == kAuthoriseKind)
+    if (running(kAuthoriseKind))
         return;
     restoreButton(kAuthoriseKind);
 }
@@ -146,11 +150,11 @@ std::intptr_t PinPanel::onMessage(unsigned message, std::intptr_t wParam, std::i
             requestDone(static_cast<int>(wParam));
         return 0;
     case MSG_CTRL_ENTER:
-        if (wParam == resendId && !worker_.busy())
+        if (wParam == resendId && !running(kResendKind))
             setControlText(control(resendId), QStringLiteral("resend my pin"));
         return 0;
     case MSG_CTRL_LEAVE:
-        if (wParam == resendId && !worker_.busy())
+        if (wParam == resendId && !running(kResendKind))
             setControlText(control(resendId), QString::fromUtf8(fullNumber().text()));
         return 0;
     case MSG_CANCEL_ALL:

@@ -44,6 +44,8 @@ private:
     void startRequest(int kind, const char* action);
     // The button of a request of that kind, usable again with its caption.
     void restoreButton(int kind);
+    // A request of that kind runs: its button keeps its busy caption.
+    bool running(int kind) const;
     void followCode();
     String fullNumber() const;
     void requestDone(int kind);

@@ -66,6 +66,9 @@ void ProfileSaver::savePersonal() {
 }
 
 void ProfileSaver::answered(bool accepted) {
+    // An answer that arrives after its session ended changes nothing.
+    if (main_.frame().sessionState() == 0)
+        return;
     if (accepted && !sentPassword_.isEmpty())
         main_.session().profile.password.set(sentPassword_.view());
     sentPassword_ = String();

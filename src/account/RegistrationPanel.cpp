@@ -77,6 +77,9 @@ void RegistrationPanel::refresh() {
 void RegistrationPanel::showPanel(bool show) {
     if (show && !isShown())
         prepare();
+    // What was typed stays in the profile for the next visit.
+    if (!show && isShown())
+        readForm();
     Panel::showPanel(show);
 }
 
