@@ -163,6 +163,17 @@ bool AccountStore::online(int64_t accountId, int64_t windowMs) {
     return result;
 }
 
+int AccountStore::agePolls(int64_t accountId, int64_t ms) {
+    int count = 0;
+    db_.transaction([&] {
+        db_.run("UPDATE sessions SET last_poll_ms = last_poll_ms - ?1 "
+                "WHERE account_id = ?2 AND state = 'open'",
+                ms, accountId);
+        count = db_.changes();
+    });
+    return count;
+}
+
 std::string AccountStore::issueAutoLoginKey(int64_t accountId) {
     std::string key = secrets::newKey();
     db_.transaction([&] {

@@ -43,6 +43,8 @@ public:
     // Admin: the next request of each open session is answered with "ended" or "renew".
     int markSessions(int64_t accountId, const std::string& state);
     bool online(int64_t accountId, int64_t windowMs);
+    // Moves the last poll of the account's open sessions that far into the past; the count.
+    int agePolls(int64_t accountId, int64_t ms);
 
     std::string issueAutoLoginKey(int64_t accountId);
     void dropAutoLoginKey(int64_t accountId);

@@ -170,6 +170,13 @@ const std::map<std::string, Command>& commands() {
              a.finish();
              std::printf("%d sessions to renew\n", s.accounts.markSessions(account.id, "renew"));
          }},
+        {"age-presence",
+         [](Stores& s, AdminArgs& a) {
+             Account account = existing(s, a.word("login name"));
+             int64_t seconds = a.integerWord("seconds");
+             a.finish();
+             std::printf("%d sessions aged\n", s.accounts.agePolls(account.id, seconds * 1000));
+         }},
         {"forwarded",
          [](Stores& s, AdminArgs& a) {
              std::string cn = a.optionalWord();

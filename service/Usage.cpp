@@ -50,6 +50,8 @@ admin commands:
   set-subscription CN SECONDS        subscription time left (0: none)
   end-sessions CN                    next request of each session: rc 212
   renew-sessions CN                  next request of each session: rc 206
+  age-presence CN SECONDS            the account's sessions last polled SECONDS
+                                     earlier (away once past three poll periods)
   forwarded [CN]                     messages forwarded to the mobile while away
   fault PAGE KIND [--count N] [--ms N]
                                      the next N (default 1) requests of PAGE (a file

@@ -2,6 +2,7 @@
 #include "../ui/TemporaryHome.h"
 
 #include "session/SettingsStore.h"
+#include "support/Wait.h"
 
 #include <QCoreApplication>
 
@@ -70,16 +71,6 @@ std::string startXvfb(std::unique_ptr<Child>& xvfb) {
     return display.empty() ? display : ":" + display;
 }
 
-bool waitFor(const std::function<bool()>& condition, std::chrono::seconds limit) {
-    const auto end = std::chrono::steady_clock::now() + limit;
-    while (std::chrono::steady_clock::now() < end) {
-        if (condition())
-            return true;
-        std::this_thread::sleep_for(std::chrono::milliseconds(100));
-    }
-    return false;
-}
-
 } // namespace
 
 TEST(RealProgram, LogsInWithTheStoredKeyAndPollsTheService) {
@@ -110,7 +101,9 @@ TEST(RealProgram, LogsInWithTheStoredKeyAndPollsTheService) {
         const std::string log = zupd.admin({"requests", "poll.asp"});
         return log.find("cn=ann@zup.test") != std::string::npos;
     };
-    ASSERT_TRUE(waitFor(polledWithSession, std::chrono::seconds(30)));
+    // Each check starts a zupd admin: check seldom.
+    ASSERT_TRUE(waitUntil(polledWithSession, "a poll with Ann's session", waitLimit,
+                          [] { std::this_thread::sleep_for(std::chrono::milliseconds(100)); }));
     EXPECT_TRUE(pelmix.running());
     const std::string logins = zupd.admin({"requests", "session.asp"});
     EXPECT_NE(logins.find("akey="), std::string::npos) << logins;

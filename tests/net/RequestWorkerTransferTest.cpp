@@ -2,6 +2,7 @@
 
 #include "core/TimeText.h"
 #include "net/InternetErrors.h"
+#include "support/Wait.h"
 
 #include <cstring>
 #include <netinet/in.h>
@@ -223,8 +224,8 @@ TEST_F(NetTest, AnInvalidRequestPostsNothing) {
     RequestWorker noRequester(context_);
     noRequester.start(urlOf(http_.port(), "/echo").c_str(), nullptr, MSG_REQUEST_DONE, 1, 0, "", 0,
                       1);
-    while (noHost.busy() || noRequester.busy())
-        std::this_thread::yield();
+    ASSERT_TRUE(waitUntil([&] { return !noHost.busy() && !noRequester.busy(); },
+                          "both invalid requests to end"));
     EXPECT_TRUE(window_.posts().empty());
     EXPECT_TRUE(http_.received().empty());
     EXPECT_EQ(trace.texts(), (std::vector<String>{"InternetThread is not valid\r\n",

@@ -1,27 +1,12 @@
 #include "TestServers.h"
 
+#include "support/LoopbackPort.h"
+
 #include <arpa/inet.h>
 #include <netinet/in.h>
 #include <stdexcept>
 #include <sys/socket.h>
 #include <unistd.h>
-
-namespace {
-
-int boundLoopbackSocket(int& port) {
-    int fd = socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
-    sockaddr_in addr{};
-    addr.sin_family = AF_INET;
-    addr.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    socklen_t len = sizeof addr;
-    if (fd < 0 || bind(fd, reinterpret_cast<sockaddr*>(&addr), sizeof addr) != 0 ||
-        getsockname(fd, reinterpret_cast<sockaddr*>(&addr), &len) != 0)
-        throw std::runtime_error("no loopback port for the test");
-    port = ntohs(addr.sin_port);
-    return fd;
-}
-
-} // namespace
 
 std::string ReceivedRequest::header(const std::string& name) const {
     auto it = headers.find(name);

@@ -1,11 +1,10 @@
 // The service's answers as the client's own XML reader sees them.
 #include "Zupd.h"
 #include "core/XmlNode.h"
+#include "support/Wait.h"
 
-#include <chrono>
 #include <gtest/gtest.h>
 #include <memory>
-#include <thread>
 
 namespace {
 
@@ -62,16 +61,14 @@ TEST(ClientReader, ReadsLoginSendPollAndOutboxAnswers) {
     EXPECT_EQ(child(message, "msisdn"), demo::annNumber);
     EXPECT_EQ(child(message, "sci"), "3");
 
-    std::unique_ptr<XmlNode> reports;
-    for (int i = 0; i < 100; ++i) {
-        Reply r = zupd.get("/app/poll.asp?" + ann);
-        if (!r.find("MT").empty()) {
-            reports = parsed(r);
-            break;
-        }
-        std::this_thread::sleep_for(std::chrono::milliseconds(20));
-    }
-    ASSERT_NE(reports, nullptr);
+    Reply polled;
+    ASSERT_TRUE(waitUntil(
+        [&] {
+            polled = zupd.get("/app/poll.asp?" + ann);
+            return !polled.find("MT").empty();
+        },
+        "the delivery report on Ann's poll"));
+    auto reports = parsed(polled);
     const XmlNode* report = reports->find("MT")->children().first();
     EXPECT_EQ(child(report, "msgID"), msgId);
     EXPECT_EQ(child(report, "mdt"), "");
@@ -114,14 +111,14 @@ TEST(ClientReader, ReadsContactsPackagesAndPaymentFailure) {
     zupd.post("/validate.asp", "tkey=" + tkey, true);
     zupd.post("/pay.asp", card + "&action=submit", true);
     zupd.post("/pay.asp", card + "&action=confirm", true);
-    std::unique_ptr<XmlNode> failed;
-    for (int i = 0; i < 100 && !failed; ++i) {
-        Reply r = zupd.get("/poll.asp?tkey=" + tkey, true);
-        if (r.response().attribute("payStatus").as_int(-1) > 0)
-            failed = parsed(r);
-        std::this_thread::sleep_for(std::chrono::milliseconds(20));
-    }
-    ASSERT_NE(failed, nullptr);
+    Reply polled;
+    ASSERT_TRUE(waitUntil(
+        [&] {
+            polled = zupd.get("/poll.asp?tkey=" + tkey, true);
+            return polled.response().attribute("payStatus").as_int(-1) > 0;
+        },
+        "the payment's failure"));
+    auto failed = parsed(polled);
     EXPECT_EQ(child(failed->find("Response"), "payStatus"), "5");
     EXPECT_EQ(child(failed->find("Response"), "tranStatus"), "2");
     // The client shows the first element whose name ends in "essage".

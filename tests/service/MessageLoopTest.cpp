@@ -1,8 +1,8 @@
 #include "Zupd.h"
 
-#include <chrono>
+#include "support/Wait.h"
+
 #include <gtest/gtest.h>
-#include <thread>
 
 namespace {
 
@@ -24,13 +24,14 @@ struct TwoUsers {
 
 // Polls until the answer has an MT element; the report delay of the test service is short.
 Reply awaitReports(TwoUsers& users) {
-    for (int i = 0; i < 100; ++i) {
-        Reply r = users.pollAnn();
-        if (!r.find("MT").empty())
-            return r;
-        std::this_thread::sleep_for(std::chrono::milliseconds(20));
-    }
-    return Reply{};
+    Reply r;
+    waitUntil(
+        [&] {
+            r = users.pollAnn();
+            return !r.find("MT").empty();
+        },
+        "a delivery report on Ann's poll");
+    return r;
 }
 
 std::string contactId(Zupd& zupd, const std::string& query, const std::string& name) {
@@ -167,7 +168,7 @@ TEST(MessageLoop, AccountThatStoppedPollingIsAway) {
     TwoUsers users{zupd};
     users.pollBen();
     // Three poll periods without a poll.
-    std::this_thread::sleep_for(std::chrono::milliseconds(3100));
+    EXPECT_EQ(zupd.admin({"age-presence", demo::ben, "4"}), "1 sessions aged\n");
     ASSERT_EQ(users.annSends("still there?", "&toNRs=" + demo::benNumber).rc(), "0");
     EXPECT_STREQ(awaitReports(users).find("MT").first_child().attribute("device").value(),
                  "mobile");
@@ -177,17 +178,16 @@ TEST(MessageLoop, EchoNumberAnswersTheSender) {
     Zupd zupd;
     TwoUsers users{zupd};
     ASSERT_EQ(users.annSends("ping", "&toNRs=%2B" + demo::echoNumber).rc(), "0");
-    pugi::xml_node reply;
-    for (int i = 0; i < 100 && reply.empty(); ++i) {
-        Reply r = users.pollAnn();
-        reply = r.find("MO").child("Message");
-        if (!reply.empty()) {
-            EXPECT_STREQ(reply.text().get(), "echo: ping");
-            EXPECT_STREQ(reply.attribute("msisdn").value(), demo::echoNumber.c_str());
-        }
-        std::this_thread::sleep_for(std::chrono::milliseconds(20));
-    }
-    EXPECT_FALSE(reply.empty());
+    Reply r;
+    ASSERT_TRUE(waitUntil(
+        [&] {
+            r = users.pollAnn();
+            return !r.find("MO").child("Message").empty();
+        },
+        "the echo's answer on Ann's poll"));
+    pugi::xml_node reply = r.find("MO").child("Message");
+    EXPECT_STREQ(reply.text().get(), "echo: ping");
+    EXPECT_STREQ(reply.attribute("msisdn").value(), demo::echoNumber.c_str());
 }
 
 TEST(MessageLoop, RecipientsAreRefusedOneByOne) {

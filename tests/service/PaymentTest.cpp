@@ -1,8 +1,7 @@
 #include "Zupd.h"
+#include "support/Wait.h"
 
-#include <chrono>
 #include <gtest/gtest.h>
-#include <thread>
 
 namespace {
 
@@ -30,14 +29,17 @@ struct Purchase {
     }
     // Polls the payment site until the status is final.
     Reply settle() {
-        for (int i = 0; i < 100; ++i) {
-            Reply r = zupd.get("/poll.asp?tkey=" + tkey, true);
-            if (r.response().attribute("payStatus").as_int(-1) >= 0)
-                return r;
-            EXPECT_STREQ(r.response().attribute("spt").value(), "1");
-            std::this_thread::sleep_for(std::chrono::milliseconds(20));
-        }
-        return Reply{};
+        Reply r;
+        waitUntil(
+            [&] {
+                r = zupd.get("/poll.asp?tkey=" + tkey, true);
+                if (r.response().attribute("payStatus").as_int(-1) >= 0)
+                    return true;
+                EXPECT_STREQ(r.response().attribute("spt").value(), "1");
+                return false;
+            },
+            "a final payment status");
+        return r;
     }
     std::string credits() {
         return zupd.get("/app/poll.asp?" + session).find("Account").attribute("credits").value();

@@ -89,7 +89,7 @@ Zupd::Zupd(std::vector<std::string> serveOptions, bool seed) {
         throw std::runtime_error("cannot make a temporary folder");
     dataDir_ = pattern;
     if (seed)
-        admin({"seed-demo"});
+        seedDemo();
     std::vector<std::string> args = {ZUPD_PATH,        "serve", "--data",       dataDir_,
                                      "--http-port",    "0",     "--https-port", "0",
                                      "--report-delay", "150",   "--pay-delay",  "150"};
@@ -131,6 +131,19 @@ Zupd::~Zupd() {
         close(lifeline_);
     std::error_code ignored;
     std::filesystem::remove_all(dataDir_, ignored);
+}
+
+void Zupd::seedDemo() {
+    // The demo accounts' password hashes are slow on purpose: CTest seeds a template folder once
+    // per run and every service starts from a copy of it.
+    namespace fs = std::filesystem;
+    const fs::path seeded = ZUPD_SEEDED_DIR;
+    std::error_code missing;
+    if (fs::exists(seeded / "zupd.db", missing))
+        fs::copy(seeded, dataDir_,
+                 fs::copy_options::recursive | fs::copy_options::overwrite_existing);
+    else
+        admin({"seed-demo"});
 }
 
 std::string Zupd::admin(const std::vector<std::string>& args) {

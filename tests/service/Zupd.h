@@ -43,6 +43,7 @@ public:
     const std::string& dataDir() const { return dataDir_; }
 
 private:
+    void seedDemo();
     Reply send(const std::string& method, const std::string& path, const std::string& body,
                bool secure);
 

@@ -9,14 +9,22 @@
 #include "shell/Messages.h"
 #include "shell/Panel.h"
 #include "shell/PanelContainer.h"
+#include "support/LoopbackPort.h"
 
 #include <gtest/gtest.h>
 
 #include <memory>
 
-// The whole program offscreen: started as at a real start, with recording doubles.
+// The whole program offscreen: started as at a real start, with recording doubles. Until a
+// test points it elsewhere, the service is a loopback port that refuses every connection, so
+// that nothing the test does reaches whatever else listens on this machine.
 class AppFixture : public testing::Test {
 protected:
+    AppFixture() {
+        endpoint.homeHost = "127.0.0.1";
+        endpoint.plainPort = static_cast<unsigned>(refusing.port());
+        endpoint.securePort = static_cast<unsigned>(refusing.port());
+    }
     void SetUp() override { startApplication(); }
     void startApplication() {
         platform.screen = &screen;
@@ -25,6 +33,7 @@ protected:
         platform.sound = &sound;
         platform.endpoint = &endpoint;
         platform.network = &network;
+        platform.saveDialog = &saveDialog;
         platform.slideStepMs = 0;
         platform.helpPlacementDelayMs = 0;
         application = std::make_unique<Application>(platform);
@@ -60,12 +69,14 @@ protected:
     }
 
     TemporaryHome home;
+    LoopbackPort refusing{LoopbackPort::Refusing};
     EndpointSettings endpoint;
     NetworkState network;
     FixedScreen screen;
     RecordingBrowser browser;
     RecordingTray tray;
     RecordingSound sound;
+    ScriptedSaveDialog saveDialog;
     Platform platform;
     std::unique_ptr<Application> application;
 };

@@ -83,7 +83,7 @@ protected:
 
 TEST_F(AutoLoginTest, AStoredKeyLogsInAtOnceAndStaysProtected) {
     EXPECT_EQ(main().statusText().text().str(), "connecting...");
-    ASSERT_TRUE(waitFor([this] { return shownPanel() == 115; }));
+    ASSERT_TRUE(waitFor([this] { return shownPanel() == 115; }, "the compose panel"));
     EXPECT_EQ(main().sessionState(), 1);
     EXPECT_TRUE(main().timerArmed(TIMER_POLL));
     const std::vector<std::string> logins = requests("session.asp");

@@ -1,4 +1,4 @@
-#include "ZupdSessionFixture.h"
+#include "ServiceFixture.h"
 #include "messaging/ContactEditorPanel.h"
 #include "messaging/ContactsPanel.h"
 #include "session/ErrorPanel.h"
@@ -12,10 +12,10 @@
 
 namespace {
 
-class ContactsTest : public ZupdSessionFixture {
+class ContactsTest : public LoggedInFixture {
 protected:
     void SetUp() override {
-        ZupdSessionFixture::SetUp();
+        LoggedInFixture::SetUp();
         if (HasFatalFailure())
             return;
         contacts = dynamic_cast<ContactsPanel*>(main().findPanel(ContactsPanel::templateId));

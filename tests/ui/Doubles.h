@@ -1,7 +1,9 @@
 #pragma once
 
 #include "net/RequestWorker.h"
+#include "support/Wait.h"
 #include "window/Platform.h"
+#include "window/SavePathDialog.h"
 #include "window/SoundOutput.h"
 #include "window/TrayIcon.h"
 #include "window/Window.h"
@@ -10,7 +12,12 @@
 #include <QMouseEvent>
 #include <QTest>
 
+#include <chrono>
+#include <functional>
 #include <initializer_list>
+#include <source_location>
+#include <string>
+#include <string_view>
 #include <tuple>
 #include <vector>
 
@@ -57,6 +64,19 @@ public:
     ClickHandler clicked;
 };
 
+// Answers the save dialog with a path given by the test and remembers what it was asked.
+class ScriptedSaveDialog : public SavePathDialog {
+public:
+    String askSavePath(const SavePathOptions& options) override {
+        asked.push_back(options.title.str());
+        lastOptions = options;
+        return answer;
+    }
+    String answer;
+    SavePathOptions lastOptions;
+    std::vector<std::string> asked;
+};
+
 class RecordingSound : public SoundOutput {
 public:
     bool playWave(std::span<const unsigned char>) override {
@@ -87,10 +107,20 @@ inline void pump() {
     }
 }
 
+// Delivers events until the condition holds; at the deadline fails the test where it was called,
+// naming what it waited for.
+inline bool waitFor(const std::function<bool()>& condition, std::string_view what,
+                    std::chrono::milliseconds limit = waitLimit,
+                    std::source_location where = std::source_location::current()) {
+    return waitUntil(
+        condition, what, limit, [] { QTest::qWait(5); }, where);
+}
+
 // Waits until the workers are idle and whatever their last attempts posted has been handled,
 // the retries those completions started included.
-inline bool settled(std::initializer_list<const RequestWorker*> workers, int timeoutMs = 10000) {
-    return QTest::qWaitFor(
+inline bool settled(std::initializer_list<const RequestWorker*> workers,
+                    std::source_location where = std::source_location::current()) {
+    return waitFor(
         [&] {
             for (const RequestWorker* worker : workers) {
                 if (worker->busy() || worker->attemptRunning())
@@ -103,7 +133,12 @@ inline bool settled(std::initializer_list<const RequestWorker*> workers, int tim
             }
             return true;
         },
-        timeoutMs);
+        "the request workers to finish and their answers to be handled", waitLimit, where);
+}
+
+inline bool settled(const RequestWorker& worker,
+                    std::source_location where = std::source_location::current()) {
+    return settled({&worker}, where);
 }
 
 // The pointer as a person moves it, delivered straight to the widget.

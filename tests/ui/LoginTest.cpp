@@ -36,14 +36,15 @@ TEST_F(LoginTest, APasswordLoginShowsComposeSaysConnectedAndPollsAtOnce) {
     ASSERT_EQ(polls.size(), 1u);
     EXPECT_TRUE(contains(polls[0], "cn=ann@zup.test")) << polls[0];
     // MSG_LOGGED_IN reached the contacts panel, which loads the list when a session starts.
-    EXPECT_TRUE(waitFor([this] { return requests("contacts.asp").size() == 1; }));
+    EXPECT_TRUE(
+        waitFor([this] { return requests("contacts.asp").size() == 1; }, "one contacts request"));
 }
 
 TEST_F(LoginTest, EnterInThePasswordEditLogsIn) {
     typeLogin(demo::ben, demo::benPassword);
     pressEnterInPassword();
     EXPECT_EQ(loginButton()->caption(), "connecting");
-    ASSERT_TRUE(waitFor([this] { return shownPanel() == 115; }));
+    ASSERT_TRUE(waitFor([this] { return shownPanel() == 115; }, "the compose panel"));
     EXPECT_TRUE(main().session().profile.givenName == "Ben");
 }
 
@@ -60,7 +61,8 @@ TEST_F(LoginTest, RefusedLoginsShowTheirTextsAndReturnToTheLoginPanel) {
         SCOPED_TRACE(c.cn);
         typeLogin(c.cn, c.password);
         pressLogin();
-        ASSERT_TRUE(waitFor([this] { return shownPanel() == ErrorPanel::templateId; }));
+        ASSERT_TRUE(
+            waitFor([this] { return shownPanel() == ErrorPanel::templateId; }, "the error panel"));
         EXPECT_EQ(shownError(), c.text);
         EXPECT_EQ(main().sessionState(), 0);
         EXPECT_EQ(loginButton()->caption(), "zup in");
@@ -100,7 +102,7 @@ TEST_F(LoginTest, ASecondPressWhileTheLoginRunsDoesNothing) {
     EXPECT_TRUE(loginPanel().worker().busy());
     pressLogin();
     pressEnterInPassword();
-    ASSERT_TRUE(waitFor([this] { return shownPanel() == 115; }));
+    ASSERT_TRUE(waitFor([this] { return shownPanel() == 115; }, "the compose panel"));
     ASSERT_TRUE(waitForIdle());
     EXPECT_EQ(requests("session.asp").size(), 1u);
 }
@@ -137,7 +139,8 @@ TEST_F(LoginTest, AFailingServiceShowsTheLoginTextsAfterTheRetries) {
         zupd->admin({"fault", "session.asp", c.fault, "--count", "4"});
         typeLogin(demo::ann, demo::annPassword);
         pressLogin();
-        ASSERT_TRUE(waitFor([this] { return shownPanel() == ErrorPanel::templateId; }));
+        ASSERT_TRUE(
+            waitFor([this] { return shownPanel() == ErrorPanel::templateId; }, "the error panel"));
         EXPECT_EQ(shownError(), c.text);
         EXPECT_EQ(main().sessionState(), 0);
         EXPECT_GE(loginPanel().worker().retries(), loginPanel().worker().retryLimit());

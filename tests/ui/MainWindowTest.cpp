@@ -8,11 +8,6 @@
 
 #include <QTest>
 
-#include <arpa/inet.h>
-#include <netinet/in.h>
-#include <sys/socket.h>
-#include <unistd.h>
-
 TEST_F(AppFixture, StartShowsTheLoginPanelWithTheProductName) {
     EXPECT_TRUE(main().isVisible());
     EXPECT_EQ(shownPanel(), 131);
@@ -271,41 +266,15 @@ TEST_F(AppFixture, ExitHidesThePanelsRemovesTheTrayIconAndCloses) {
     EXPECT_FALSE(main().timerArmed(TIMER_IDLE_CHECK));
 }
 
-namespace {
-
-// A loopback port that takes connections and never answers, so a request stays in flight.
-class SilentPort {
-public:
-    SilentPort() {
-        fd_ = ::socket(AF_INET, SOCK_STREAM, 0);
-        sockaddr_in address{};
-        address.sin_family = AF_INET;
-        address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-        ::bind(fd_, reinterpret_cast<sockaddr*>(&address), sizeof address);
-        ::listen(fd_, 4);
-        socklen_t length = sizeof address;
-        ::getsockname(fd_, reinterpret_cast<sockaddr*>(&address), &length);
-        port_ = ntohs(address.sin_port);
-    }
-    ~SilentPort() { ::close(fd_); }
-    int port() const { return port_; }
-
-private:
-    int fd_ = -1;
-    int port_ = 0;
-};
-
-} // namespace
-
 TEST_F(AppFixture, CancelAllStopsARunningRequestAndCountsItOut) {
     logIn();
-    SilentPort port;
+    LoopbackPort port(LoopbackPort::Silent);
     RecordingWindow requester;
     main()
         .worker(MainWindow::PollWorker)
         .start(formatted("http://127.0.0.1:%d/app/poll.asp", port.port()), &requester,
                MSG_REQUEST_DONE, 1, 1, String(), 0, 0);
-    ASSERT_TRUE(QTest::qWaitFor([&] { return main().requestsInFlight() != 0; }, 5000));
+    ASSERT_TRUE(waitFor([&] { return main().requestsInFlight() != 0; }, "a request in flight"));
     ASSERT_EQ(main().requestsInFlight(), 1);
     EXPECT_EQ(main().statusImage(), 135);
     main().post(MSG_CANCEL_ALL, 0, 0);

@@ -1,4 +1,4 @@
-#include "ZupdSessionFixture.h"
+#include "ServiceFixture.h"
 #include "messaging/MessageViewer.h"
 #include "messaging/MessagesPanel.h"
 #include "session/ErrorPanel.h"
@@ -10,11 +10,10 @@ namespace {
 
 // The messages panel of a logged-in client against zupd: the loads after login, merging,
 // replacing, erasing and the failure texts.
-class MessagesFlowTest : public ZupdSessionFixture {
+class MessagesFlowTest : public LoggedInFixture {
 protected:
     void SetUp() override {
-        ZupdSessionFixture::SetUp();
-        logInAs(demo::ann, demo::annPassword);
+        LoggedInFixture::SetUp();
         messages = qobject_cast<MessagesPanel*>(main().findPanel(MessagesPanel::templateId));
         ASSERT_NE(messages, nullptr);
     }
@@ -22,7 +21,7 @@ protected:
         for (MessageViewer* viewer : openViewers())
             viewer->close();
         pump();
-        ZupdSessionFixture::TearDown();
+        LoggedInFixture::TearDown();
     }
 
     void send(const std::string& cn, const std::string& password, const std::string& text,
@@ -147,7 +146,7 @@ TEST_F(MessagesFlowTest, UnusableInboxAnswersShowTheirTexts) {
         main().errorPanel()->setError("", "", 0);
         main().send(MSG_LOGGED_IN, 0, 0);
         // The retries follow one another; the text comes when the last has failed.
-        EXPECT_TRUE(QTest::qWaitFor([&] { return !shownError().empty(); }, 10000)) << c.kind;
+        EXPECT_TRUE(waitFor([&] { return !shownError().empty(); }, "the error panel")) << c.kind;
         EXPECT_EQ(shownError(), c.text) << c.kind;
         ASSERT_TRUE(settled(messages->inboxWorker()));
         ASSERT_TRUE(settled(messages->outboxWorker()));

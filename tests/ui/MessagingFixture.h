@@ -10,26 +10,12 @@
 #include "messaging/MessagesPanel.h"
 #include "messaging/MessagingHost.h"
 #include "net/RequestContext.h"
-#include "window/SavePathDialog.h"
 
 #include <QPointer>
 
 #include <memory>
 #include <string>
 #include <vector>
-
-// Answers the save dialog with a path given by the test and remembers what it was asked.
-class ScriptedSaveDialog : public SavePathDialog {
-public:
-    String askSavePath(const SavePathOptions& options) override {
-        asked.push_back(options.title.str());
-        lastOptions = options;
-        return answer;
-    }
-    String answer;
-    SavePathOptions lastOptions;
-    std::vector<std::string> asked;
-};
 
 // The message windows' view of the main window, recorded; names are the numbers themselves,
 // "#" and the last four digits in short form, as for numbers no contact has.

@@ -60,7 +60,8 @@ protected:
     }
     bool loadsDone() {
         return waitFor(
-            [&] { return !messages().inboxWorker().busy() && !messages().outboxWorker().busy(); });
+            [&] { return !messages().inboxWorker().busy() && !messages().outboxWorker().busy(); },
+            "the inbox and outbox loads");
     }
 };
 
@@ -83,10 +84,12 @@ TEST_F(MessagingLoopTest, ASentMessageIsFollowedToItsDeliveryNotice) {
     EXPECT_EQ(sent.childText("dispStatus"), "1");
 
     // The report follows within the service's report delay; the next poll brings it.
-    ASSERT_TRUE(waitFor([&] {
-        pollNow();
-        return sent.childText("dispStatus") == "2";
-    }));
+    ASSERT_TRUE(waitFor(
+        [&] {
+            pollNow();
+            return sent.childText("dispStatus") == "2";
+        },
+        "the delivery report"));
     EXPECT_TRUE(notice().noticeShown());
     EXPECT_EQ(notice().noticeText(), "delivered::Ben\n'' word...''");
     showPanel(MessagesPanel::templateId);
@@ -99,10 +102,12 @@ TEST_F(MessagingLoopTest, AMessageArrivingWithThePollOpensOneViewerWithTheSound)
     ASSERT_TRUE(loadsDone());
     const int playedBefore = sound.played;
     sendAs(demo::ann, sessionOf(demo::ann, demo::annPassword), "are you there?", demo::benNumber);
-    ASSERT_TRUE(waitFor([&] {
-        pollNow();
-        return !main().inbox().children().isEmpty();
-    }));
+    ASSERT_TRUE(waitFor(
+        [&] {
+            pollNow();
+            return !main().inbox().children().isEmpty();
+        },
+        "a received message"));
     ASSERT_EQ(main().inbox().children().count(), 1);
     EXPECT_EQ(main().inbox().children().first()->childText("status"), "1");
     ASSERT_EQ(openViewers().size(), 1u);
@@ -120,12 +125,15 @@ TEST_F(MessagingLoopTest, AMessageArrivingWithThePollOpensOneViewerWithTheSound)
 TEST_F(MessagingLoopTest, AReplyToAContactNamesItsIdAndToAStrangerTheNumber) {
     ASSERT_TRUE(logInAs(demo::ben, demo::benPassword));
     ASSERT_TRUE(loadsDone());
-    ASSERT_TRUE(waitFor([&] { return main().contactsRoot().find("Contact") != nullptr; }));
+    ASSERT_TRUE(
+        waitFor([&] { return main().contactsRoot().find("Contact") != nullptr; }, "the contacts"));
     sendAs(demo::ann, sessionOf(demo::ann, demo::annPassword), "from a contact", demo::benNumber);
-    ASSERT_TRUE(waitFor([&] {
-        pollNow();
-        return openViewers().size() == 1;
-    }));
+    ASSERT_TRUE(waitFor(
+        [&] {
+            pollNow();
+            return openViewers().size() == 1;
+        },
+        "a viewer"));
     const XmlNode* annContact = main().contactsRoot().find("msisdn", demo::annNumber);
     ASSERT_NE(annContact, nullptr);
     const String annId = annContact->findAncestor("Contact")->childText("ctGUID");
@@ -162,10 +170,12 @@ TEST_F(MessagingLoopTest, LogoutWithViewersOpenEmptiesTheLists) {
     const std::string ann = sessionOf(demo::ann, demo::annPassword);
     sendAs(demo::ann, ann, "one", demo::benNumber);
     sendAs(demo::ann, ann, "two", demo::benNumber);
-    ASSERT_TRUE(waitFor([&] {
-        pollNow();
-        return main().inbox().children().count() == 2;
-    }));
+    ASSERT_TRUE(waitFor(
+        [&] {
+            pollNow();
+            return main().inbox().children().count() == 2;
+        },
+        "two received messages"));
     ASSERT_EQ(openViewers().size(), 2u);
     main().logout();
     pump();

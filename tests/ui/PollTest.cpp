@@ -7,38 +7,7 @@
 #include "shell/Skin.h"
 #include "shell/TextWindow.h"
 
-#include <arpa/inet.h>
-#include <netinet/in.h>
-#include <sys/socket.h>
-#include <unistd.h>
-
 using PollTest = LoggedInFixture;
-
-namespace {
-
-// A loopback port that takes connections and never answers.
-class SilentServer {
-public:
-    SilentServer() {
-        fd_ = ::socket(AF_INET, SOCK_STREAM, 0);
-        sockaddr_in address{};
-        address.sin_family = AF_INET;
-        address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-        socklen_t length = sizeof address;
-        ::bind(fd_, reinterpret_cast<sockaddr*>(&address), length);
-        ::listen(fd_, 4);
-        ::getsockname(fd_, reinterpret_cast<sockaddr*>(&address), &length);
-        port_ = ntohs(address.sin_port);
-    }
-    ~SilentServer() { ::close(fd_); }
-    int port() const { return port_; }
-
-private:
-    int fd_ = -1;
-    int port_ = 0;
-};
-
-} // namespace
 
 TEST_F(PollTest, TheQueryCarriesTheSessionOnlyWhenTheAccountMayPollWithIt) {
     RequestWorker& poller = main().worker(MainWindow::PollWorker);
@@ -93,13 +62,13 @@ TEST_F(SlowPollPeriodTest, ThePeriodTheServiceSendsIsTaken) {
 }
 
 TEST_F(PollTest, NoPollStartsWhileTheLastOneRetries) {
-    SilentServer silent;
+    LoopbackPort silent(LoopbackPort::Silent);
     main().session().serverBase = String(formatted("127.0.0.1:%d", silent.port()));
     RequestWorker& poller = main().worker(MainWindow::PollWorker);
     poller.setTimeout(1);
     ASSERT_TRUE(main().poll(false, false));
     EXPECT_FALSE(main().poll(false, false));
-    ASSERT_TRUE(waitFor([&] { return poller.retries() >= 1; }, 5000));
+    ASSERT_TRUE(waitFor([&] { return poller.retries() >= 1; }, "a retry of the poll"));
     EXPECT_TRUE(poller.busy());
     EXPECT_FALSE(main().poll(false, false));
     poller.cancel();
@@ -127,7 +96,7 @@ TEST_F(PollTest, ABroadcastIsShownOnceAndItsTimeGoesBack) {
 TEST_F(PollTest, AnEndedSessionLogsOutWithoutAWord) {
     zupd->admin({"end-sessions", demo::ann});
     ASSERT_TRUE(main().poll(false, false));
-    ASSERT_TRUE(waitFor([this] { return main().sessionState() == 0; }));
+    ASSERT_TRUE(waitFor([this] { return main().sessionState() == 0; }, "the logout"));
     ASSERT_TRUE(waitForIdle());
     EXPECT_TRUE(main().session().skey.isEmpty());
     EXPECT_NE(shownPanel(), 136);
@@ -137,11 +106,14 @@ TEST_F(PollTest, ASessionToRenewLogsInAgain) {
     const std::string oldSkey = main().session().skey.str();
     zupd->admin({"renew-sessions", demo::ann});
     ASSERT_TRUE(main().poll(false, false));
-    ASSERT_TRUE(waitFor([this] { return requests("session.asp").size() == 2; }));
-    ASSERT_TRUE(waitFor([&] {
-        return main().sessionState() == 1 && !main().session().skey.isEmpty() &&
-               main().session().skey.str() != oldSkey;
-    }));
+    ASSERT_TRUE(
+        waitFor([this] { return requests("session.asp").size() == 2; }, "a second login request"));
+    ASSERT_TRUE(waitFor(
+        [&] {
+            return main().sessionState() == 1 && !main().session().skey.isEmpty() &&
+                   main().session().skey.str() != oldSkey;
+        },
+        "a new session key"));
     ASSERT_TRUE(waitForIdle());
     EXPECT_NE(shownPanel(), 136);
 }
@@ -158,10 +130,12 @@ TEST_F(PollTest, AFailingServiceIsRetriedAndNeverShown) {
         SCOPED_TRACE(c.fault);
         zupd->admin({"fault", "poll.asp", c.fault, "--count", "4", "--ms", "200"});
         ASSERT_TRUE(main().poll(false, false));
-        ASSERT_TRUE(waitFor([&] {
-            pump();
-            return !poller.busy() && (!c.retried || poller.retries() >= poller.retryLimit());
-        }));
+        ASSERT_TRUE(waitFor(
+            [&] {
+                pump();
+                return !poller.busy() && (!c.retried || poller.retries() >= poller.retryLimit());
+            },
+            "the poll to end"));
         pump();
         EXPECT_EQ(shownPanel(), 115);
         EXPECT_EQ(main().sessionState(), 1);

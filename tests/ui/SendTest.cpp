@@ -1,4 +1,4 @@
-#include "ZupdSessionFixture.h"
+#include "ServiceFixture.h"
 #include "messaging/ComposePanel.h"
 #include "messaging/ContactsPanel.h"
 #include "session/ErrorPanel.h"
@@ -10,10 +10,10 @@
 
 namespace {
 
-class SendTest : public ZupdSessionFixture {
+class SendTest : public LoggedInFixture {
 protected:
     void SetUp() override {
-        ZupdSessionFixture::SetUp();
+        LoggedInFixture::SetUp();
         if (HasFatalFailure())
             return;
         showPanel(115);

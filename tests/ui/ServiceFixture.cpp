@@ -27,10 +27,6 @@ void ServiceFixture::TearDown() {
     zupd.reset();
 }
 
-bool ServiceFixture::waitFor(const std::function<bool()>& condition, int timeoutMs) {
-    return QTest::qWaitFor(condition, timeoutMs);
-}
-
 LoginPanel& ServiceFixture::loginPanel() {
     return *main().loginPanel();
 }
@@ -73,15 +69,18 @@ bool ServiceFixture::waitForIdle() {
     // The login's and poll's completions handled, then whatever they set off (the contacts
     // and messages that a login loads, say) finished too.
     return settled({&loginPanel().worker(), &main().worker(MainWindow::PollWorker)}) &&
-           waitFor([this] { return main().requestsInFlight() == 0; });
+           waitFor([this] { return main().requestsInFlight() == 0; },
+                   "no request in flight after the login");
 }
 
 bool ServiceFixture::logInAs(const std::string& cn, const std::string& password) {
     typeLogin(cn, password);
     pressLogin();
-    const bool shown = waitFor([this] {
-        return main().sessionState() == 1 && (shownPanel() == 115 || shownPanel() == 118);
-    });
+    const bool shown = waitFor(
+        [this] {
+            return main().sessionState() == 1 && (shownPanel() == 115 || shownPanel() == 118);
+        },
+        "the first panel after logging in as " + cn);
     return shown && waitForIdle();
 }
 

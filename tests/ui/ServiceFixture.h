@@ -21,9 +21,6 @@ protected:
     // Runs before the program starts: a test stores settings here, or injects faults.
     virtual void beforeStart() {}
 
-    // Delivers events until the condition holds; false after timeoutMs.
-    bool waitFor(const std::function<bool()>& condition, int timeoutMs = 10000);
-
     LoginPanel& loginPanel();
     QLineEdit* emailEdit();
     QLineEdit* passwordEdit();
@@ -48,7 +45,7 @@ protected:
     std::unique_ptr<Zupd> zupd;
 };
 
-// Logged in as the demo user Ann through the login panel; the compose panel is shown.
+// Logged in once as the demo user Ann through the login panel; the compose panel is shown.
 class LoggedInFixture : public ServiceFixture {
 protected:
     void SetUp() override {
