@@ -73,10 +73,11 @@ protected:
         openRegistration();
         fillIn(newcomer);
         press(submitButton());
-        ASSERT_TRUE(waitFor([this] {
-            return shownPanel() == PinPanel::templateId && loginPanel().worker().busy() == false &&
-                   !main().session().skey.isEmpty();
-        }));
+        ASSERT_TRUE(waitFor(
+            [this] {
+                return shownPanel() == PinPanel::templateId && !main().session().skey.isEmpty();
+            },
+            "the PIN panel of the new session"));
         ASSERT_TRUE(settled({&loginPanel().worker(), &registration().worker()}));
     }
 
@@ -149,9 +150,9 @@ TEST_F(RegistrationTest, ANewcomerRegistersAuthorisesAndCanSend) {
     EXPECT_EQ(submitButton()->caption(), "registering");
     EXPECT_FALSE(submitButton()->isEnabled());
 
-    ASSERT_TRUE(waitFor([this] {
-        return shownPanel() == PinPanel::templateId && !main().session().skey.isEmpty();
-    }));
+    ASSERT_TRUE(waitFor(
+        [this] { return shownPanel() == PinPanel::templateId && !main().session().skey.isEmpty(); },
+        "the PIN panel of the new session"));
     ASSERT_TRUE(settled({&loginPanel().worker(), &registration().worker()}));
     EXPECT_EQ(submitButton()->caption(), "submit");
     const std::vector<std::string> sent = requests("profile.asp");
@@ -175,14 +176,14 @@ TEST_F(RegistrationTest, ANewcomerRegistersAuthorisesAndCanSend) {
     EXPECT_EQ(pinButton()->caption(), "authorising");
     const size_t pollsBefore = requests("poll.asp").size();
 
-    ASSERT_TRUE(waitFor([this] { return shownPanel() == 115; }));
+    ASSERT_TRUE(waitFor([this] { return shownPanel() == 115; }, "the compose panel"));
     ASSERT_TRUE(settled({&pin().worker()}));
     EXPECT_EQ(main().sessionState(), 1);
     EXPECT_EQ(main().statusText().text().str(), "pelmix");
     std::vector<TextWindow*> windows = textWindows();
     ASSERT_EQ(windows.size(), 1u);
     EXPECT_EQ(windows[0]->text().str(), "zup> welcome 2 zup!");
-    EXPECT_TRUE(waitFor([&] { return requests("poll.asp").size() > pollsBefore; }));
+    EXPECT_TRUE(waitFor([&] { return requests("poll.asp").size() > pollsBefore; }, "a poll"));
     EXPECT_TRUE(contains(requests("profile.asp").back(), "action=auth"));
     EXPECT_TRUE(main().session().profile.canSend());
 }
@@ -193,7 +194,8 @@ TEST_F(RegistrationTest, AWrongPinIsReportedAndAnEmptyCodeLeadsToSetup) {
     typeInto(pin().control(PinPanel::codeId), right == "00000" ? "11111" : "00000");
     QTest::keyClick(pin().control(PinPanel::codeId), Qt::Key_Return);
     pump();
-    ASSERT_TRUE(waitFor([this] { return shownPanel() == ErrorPanel::templateId; }));
+    ASSERT_TRUE(
+        waitFor([this] { return shownPanel() == ErrorPanel::templateId; }, "the error panel"));
     ASSERT_TRUE(settled({&pin().worker()}));
     EXPECT_EQ(shownError(), "invalid auth code\r\n");
     EXPECT_EQ(pinButton()->caption(), "submit");
@@ -231,7 +233,7 @@ TEST_F(RegistrationTest, ResendSendsANewPinAndIsIgnoredWhileAnAuthorisationRuns)
     press(pinButton());
     press(resend);
     EXPECT_EQ(textOf(resend), "+27831234567");
-    ASSERT_TRUE(waitFor([this] { return shownPanel() == 115; }));
+    ASSERT_TRUE(waitFor([this] { return shownPanel() == 115; }, "the compose panel"));
     ASSERT_TRUE(settled({&pin().worker()}));
     const std::vector<std::string> sent = requests("profile.asp");
     EXPECT_EQ(sent.size(), sentBefore + 1);
@@ -243,7 +245,8 @@ TEST_F(RegistrationTest, AFailedAuthorisationAfterItsRetryRestoresTheButton) {
     zupd->admin({"fault", "profile.asp", "reset", "--count", "2"});
     typeInto(pin().control(PinPanel::codeId), currentPin());
     press(pinButton());
-    ASSERT_TRUE(waitFor([this] { return shownPanel() == ErrorPanel::templateId; }));
+    ASSERT_TRUE(
+        waitFor([this] { return shownPanel() == ErrorPanel::templateId; }, "the error panel"));
     ASSERT_TRUE(settled({&pin().worker()}));
     EXPECT_EQ(shownError(), "could not connect to zup service...\r\nplease try again\r\n");
     EXPECT_EQ(pinButton()->caption(), "submit");

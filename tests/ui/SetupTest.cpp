@@ -34,7 +34,7 @@ protected:
         press(saveButton(tab));
         EXPECT_EQ(saveButton(tab)->caption(), "saving");
         EXPECT_FALSE(saveButton(tab)->isEnabled());
-        ASSERT_TRUE(waitFor([this] { return shownPanel() == 115; }));
+        ASSERT_TRUE(waitFor([this] { return shownPanel() == 115; }, "the compose panel"));
         ASSERT_TRUE(settled({&saveWorker()}));
     }
 
@@ -136,7 +136,8 @@ TEST_F(SetupTest, AutoLoginOnLogsInAtTheNextStartAndOffForgetsTheKeyAtOnce) {
     application.reset();
     pump();
     startApplication();
-    ASSERT_TRUE(waitFor([this] { return main().sessionState() == 1 && shownPanel() == 115; }));
+    ASSERT_TRUE(waitFor([this] { return main().sessionState() == 1 && shownPanel() == 115; },
+                        "the automatic login"));
     ASSERT_TRUE(waitForIdle());
     EXPECT_TRUE(contains(requests("session.asp").back(), "akey=***"));
 
@@ -148,7 +149,7 @@ TEST_F(SetupTest, AutoLoginOnLogsInAtTheNextStartAndOffForgetsTheKeyAtOnce) {
     // Gone before any answer.
     EXPECT_FALSE(keyStored());
     EXPECT_TRUE(main().session().akey.isEmpty());
-    ASSERT_TRUE(waitFor([this] { return shownPanel() == 115; }));
+    ASSERT_TRUE(waitFor([this] { return shownPanel() == 115; }, "the compose panel"));
     ASSERT_TRUE(settled({&saveWorker()}));
     sent = lastSave();
     EXPECT_TRUE(contains(sent, "akey=delete")) << sent;
@@ -194,7 +195,7 @@ TEST_F(SetupTest, ASaveWhileOneRunsSendsNothing) {
     ASSERT_EQ(shownPanel(), SetupPersonalTab::templateId);
     press(saveButton(personalTab()));
     EXPECT_EQ(saveButton(personalTab())->caption(), "saving");
-    ASSERT_TRUE(waitFor([this] { return shownPanel() == 115; }));
+    ASSERT_TRUE(waitFor([this] { return shownPanel() == 115; }, "the compose panel"));
     ASSERT_TRUE(settled({&saveWorker()}));
     const std::vector<std::string> saves = requests("profile.asp");
     ASSERT_EQ(saves.size(), 1u);
@@ -213,7 +214,7 @@ TEST_F(SetupTest, CheckingZupSoundPlaysItOnce) {
     press(sound);
     press(saveButton(personalTab()));
     EXPECT_EQ(main().session().profile.sound, 0);
-    ASSERT_TRUE(waitFor([this] { return shownPanel() == 115; }));
+    ASSERT_TRUE(waitFor([this] { return shownPanel() == 115; }, "the compose panel"));
     ASSERT_TRUE(settled({&saveWorker()}));
     EXPECT_TRUE(contains(lastSave(), "ss=0")) << lastSave();
     EXPECT_EQ(this->sound.played, 1);
