@@ -12,6 +12,7 @@
 #include <filesystem>
 #include <functional>
 #include <map>
+#include <optional>
 #include <stdexcept>
 
 namespace {
@@ -55,24 +56,38 @@ void announce(Stores& stores, AdminArgs& a, const char* versionKey, const char* 
     std::printf("announced %s %s\n", name.c_str(), version.c_str());
 }
 
+// The service's branding, or with --account one account's own over it.
 void branding(Stores& stores, AdminArgs& a) {
     SettingsStore& s = stores.settings;
-    if (a.has("--app-name"))
-        s.set(setting::appName, a.option("--app-name", ""));
+    std::optional<int64_t> account;
+    if (a.has("--account"))
+        account = existing(stores, a.option("--account", "")).id;
+    auto set = [&](const char* name, const std::string& value) {
+        s.setBranding(account, name, value);
+    };
+    if (a.has("--app-name")) {
+        set(setting::appName, a.option("--app-name", ""));
+        set(setting::appNameBlank, "0");
+    }
+    if (a.has("--blank-app-name")) {
+        a.option("--blank-app-name", "");
+        set(setting::appName, "");
+        set(setting::appNameBlank, "1");
+    }
     if (a.has("--img-place"))
-        s.set(setting::imgPlace, a.option("--img-place", ""));
+        set(setting::imgPlace, a.option("--img-place", ""));
     if (a.has("--img-paint"))
-        s.set(setting::imgPaint, a.option("--img-paint", ""));
+        set(setting::imgPaint, a.option("--img-paint", ""));
     if (a.has("--sys-sig-len"))
-        s.set(setting::sysSigLen, std::to_string(a.integerOption("--sys-sig-len", 0)));
+        set(setting::sysSigLen, std::to_string(a.integerOption("--sys-sig-len", 0)));
     if (a.has("--img")) {
         std::string path = a.option("--img", "");
         if (path.empty()) {
-            s.set(setting::imgURL, "");
+            set(setting::imgURL, "");
         } else {
             std::string name = std::filesystem::path(path).filename().string();
             s.putFile("img/" + name, signing::readFile(path));
-            s.set(setting::imgURL, "/app/img/" + name);
+            set(setting::imgURL, "/app/img/" + name);
         }
     }
     a.finish();
@@ -154,6 +169,13 @@ const std::map<std::string, Command>& commands() {
         {"branding", branding},
         {"set-credits", setAccountInteger("credits", "credits")},
         {"set-status", setAccountInteger("status", "status")},
+        {"set-signature",
+         [](Stores& s, AdminArgs& a) {
+             Account account = existing(s, a.word("login name"));
+             std::string text = a.word("signature");
+             a.finish();
+             s.accounts.setText(account.id, "s0", text);
+         }},
         {"set-subscription", setAccountInteger("sub_expires_at", "seconds",
                                                [](int64_t seconds) -> int64_t {
                                                    return seconds > 0 ? time(nullptr) + seconds : 0;

@@ -13,18 +13,22 @@ void branding(ServiceContext& context, const httplib::Request& request,
     if (!account)
         return;
     SettingsStore& s = context.stores.settings;
+    const int64_t id = account->id;
     XmlElement answer = okAnswer();
-    // An empty name leaves out the element, which gives the client's own name.
-    std::string appName = s.get(setting::appName);
+    // No name leaves out the element, which gives the client's own name; a blank one is sent
+    // empty, which keeps the name the client has.
+    std::string appName = s.branding(id, setting::appName);
     if (!appName.empty())
         answer.add(XmlElement("appName", appName));
-    std::string image = s.get(setting::imgURL);
+    else if (s.branding(id, setting::appNameBlank) == "1")
+        answer.add(XmlElement("appName", ""));
+    std::string image = s.branding(id, setting::imgURL);
     if (!image.empty() && image[0] == '/')
         image = context.baseUrl() + image;
     answer.add(XmlElement("imgURL", image));
-    answer.add(XmlElement("imgPlace", s.get(setting::imgPlace, "tile")));
-    answer.add(XmlElement("imgPaint", s.get(setting::imgPaint, "combine")));
-    answer.add(XmlElement("sysSigLen", s.get(setting::sysSigLen, "0")));
+    answer.add(XmlElement("imgPlace", s.branding(id, setting::imgPlace, "tile")));
+    answer.add(XmlElement("imgPaint", s.branding(id, setting::imgPaint, "combine")));
+    answer.add(XmlElement("sysSigLen", s.branding(id, setting::sysSigLen, "0")));
     sendAnswer(response, answer);
 }
 

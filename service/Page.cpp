@@ -123,7 +123,7 @@ XmlElement currentAccount(ServiceContext& context, int64_t accountId) {
     auto account = context.stores.accounts.byId(accountId);
     if (!account)
         throw std::runtime_error("account vanished");
-    std::string sysSigLen = context.stores.settings.get(setting::sysSigLen, "0");
+    std::string sysSigLen = context.stores.settings.branding(accountId, setting::sysSigLen, "0");
     int systemPart =
         text_rules::allDigits(sysSigLen) && sysSigLen.size() < 4 ? std::stoi(sysSigLen) : 0;
     return accountElement(*account, 160 - static_cast<int>(account->s0.size()) - systemPart);

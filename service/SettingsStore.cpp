@@ -7,6 +7,36 @@ std::string SettingsStore::get(const std::string& name, const std::string& fallb
     return value;
 }
 
+std::optional<std::string> SettingsStore::find(const std::string& name) {
+    std::optional<std::string> value;
+    db_.transaction([&] {
+        auto s = db_.query("SELECT value FROM settings WHERE name = ?1", name);
+        if (s.step())
+            value = s.text(0);
+    });
+    return value;
+}
+
+namespace {
+
+std::string accountKey(int64_t accountId, const std::string& name) {
+    return "account." + std::to_string(accountId) + "." + name;
+}
+
+} // namespace
+
+std::string SettingsStore::branding(int64_t accountId, const std::string& name,
+                                    const std::string& fallback) {
+    if (auto own = find(accountKey(accountId, name)))
+        return *own;
+    return get(name, fallback);
+}
+
+void SettingsStore::setBranding(std::optional<int64_t> accountId, const std::string& name,
+                                const std::string& value) {
+    set(accountId ? accountKey(*accountId, name) : name, value);
+}
+
 void SettingsStore::set(const std::string& name, const std::string& value) {
     db_.transaction([&] {
         db_.run("INSERT INTO settings (name, value) VALUES (?1, ?2) "

@@ -42,8 +42,11 @@ admin commands:
   broadcast TEXT                     post a broadcast notice
   announce-client VERSION FILE       serve FILE (signed) as client VERSION
   announce-module VERSION FILE       serve FILE (signed) as module VERSION
-  branding [--app-name T] [--img FILE.gif] [--img-place tile|centre]
-           [--img-paint combine|paint] [--sys-sig-len N]
+  branding [--account CN] [--app-name T | --blank-app-name yes] [--img FILE.gif]
+           [--img-place tile|centre] [--img-paint combine|paint] [--sys-sig-len N]
+                                     the service's branding, or one account's own
+                                     (an empty T leaves appName out; blank sends it empty)
+  set-signature CN TEXT              the account's signature s0
   set-credits CN N                   credits (-1: unlimited)
   set-status CN S                    status bits (0 PIN, 1 active, 2 receive only,
                                      4 send only, 8 access denied)

@@ -3,6 +3,7 @@
 #include "account/AccountPanels.h"
 #include "account/ProfileSaver.h"
 #include "app/PanelCatalogue.h"
+#include "branding/AboutPanel.h"
 #include "core/AnswerProcessor.h"
 #include "core/FollowTime.h"
 #include "core/FormEncode.h"
@@ -13,6 +14,7 @@
 #include "messaging/MessageWindows.h"
 #include "messaging/MessagingPanels.h"
 #include "net/EndpointSettings.h"
+#include "net/WorkerMessages.h"
 #include "session/ErrorPanel.h"
 #include "session/LoginPanel.h"
 #include "session/PollQuery.h"
@@ -92,6 +94,8 @@ Panel* MainWindow::makePanel(int templateId, int containerMode, QWidget* parent)
         return errorPanel_ = new ErrorPanel(*this, parent);
     case LoginPanel::templateId:
         return loginPanel_ = new LoginPanel(*this, parent);
+    case AboutPanel::templateId:
+        return new AboutPanel(*this, parent);
     default:
         return new Panel(*this, templateId, containerMode, parent);
     }
@@ -122,6 +126,13 @@ bool MainWindow::setStatusText(const String& text) {
 
 bool MainWindow::setProductNameStatus() {
     return statusText().set(nullptr);
+}
+
+void MainWindow::setProductName(const String& name) {
+    statusText().setProductName(name);
+    tray_.setTip(name);
+    if (tray_.present())
+        tray_.set(tray_.shownResource());
 }
 
 void MainWindow::setStatusImage(int gifId, int trayIconId) {
@@ -340,6 +351,10 @@ std::intptr_t MainWindow::onMessage(unsigned message, std::intptr_t wParam, std:
     case MSG_REQUEST_DONE:
         requestDone(static_cast<int>(wParam), *RequestWorker::fromLParam(lParam));
         return 0;
+    case MSG_DOWNLOAD_DONE:
+        if (wParam == Branding::kImageDownloadType)
+            branding_.imageDownloaded(*RequestWorker::fromLParam(lParam));
+        return 0;
     case MSG_SHOW_FLOATING:
         if (Panel* panel = findFloating(static_cast<int>(wParam & 0xffff)))
             panel->showPanel(true);
@@ -364,9 +379,9 @@ std::intptr_t MainWindow::onMessage(unsigned message, std::intptr_t wParam, std:
             loginPanel_->send(MSG_START_LOGIN, 0, 0);
         return 0;
     case MSG_LOGGED_IN:
-        // Relayed to every panel; the branding fetch follows once branding exists.
         for (Panel* panel : panels())
             panel->send(MSG_LOGGED_IN, 0, 0);
+        branding_.request();
         // The away check stopped at the last logout; a new session has it again.
         if (!timerArmed(TIMER_IDLE_CHECK))
             setTimer(TIMER_IDLE_CHECK, awayCheckMs);
@@ -573,6 +588,9 @@ void MainWindow::requestDone(int kind, RequestWorker& worker) {
         break;
     case kProfileSaveKind:
         profileSaver_->answered(accepted);
+        break;
+    case kBrandingKind:
+        branding_.answerArrived(*root);
         break;
     default:
         break;

@@ -2,6 +2,8 @@
 
 #include "account/AccountOwner.h"
 #include "account/ProfileSaver.h"
+#include "branding/Branding.h"
+#include "branding/BrandingOwner.h"
 #include "core/AnswerHost.h"
 #include "core/SessionRecord.h"
 #include "core/XmlNode.h"
@@ -14,6 +16,7 @@
 #include "session/LoginOwner.h"
 #include "session/SettingsStore.h"
 #include "session/TrayRecord.h"
+#include "shell/BrandingImage.h"
 #include "shell/Frame.h"
 
 #include <QPointer>
@@ -28,7 +31,11 @@ class TextWindow;
 
 // The hub of the program: the session state, the status display, the panels and the
 // messages that panels, controls and request workers send it.
-class MainWindow : public Frame, public LoginOwner, public MessagingOwner, public AccountOwner {
+class MainWindow : public Frame,
+                   public LoginOwner,
+                   public MessagingOwner,
+                   public AccountOwner,
+                   public BrandingOwner {
     Q_OBJECT
 public:
     // The roles of the six request workers.
@@ -45,7 +52,7 @@ public:
     static constexpr int kSendKind = MessageSender::kSendKind;
     static constexpr int kProfileSaveKind = ProfileSaver::kSaveKind;
     static constexpr int kPollKind = 14;
-    static constexpr int kBrandingKind = 15;
+    static constexpr int kBrandingKind = Branding::kBrandingKind;
 
     explicit MainWindow(const Platform& platform);
     ~MainWindow() override;
@@ -61,7 +68,7 @@ public:
     void setPaymentOpen(bool open) { paymentOpen_ = open ? 1 : 0; }
     bool upgradeInProgress() const { return upgradeInProgress_ != 0; }
     int followThresholdSeconds() const override { return followThresholdSeconds_; }
-    int pollIntervalSeconds() const { return pollIntervalSeconds_; }
+    int pollIntervalSeconds() const override { return pollIntervalSeconds_; }
     const String& composeText() const { return composeText_; }
     const String& lastBroadcastTime() const { return lastBroadcastTime_; }
     // The GIF the status button shows.
@@ -73,7 +80,10 @@ public:
     // The broadcast notices shown and not closed yet.
     std::vector<TextWindow*> openBroadcasts() const;
     // The idle-hook library's version text, sent with the login and the poll.
-    const String& idleLibraryVersion() const { return requestContext_.idleLibraryVersion; }
+    const String& idleLibraryVersion() const override { return requestContext_.idleLibraryVersion; }
+    // Without the idle library, idle time counts as 30 ms and nothing is installed.
+    unsigned idleMilliseconds() const override { return 30; }
+    unsigned hookInstallCount() const override { return 0; }
     // Worker 1..6 by role.
     RequestWorker& worker(int role) { return *workers_.at(role - 1); }
     // The profile as last received from the service; setup edits a copy.
@@ -90,6 +100,10 @@ public:
     String& composeBuffer() override { return composeText_; }
     RequestContext& requestContext() override { return requestContext_; }
     RequestWorker& sendWorker() override { return worker(SendWorker); }
+    RequestWorker& brandingWorker() override { return worker(BrandingWorker); }
+    BrandingImage& brandingImage() override { return brandingImage_; }
+    // The name the service's branding gave, shown when idle and as the tray tip.
+    void setProductName(const String& name) override;
     Frame& frame() override { return *this; }
     bool processAnswer(const XmlNode& root, bool showErrors) override;
     MessageSender& sender() { return *sender_; }
@@ -114,7 +128,7 @@ public:
     // Ends the session here and with the service; nothing when logged out.
     void logout() override;
     // Starts a poll on worker 1; false when none was started (busy, or an upgrade runs).
-    bool poll(bool announceOldVersion, bool reportColour);
+    bool poll(bool announceOldVersion, bool reportColour) override;
     // The start-up reads of the stored settings (login name, auto-login key, broadcast time).
     void readSettingsAtStart();
 
@@ -185,4 +199,6 @@ private:
     std::unique_ptr<ProfileSaver> profileSaver_;
     // Every text window opened (broadcasts, the welcome), closed ones included until they go.
     std::vector<QPointer<TextWindow>> textWindows_;
+    BrandingImage brandingImage_;
+    Branding branding_{*this};
 };

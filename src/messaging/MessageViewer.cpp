@@ -5,6 +5,7 @@
 #include "core/XmlNode.h"
 #include "messaging/MessageTexts.h"
 #include "messaging/MessagingHost.h"
+#include "shell/BrandingImage.h"
 #include "shell/Control.h"
 #include "shell/DynEdit.h"
 #include "shell/Messages.h"
@@ -177,6 +178,7 @@ void MessageViewer::paintEvent(QPaintEvent*) {
     QPainter painter(this);
     const QColor colour = qcolour(viewerColour());
     painter.fillRect(rect().adjusted(1, 1, -1, -1), colour);
+    owner().brandingImage().draw(painter, size(), viewerColour());
     painter.setPen(qcolour(skin::black()));
     painter.drawRect(rect().adjusted(0, 0, -1, -1));
     painter.fillRect(QRect(0, 0, 255, captionHeight), qcolour(skin::black()));

@@ -71,6 +71,11 @@ void Frame::skinColourChanged() {
         panel->refresh();
 }
 
+void Frame::repaintAll() {
+    for (QWidget* widget : QApplication::allWidgets())
+        widget->update();
+}
+
 void Frame::fitToContainer(PanelContainer* container, bool topmost) {
     const QSize inner = container->size();
     const int clientWidth = inner.width() + 2 * margin;

@@ -31,6 +31,8 @@ public:
     void setPowerComposeSize(int size) { powerComposeSize_ = size; }
     Window* ownerWindow() override { return this; }
     void skinColourChanged() override;
+    // Every window of the program paints again.
+    void repaintAll();
 
     int captionHeight() const { return captionHeight_; }
     int currentPanelId() const { return currentPanelId_; }

@@ -1,5 +1,6 @@
 #include "shell/PanelContainer.h"
 
+#include "shell/BrandingImage.h"
 #include "shell/Messages.h"
 #include "shell/PanelOwner.h"
 #include "shell/Skin.h"
@@ -14,6 +15,10 @@ PanelContainer::PanelContainer(PanelOwner& owner, int templateId, int mode, QWid
 
 int PanelContainer::swatchLeft(int index) const {
     return (index * width() + 4) / 8;
+}
+
+void PanelContainer::paintBody(Canvas& canvas) {
+    owner().brandingImage().draw(canvas.painter(), size(), skin::skinColour());
 }
 
 void PanelContainer::paintEvent(QPaintEvent* event) {

@@ -16,5 +16,6 @@ public:
 
 protected:
     void paintEvent(QPaintEvent* event) override;
+    void paintBody(Canvas& canvas) override;
     void mouseReleaseEvent(QMouseEvent* event) override;
 };

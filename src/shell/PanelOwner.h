@@ -1,5 +1,6 @@
 #pragma once
 
+class BrandingImage;
 class Window;
 
 // What a panel needs of the main window it belongs to.
@@ -15,4 +16,6 @@ public:
     virtual int powerComposeSize() const = 0;
     // The skin colour changed: repaint everything and tell whoever reports it.
     virtual void skinColourChanged() = 0;
+    // The service's picture that containers and message viewers draw behind their panels.
+    virtual BrandingImage& brandingImage() = 0;
 };

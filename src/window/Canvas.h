@@ -40,6 +40,8 @@ public:
     void text(const QRect& rect, std::string_view text, const QFont& font, Colour colour,
               unsigned flags = TextFlags::Left, std::optional<Colour> background = {});
     void image(const QRect& target, const QImage& image);
+    // For drawing that brings its own bitmaps.
+    QPainter& painter() { return painter_; }
 
 private:
     QPainter painter_;

@@ -1,9 +1,12 @@
 #include "window/Resources.h"
 
 #include "resources/ResourceFiles.h"
+#include "window/Picture.h"
 
 QImage loadGifResource(int id) {
-    return QImage(resourcePath(ResourceKind::Gif, id));
+    Picture picture;
+    picture.loadFromResource(id);
+    return picture.image();
 }
 
 QImage loadBitmapResource(int id) {

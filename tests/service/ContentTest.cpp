@@ -54,6 +54,32 @@ TEST(Branding, AnswerAndImage) {
     EXPECT_EQ(zupd.post("/app/branding.asp", "cn=a&skey=b").rc(), "212");
 }
 
+TEST(Branding, AnAccountsOwnBrandingGoesOverTheServices) {
+    Zupd zupd;
+    auto sessionOf = [&zupd](const std::string& cn, const std::string& password) {
+        return "cn=" + formEncode(cn) + "&skey=" + zupd.login(cn, password);
+    };
+    const std::string ann = sessionOf(demo::ann, demo::annPassword);
+    const std::string ben = sessionOf(demo::ben, demo::benPassword);
+    zupd.admin({"branding", "--account", demo::ann, "--app-name", "acme", "--img-paint", "paint",
+                "--sys-sig-len", "10"});
+    zupd.admin({"set-signature", demo::ann, "Ann K"});
+    Reply own = zupd.post("/app/branding.asp", ann);
+    EXPECT_STREQ(own.find("appName").text().get(), "acme");
+    EXPECT_STREQ(own.find("imgPaint").text().get(), "paint");
+    EXPECT_STREQ(own.find("imgPlace").text().get(), "tile") << "the service's";
+    EXPECT_STREQ(zupd.get("/app/poll.asp?" + ann).find("Signatures").attribute("maxMsgLen").value(),
+                 "145");
+    Reply other = zupd.post("/app/branding.asp", ben);
+    EXPECT_STREQ(other.find("appName").text().get(), "zup demo");
+    EXPECT_STREQ(other.find("sysSigLen").text().get(), "0");
+
+    zupd.admin({"branding", "--account", demo::ann, "--blank-app-name", "yes"});
+    Reply blank = zupd.post("/app/branding.asp", ann);
+    ASSERT_FALSE(blank.find("appName").empty()) << blank.body;
+    EXPECT_STREQ(blank.find("appName").text().get(), "");
+}
+
 TEST(Help, PagesForTermsAndCardCode) {
     Zupd zupd;
     struct Case {

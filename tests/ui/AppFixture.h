@@ -4,16 +4,21 @@
 #include "TemporaryHome.h"
 #include "app/Application.h"
 #include "app/MainWindow.h"
+#include "messaging/MessageViewer.h"
 #include "net/EndpointSettings.h"
 #include "net/NetworkState.h"
+#include "session/ErrorPanel.h"
 #include "shell/Messages.h"
 #include "shell/Panel.h"
 #include "shell/PanelContainer.h"
 #include "support/LoopbackPort.h"
+#include "window/WindowApplication.h"
 
 #include <gtest/gtest.h>
 
 #include <memory>
+#include <string>
+#include <vector>
 
 // The whole program offscreen: started as at a real start, with recording doubles. Until a
 // test points it elsewhere, the service is a loopback port that refuses every connection, so
@@ -41,6 +46,9 @@ protected:
         pump();
     }
     void TearDown() override {
+        for (MessageViewer* viewer : openViewers())
+            viewer->close();
+        pump();
         application.reset();
         pump();
     }
@@ -56,6 +64,25 @@ protected:
             }
         }
         return shown;
+    }
+    // What the error panel shows, when it is the panel shown; empty otherwise.
+    std::string shownError() {
+        if (shownPanel() != ErrorPanel::templateId)
+            return std::string();
+        return main().errorPanel()->text().str();
+    }
+    // The message viewers a person sees, oldest first.
+    static std::vector<MessageViewer*> openViewers() {
+        std::vector<MessageViewer*> open;
+        const WindowApplication* app = WindowApplication::instance();
+        if (!app)
+            return open;
+        for (Window* dialog : app->dialogs()) {
+            auto* viewer = qobject_cast<MessageViewer*>(dialog);
+            if (viewer && viewer->isVisible() && viewer->message())
+                open.push_back(viewer);
+        }
+        return open;
     }
     void logIn(const char* status = "1") {
         main().session().profile.status.set(status);

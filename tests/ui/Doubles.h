@@ -1,6 +1,7 @@
 #pragma once
 
 #include "net/RequestWorker.h"
+#include "resources/ResourceFiles.h"
 #include "support/Wait.h"
 #include "window/Platform.h"
 #include "window/SavePathDialog.h"
@@ -39,11 +40,7 @@ public:
 class RecordingTray : public TrayIcon {
 public:
     bool canLoad(int iconId) const override {
-        for (int known : {150, 155, 156, 157, 168, 169}) {
-            if (iconId == known)
-                return true;
-        }
-        return false;
+        return !resourcePath(ResourceKind::Icon, iconId).isEmpty();
     }
     bool add(int, const std::string&) override {
         ++adds;

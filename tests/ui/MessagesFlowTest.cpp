@@ -1,10 +1,16 @@
 #include "ServiceFixture.h"
+#include "messaging/DeliveryStatusPanel.h"
 #include "messaging/MessageViewer.h"
 #include "messaging/MessagesPanel.h"
 #include "session/ErrorPanel.h"
+#include "shell/BusyButton.h"
 #include "shell/Controls.h"
 #include "shell/SkinList.h"
-#include "window/WindowApplication.h"
+#include "support/FileText.h"
+
+#include <QTemporaryDir>
+
+#include <algorithm>
 
 namespace {
 
@@ -17,13 +23,6 @@ protected:
         messages = qobject_cast<MessagesPanel*>(main().findPanel(MessagesPanel::templateId));
         ASSERT_NE(messages, nullptr);
     }
-    void TearDown() override {
-        for (MessageViewer* viewer : openViewers())
-            viewer->close();
-        pump();
-        LoggedInFixture::TearDown();
-    }
-
     void send(const std::string& cn, const std::string& password, const std::string& text,
               const std::string& to) {
         const std::string skey = zupd->login(cn, password);
@@ -48,16 +47,30 @@ protected:
         messages->sendCommand(MessagesPanel::receivedId);
         pump();
     }
-    static std::vector<MessageViewer*> openViewers() {
-        std::vector<MessageViewer*> open;
-        for (Window* dialog : WindowApplication::instance()->dialogs()) {
-            auto* viewer = qobject_cast<MessageViewer*>(dialog);
-            if (viewer && viewer->isVisible() && viewer->message())
-                open.push_back(viewer);
-        }
-        return open;
+    void showSent() {
+        showPanel(MessagesPanel::templateId);
+        messages->showSentView();
+        pump();
     }
-    std::string shownError() { return main().errorPanel()->text().str(); }
+    void selectAll() {
+        messages->sendCommand(CMD_SELECT_ALL);
+        pump();
+    }
+    // Saves the selected messages through the file dialog; the text written.
+    std::string saveSelected() {
+        QTemporaryDir dir;
+        const std::string base = dir.filePath("saved").toStdString();
+        saveDialog.answer = String(base);
+        messages->sendCommand(MessagesPanel::fileCommand);
+        pump();
+        return fileText(base + ".txt");
+    }
+    std::vector<std::string> rows(const SkinList& list) {
+        std::vector<std::string> texts;
+        for (int row = 0; row < list.count(); ++row)
+            texts.push_back(list.item(row)->text().toStdString());
+        return texts;
+    }
 
     MessagesPanel* messages = nullptr;
 };
@@ -127,6 +140,73 @@ TEST_F(MessagesFlowTest, AnswersArrivingAfterTheLogoutAreDropped) {
     pump();
     EXPECT_TRUE(main().inbox().children().isEmpty());
     EXPECT_TRUE(openViewers().empty());
+}
+
+TEST_F(MessagesFlowTest, SavingAReceivedMessageWritesItsSenderDateAndText) {
+    benSendsAnn("hello file");
+    load();
+    showReceived();
+    selectAll();
+    const std::string mdt = main().inbox().children().first()->childText("mdt").str();
+    EXPECT_EQ(saveSelected(),
+              "from Ben @ " + mdt + "\r\n\r\nMessage:\r\n========\r\nhello file\r\n\r\n");
+    EXPECT_EQ(saveDialog.lastOptions.title, "pelmix : save message");
+    EXPECT_EQ(shownError(), "");
+}
+
+TEST_F(MessagesFlowTest, SavingASentMessageListsItsRecipients) {
+    send(demo::ann, demo::annPassword, "to two", demo::benNumber + ";" + demo::echoNumber);
+    load();
+    showSent();
+    selectAll();
+    const std::string mdt = main().outbox().children().first()->childText("mdt").str();
+    // The recipients in the order of the names the service gave them: the numbers sent to.
+    EXPECT_EQ(saveSelected(),
+              "@ " + mdt + "\r\nto:\r\nEcho\r\nBen\r\n\r\nMessage:\r\n========\r\nto two\r\n\r\n");
+    EXPECT_EQ(shownError(), "");
+}
+
+TEST_F(MessagesFlowTest, ErasingSentMessagesRemovesThemFromTheService) {
+    send(demo::ann, demo::annPassword, "first", demo::benNumber);
+    send(demo::ann, demo::annPassword, "second", demo::benNumber);
+    load();
+    showSent();
+    ASSERT_EQ(messages->list()->count(), 2);
+    selectAll();
+    messages->sendCommand(CMD_ITEM_ERASE);
+    ASSERT_TRUE(settled(messages->outboxWorker()));
+    pump();
+    EXPECT_TRUE(main().outbox().children().isEmpty());
+    EXPECT_EQ(messages->list()->count(), 0);
+    EXPECT_EQ(shownError(), "");
+    load();
+    EXPECT_TRUE(main().outbox().children().isEmpty());
+    const Reply outbox =
+        zupd->post("/app/outbox.asp", "cn=" + formEncode(demo::ann) +
+                                          "&skey=" + zupd->login(demo::ann, demo::annPassword));
+    EXPECT_TRUE(outbox.find("Message").empty()) << outbox.body;
+}
+
+TEST_F(MessagesFlowTest, StatusOfAMessageToTwoShowsEachRecipient) {
+    send(demo::ann, demo::annPassword, "to two", demo::benNumber + ";" + demo::echoNumber);
+    load();
+    showSent();
+    selectAll();
+    ASSERT_EQ(messages->button()->caption(), "status");
+    messages->button()->click();
+    pump();
+    EXPECT_EQ(shownPanel(), DeliveryStatusPanel::templateId);
+    auto* status =
+        qobject_cast<DeliveryStatusPanel*>(main().findPanel(DeliveryStatusPanel::templateId));
+    ASSERT_NE(status, nullptr);
+    EXPECT_EQ(status->title().toStdString(), " ''to two'' ");
+    const std::vector<std::string> shown = rows(*status->list());
+    ASSERT_EQ(shown.size(), 2u);
+    std::vector<std::string> names;
+    for (const std::string& row : shown)
+        names.push_back(row.substr(0, row.find('\t')));
+    std::sort(names.begin(), names.end());
+    EXPECT_EQ(names, (std::vector<std::string>{"Ben", "Echo"}));
 }
 
 struct FaultCase {

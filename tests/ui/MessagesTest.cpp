@@ -6,8 +6,9 @@
 
 #include <QTemporaryDir>
 
+#include "support/FileText.h"
+
 #include <fstream>
-#include <sstream>
 
 namespace {
 
@@ -47,13 +48,6 @@ std::vector<std::string> rowTexts(const SkinList& list) {
     for (int row = 0; row < list.count(); ++row)
         rows.push_back(list.item(row)->text().toStdString());
     return rows;
-}
-
-std::string fileText(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
-    std::ostringstream bytes;
-    bytes << in.rdbuf();
-    return bytes.str();
 }
 
 class MessagesPanelTest : public MessagingFixture {
@@ -100,8 +94,7 @@ TEST_F(MessagesPanelTest, SentViewNamesRecipientsAndOffersTheStatusOfAGroupMessa
     EXPECT_EQ(caption(), "status");
     messages->button()->click();
     pump();
-    EXPECT_EQ(host->statusShown, 1);
-    EXPECT_EQ(status->message(), host->stores.outbox().children().last());
+    EXPECT_EQ(status->message(), stores().outbox().children().last());
     EXPECT_FALSE(messages->button()->isEnabled());
     clickRow(1);
     EXPECT_EQ(caption(), "erase");
@@ -130,17 +123,17 @@ TEST_F(MessagesPanelTest, SavingTwoReceivedMessagesWritesBothBlocksNewestFirst) 
         std::ofstream old(base + ".txt", std::ios::binary);
         old << std::string(2000, 'x');
     }
-    host->dialog.answer = String(base);
+    saveDialog.answer = String(base);
     messages->sendCommand(MessagesPanel::fileCommand);
     pump();
-    EXPECT_EQ(host->dialog.lastOptions.title, "pelmix : save message");
-    EXPECT_EQ(host->dialog.lastOptions.filterName, "Text file (*.txt)");
-    EXPECT_EQ(host->dialog.lastOptions.defaultExtension, "txt");
+    EXPECT_EQ(saveDialog.lastOptions.title, "pelmix : save message");
+    EXPECT_EQ(saveDialog.lastOptions.filterName, "Text file (*.txt)");
+    EXPECT_EQ(saveDialog.lastOptions.defaultExtension, "txt");
     EXPECT_EQ(
         fileText(base + ".txt"),
         "from 27821110003 @ 2002-03-05 09:00:00\r\n\r\nMessage:\r\n========\r\nsecond\r\n\r\n"
         "from 27821110002 @ 2002-03-04 14:05:33\r\n\r\nMessage:\r\n========\r\nfirst\r\n\r\n");
-    EXPECT_TRUE(host->errors.empty());
+    EXPECT_EQ(shownError(), "");
 }
 
 TEST_F(MessagesPanelTest, SavingASentMessageListsRecipientsByName) {
@@ -148,7 +141,7 @@ TEST_F(MessagesPanelTest, SavingASentMessageListsRecipientsByName) {
     clickRow(0);
     QTemporaryDir dir;
     const std::string path = dir.filePath("sent.msg").toStdString();
-    host->dialog.answer = String(path);
+    saveDialog.answer = String(path);
     messages->sendCommand(MessagesPanel::fileCommand);
     EXPECT_EQ(fileText(path), "@ 2002-04-04 10:00:00\r\nto:\r\n27821110006\r\n27821110007\r\n"
                               "27821110005\r\n\r\nMessage:\r\n========\r\nto three\r\n\r\n");
@@ -157,9 +150,10 @@ TEST_F(MessagesPanelTest, SavingASentMessageListsRecipientsByName) {
 TEST_F(MessagesPanelTest, AFileThatCannotBeWrittenReportsTheSystemError) {
     showReceived();
     clickRow(0);
-    host->dialog.answer = "/nonexistent-folder/x.txt";
+    saveDialog.answer = "/nonexistent-folder/x.txt";
     messages->sendCommand(MessagesPanel::fileCommand);
-    EXPECT_EQ(host->errors, std::vector<std::string>{"system error"});
+    pump();
+    EXPECT_EQ(shownError(), "No such file or directory");
 }
 
 TEST_F(MessagesPanelTest, ForwardPutsTheTextIntoTheComposeText) {
@@ -167,8 +161,8 @@ TEST_F(MessagesPanelTest, ForwardPutsTheTextIntoTheComposeText) {
     clickRow(1);
     messages->sendCommand(MessagesPanel::forwardCommand);
     pump();
-    EXPECT_EQ(host->composeText, ">> first");
-    EXPECT_TRUE(host->recipient.empty());
+    EXPECT_EQ(composeText(), ">> first");
+    EXPECT_TRUE(onlyRecipient().empty());
 }
 
 TEST_F(MessagesPanelTest, HighlightingEraseListsOnlyTheSelectedUntilThePointerLeavesTheButton) {
@@ -186,8 +180,8 @@ TEST_F(MessagesPanelTest, EraseSendsTheSelectedMdtsInRowOrder) {
     showReceived();
     clickRow(0);
     clickRow(1);
-    host->session().skey = "k 1";
-    host->session().profile.cn.set("ann@zup.test");
+    main().session().skey = "k 1";
+    main().session().profile.cn.set("ann@zup.test");
     messages->sendCommand(CMD_ITEM_ERASE);
     EXPECT_EQ(caption(), "erasing");
     EXPECT_EQ(messages->inboxWorker().path(), "/app/inbox.asp");
@@ -245,7 +239,7 @@ TEST_F(MessagesPanelTest, HoverTipOfAReceivedMessage) {
 
 TEST_F(MessagesPanelTest, DeliveryStatusPanelSortsRecipientsAndShowsTheirStates) {
     showSent();
-    XmlNode& group = *host->stores.outbox().children().last();
+    XmlNode& group = *stores().outbox().children().last();
     status->takeMessage(group);
     EXPECT_EQ(status->title().toStdString(), " ''a message to...'' ");
     EXPECT_EQ(rowTexts(*status->list()),
@@ -267,7 +261,7 @@ TEST_F(MessagesPanelTest, DeliveryStatusPanelSortsRecipientsAndShowsTheirStates)
 
 TEST_F(MessagesPanelTest, DeliveryStatusPanelLetsGoOfAReplacedMessage) {
     showSent();
-    status->takeMessage(*host->stores.outbox().children().first());
+    status->takeMessage(*stores().outbox().children().first());
     loadOutbox("<Response/>");
     EXPECT_EQ(status->message(), nullptr);
     EXPECT_EQ(status->list()->count(), 0);
@@ -275,6 +269,6 @@ TEST_F(MessagesPanelTest, DeliveryStatusPanelLetsGoOfAReplacedMessage) {
 
 TEST_F(MessagesPanelTest, ATitleWithoutMessageChildHasTheQuotesAlone) {
     showSent();
-    status->takeMessage(*host->stores.outbox().children().items().at(1));
+    status->takeMessage(*stores().outbox().children().items().at(1));
     EXPECT_EQ(status->title().toStdString(), " '''' ");
 }

@@ -8,7 +8,6 @@
 #include "shell/DynEdit.h"
 #include "shell/SkinButton.h"
 #include "shell/SkinList.h"
-#include "window/WindowApplication.h"
 
 #include <QtTest/QTest>
 
@@ -18,13 +17,6 @@ namespace {
 // person does; the other account is played by the test over HTTP.
 class MessagingLoopTest : public ServiceFixture {
 protected:
-    void TearDown() override {
-        for (MessageViewer* viewer : openViewers())
-            viewer->close();
-        pump();
-        ServiceFixture::TearDown();
-    }
-
     std::string sessionOf(const std::string& cn, const std::string& password) {
         return zupd->login(cn, password);
     }
@@ -42,15 +34,6 @@ protected:
     bool pollNow() {
         main().poll(false, false);
         return waitForIdle();
-    }
-    static std::vector<MessageViewer*> openViewers() {
-        std::vector<MessageViewer*> open;
-        for (Window* dialog : WindowApplication::instance()->dialogs()) {
-            auto* viewer = qobject_cast<MessageViewer*>(dialog);
-            if (viewer && viewer->isVisible() && viewer->message())
-                open.push_back(viewer);
-        }
-        return open;
     }
     MessagesPanel& messages() {
         return *qobject_cast<MessagesPanel*>(main().findPanel(MessagesPanel::templateId));

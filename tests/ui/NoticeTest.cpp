@@ -17,7 +17,7 @@ protected:
                    "</Message></Response>");
     }
     void report(const std::string& reports) {
-        host->stores.applyDeliveryReports(*tree("<MT>" + reports + "</MT>"));
+        stores().applyDeliveryReports(*tree("<MT>" + reports + "</MT>"));
     }
     static std::string delivery(const char* id, const char* status, const char* device = "") {
         return std::string("<Report msgID=\"") + id + "\" mdt=\"\" device=\"" + device +
@@ -25,7 +25,8 @@ protected:
     }
     // The report's device goes with the recipient, as the poll answer's recipient would carry it.
     void setDevice(int message, const char* device) {
-        host->stores.outbox()
+        stores()
+            .outbox()
             .children()
             .items()
             .at(message)
@@ -46,7 +47,7 @@ TEST_F(NoticeTest, OneDeliveredReportToAPcNamesTheRecipientAndQuotesTheStart) {
     EXPECT_EQ(shownText(), "delivered::#0002\n''the first twenty cha...''");
     EXPECT_EQ(notice->geometry(), QRect(790, 710, 200, 60));
     EXPECT_EQ(notice->timerPeriod(DeliveryNotice::hideTimer), 6000);
-    EXPECT_EQ(host->stores.outbox().find("NewDR")->text(), "FALSE");
+    EXPECT_EQ(stores().outbox().find("NewDR")->text(), "FALSE");
 }
 
 TEST_F(NoticeTest, AFailedReportWithoutDeviceAndAShortText) {
@@ -90,7 +91,7 @@ TEST_F(NoticeTest, AClickOpensTheSentMessages) {
     messages->sendCommand(MessagesPanel::receivedId);
     report(delivery("1", "0"));
     notice->showPanel(true);
-    click(notice.get(), QPoint(20, 20));
+    click(notice, QPoint(20, 20));
     pump();
     EXPECT_FALSE(notice->noticeShown());
     EXPECT_TRUE(messages->sentView());

@@ -6,7 +6,6 @@
 #include "messaging/MessagesPanel.h"
 #include "shell/Controls.h"
 #include "shell/SkinList.h"
-#include "window/WindowApplication.h"
 
 #include <memory>
 #include <string>
@@ -23,14 +22,6 @@ protected:
         ASSERT_TRUE(root.parse(body));
         main().messageWindows().pollAnswer(root);
         pump();
-    }
-    static int openViewers() {
-        int open = 0;
-        for (Window* dialog : WindowApplication::instance()->dialogs()) {
-            auto* viewer = qobject_cast<MessageViewer*>(dialog);
-            open += viewer && viewer->isVisible() && viewer->message() ? 1 : 0;
-        }
-        return open;
     }
     DeliveryNotice& notice() {
         return *qobject_cast<DeliveryNotice*>(main().findFloating(DeliveryNotice::templateId));
@@ -49,7 +40,7 @@ TEST_F(PollMessagesTest, EachReceivedMessageIsUnreadWithAViewerAndTheSound) {
         "</MO></Response>");
     ASSERT_EQ(main().inbox().children().count(), 2);
     EXPECT_EQ(main().inbox().children().first()->childText("status"), "1");
-    EXPECT_EQ(openViewers(), 2);
+    EXPECT_EQ(openViewers().size(), 2u);
     EXPECT_EQ(sound.played, 2);
     auto* messages = qobject_cast<MessagesPanel*>(main().findPanel(MessagesPanel::templateId));
     ASSERT_NE(messages, nullptr);
@@ -63,7 +54,7 @@ TEST_F(PollMessagesTest, SoundOffStaysSilent) {
     main().session().profile.sound = 0;
     pollAnswer("<Response><MO><Message msisdn=\"1\" msgID=\"1\">hi</Message></MO></Response>");
     EXPECT_EQ(sound.played, 0);
-    EXPECT_EQ(openViewers(), 1);
+    EXPECT_EQ(openViewers().size(), 1u);
 }
 
 TEST_F(PollMessagesTest, ReportsUpdateTheOutboxAndShowTheNotice) {
@@ -91,9 +82,9 @@ TEST_F(PollMessagesTest, LogoutWithViewersOpenClosesThem) {
     logIn();
     pollAnswer("<Response><MO><Message msisdn=\"1\" msgID=\"1\">a</Message>"
                "<Message msisdn=\"2\" msgID=\"2\">b</Message></MO></Response>");
-    ASSERT_EQ(openViewers(), 2);
+    ASSERT_EQ(openViewers().size(), 2u);
     main().postCommand(CMD_EXIT);
     pump();
-    EXPECT_EQ(openViewers(), 0);
+    EXPECT_TRUE(openViewers().empty());
     EXPECT_TRUE(main().inbox().children().isEmpty());
 }

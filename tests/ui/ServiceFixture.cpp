@@ -84,12 +84,6 @@ bool ServiceFixture::logInAs(const std::string& cn, const std::string& password)
     return shown && waitForIdle();
 }
 
-std::string ServiceFixture::shownError() {
-    if (shownPanel() != ErrorPanel::templateId)
-        return std::string();
-    return main().errorPanel()->text().str();
-}
-
 std::vector<std::string> ServiceFixture::requests(const std::string& page) {
     std::istringstream lines(zupd->admin({"requests", page}));
     std::vector<std::string> found;

@@ -35,8 +35,6 @@ protected:
     bool logInAs(const std::string& cn, const std::string& password);
     // Waits until the login panel's worker and the poll's are idle and no request is in flight.
     bool waitForIdle();
-    // What the error panel shows, when it is the panel shown; empty otherwise.
-    std::string shownError();
     // Each request zupd received for a page (its admin log, secrets masked), oldest first.
     std::vector<std::string> requests(const std::string& page);
 

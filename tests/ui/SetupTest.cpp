@@ -74,7 +74,7 @@ TEST_F(SetupTest, FollowChoicesSendTheirSecondsWithTheNumberAndAddress) {
         EXPECT_TRUE(contains(sent, "mail=ann@zup.test")) << sent;
         EXPECT_TRUE(contains(sent, "msisdn=27821110001")) << sent;
         EXPECT_EQ(main().followThresholdSeconds(), c.inForce);
-        EXPECT_EQ(main().statusText().text().str(), "pelmix");
+        EXPECT_EQ(main().statusText().text(), main().statusText().productName());
         // Shown again, the tab offers the choice now in force.
         openTab(SetupZupTab::templateId);
         EXPECT_EQ(follow->currentText().toStdString(), c.choice);

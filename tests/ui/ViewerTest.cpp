@@ -4,10 +4,15 @@
 #include "shell/Skin.h"
 #include "shell/SkinButton.h"
 
+#include "shell/SkinList.h"
+#include "support/FileText.h"
+
 #include <QTemporaryDir>
 
+#include <algorithm>
 #include <fstream>
-#include <sstream>
+#include <stdexcept>
+#include <vector>
 
 namespace {
 
@@ -20,24 +25,24 @@ protected:
     XmlNode& received(const std::string& attributes, const std::string& text) {
         auto mo = tree("<Message msisdn=\"27821110002\" mdt=\"2002-03-04 14:05:33\" msgID=\"9\" " +
                        attributes + ">" + text + "</Message>");
-        return host->stores.addIncoming(*mo);
+        return stores().addIncoming(*mo);
     }
+    // Opens a viewer as a received message does and returns the new one.
     MessageViewer& open(XmlNode& message) {
-        host->openViewer(message);
+        const std::vector<MessageViewer*> before = openViewers();
+        windows().openViewer(message);
         pump();
-        return *host->viewers.back();
+        for (MessageViewer* viewer : openViewers()) {
+            if (std::find(before.begin(), before.end(), viewer) == before.end())
+                return *viewer;
+        }
+        throw std::runtime_error("no viewer opened");
     }
     void press(MessageViewer& viewer, int id) {
         auto* button = qobject_cast<SkinButton*>(viewer.control(id));
         ASSERT_NE(button, nullptr);
         button->click();
         pump();
-    }
-    static std::string fileText(const std::string& path) {
-        std::ifstream in(path, std::ios::binary);
-        std::ostringstream bytes;
-        bytes << in.rdbuf();
-        return bytes.str();
     }
 };
 
@@ -77,39 +82,38 @@ TEST_F(ViewerTest, SenderColourFromSci) {
 }
 
 TEST_F(ViewerTest, ReplyToAContactNamesItsIdAndToAStrangerTheNumber) {
-    String contacts("<Response><Contact ctGUID=\"c-1\" msisdn=\"27821110002\" "
-                    "displayName=\"Ben\"/></Response>");
-    ASSERT_TRUE(host->contactsRoot.parse(contacts));
+    loadContacts("<Response><Contact ctGUID=\"c-1\" msisdn=\"27821110002\" "
+                 "displayName=\"Ben\"/></Response>");
     MessageViewer& viewer = open(received("message=\"re: hi\"", "hi"));
     press(viewer, MessageViewer::replyId);
-    EXPECT_EQ(host->recipient, "27821110002/c-1");
-    EXPECT_EQ(host->composeText, "re: hi");
-    EXPECT_TRUE(host->openViewers().empty());
-    EXPECT_EQ(host->stores.inbox().children().count(), 1);
+    EXPECT_EQ(onlyRecipient(), "27821110002/c-1");
+    EXPECT_EQ(composeText(), "re: hi");
+    EXPECT_TRUE(openViewers().empty());
+    EXPECT_EQ(stores().inbox().children().count(), 1);
 
     auto stranger = tree("<Message msisdn=\"27829999999\" mdt=\"1 2:3:4\">x</Message>");
-    MessageViewer& other = open(host->stores.addIncoming(*stranger));
+    MessageViewer& other = open(stores().addIncoming(*stranger));
     press(other, MessageViewer::replyId);
-    EXPECT_EQ(host->recipient, "27829999999/bogus");
-    EXPECT_EQ(host->composeText, "");
+    EXPECT_EQ(onlyRecipient(), "27829999999/bogus");
+    EXPECT_EQ(composeText(), "");
 }
 
 TEST_F(ViewerTest, ReplyWithEraseTickedErasesTheMessage) {
     MessageViewer& viewer = open(received("", "hi"));
     setControlChecked(viewer.control(MessageViewer::eraseOnReplyId), true);
     press(viewer, MessageViewer::replyId);
-    EXPECT_TRUE(host->stores.inbox().children().isEmpty());
-    EXPECT_TRUE(host->openViewers().empty());
+    EXPECT_TRUE(stores().inbox().children().isEmpty());
+    EXPECT_TRUE(openViewers().empty());
 }
 
 TEST_F(ViewerTest, ForwardKeepsRoomForTheQuoteMark) {
-    host->session().maxMessageLength = 100;
+    main().session().maxMessageLength = 100;
     const std::string text(150, 'w');
     MessageViewer& viewer = open(received("", text));
     press(viewer, MessageViewer::forwardId);
-    EXPECT_EQ(host->composeText, ">> " + std::string(97, 'w'));
-    EXPECT_TRUE(host->recipient.empty());
-    EXPECT_TRUE(host->openViewers().empty());
+    EXPECT_EQ(composeText(), ">> " + std::string(97, 'w'));
+    EXPECT_TRUE(onlyRecipient().empty());
+    EXPECT_TRUE(openViewers().empty());
 }
 
 TEST_F(ViewerTest, FileReplacesALongerFileAndAddsTheExtension) {
@@ -119,31 +123,35 @@ TEST_F(ViewerTest, FileReplacesALongerFileAndAddsTheExtension) {
         std::ofstream old(base + ".txt", std::ios::binary);
         old << std::string(500, 'z');
     }
-    host->dialog.answer = String(base);
+    saveDialog.answer = String(base);
     MessageViewer& viewer = open(received("", "hello"));
     press(viewer, MessageViewer::fileId);
-    EXPECT_EQ(host->dialog.lastOptions.title, "pelmix");
+    EXPECT_EQ(saveDialog.lastOptions.title, "pelmix");
     EXPECT_EQ(fileText(base + ".txt"),
               "from 27821110002 @ 2002-03-04 14:05:33\r\nMessage:\r\n========\r\nhello");
-    EXPECT_EQ(host->openViewers().size(), 1u);
+    EXPECT_EQ(openViewers().size(), 1u);
 }
 
 TEST_F(ViewerTest, EraseIsLocalAndClosesEveryViewerOfTheMessage) {
     XmlNode& message = received("", "hello");
+    setControlChecked(messages->control(MessagesPanel::receivedId), true);
+    messages->sendCommand(MessagesPanel::receivedId);
+    pump();
+    ASSERT_EQ(messages->list()->count(), 1);
     open(message);
     MessageViewer& second = open(message);
     press(second, MessageViewer::eraseId);
-    EXPECT_TRUE(host->stores.inbox().children().isEmpty());
-    EXPECT_TRUE(host->openViewers().empty());
-    EXPECT_EQ(host->refreshes, 1);
+    EXPECT_TRUE(stores().inbox().children().isEmpty());
+    EXPECT_TRUE(openViewers().empty());
+    EXPECT_EQ(messages->list()->count(), 0) << "the received view no longer lists it";
 }
 
 TEST_F(ViewerTest, EmptyingTheStoresClosesOpenViewers) {
     open(received("", "one"));
     open(received("", "two"));
-    host->stores.clear();
+    stores().clear();
     pump();
-    EXPECT_TRUE(host->openViewers().empty());
+    EXPECT_TRUE(openViewers().empty());
 }
 
 TEST_F(ViewerTest, CancelAllClosesAndCloseKeepsTheMessage) {
@@ -151,6 +159,6 @@ TEST_F(ViewerTest, CancelAllClosesAndCloseKeepsTheMessage) {
     MessageViewer& second = open(received("", "two"));
     first.send(MSG_CANCEL_ALL, 0, 0);
     press(second, MessageViewer::closeId);
-    EXPECT_TRUE(host->openViewers().empty());
-    EXPECT_EQ(host->stores.inbox().children().count(), 2);
+    EXPECT_TRUE(openViewers().empty());
+    EXPECT_EQ(stores().inbox().children().count(), 2);
 }

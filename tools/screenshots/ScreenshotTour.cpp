@@ -1,9 +1,11 @@
 // Takes the README's screenshots of the real window on a real X server: the large frame with
 // the login panel, the power frame, the open status menu, the error panel, the registration and
 // PIN panels, the compose panel, the setup tabs, the contacts, then the messages panel, a message
-// viewer and the delivery notice.
+// viewer and the delivery notice, and last the service's branding picture tiled and centred, and
+// the about panel with its credits.
 #include "app/Application.h"
 #include "app/MainWindow.h"
+#include "branding/AboutPanel.h"
 #include "core/SessionRecord.h"
 #include "core/XmlNode.h"
 #include "messaging/DeliveryNotice.h"
@@ -12,8 +14,11 @@
 #include "messaging/MessagesPanel.h"
 #include "net/EndpointSettings.h"
 #include "net/NetworkState.h"
+#include "shell/BrandingImage.h"
 #include "shell/MenuWindow.h"
 #include "shell/Messages.h"
+#include "shell/Skin.h"
+#include "shell/TipWindow.h"
 #include "window/Platform.h"
 #include "window/QtScreen.h"
 #include "window/WindowApplication.h"
@@ -168,5 +173,36 @@ int main(int argc, char** argv) {
     }
     if (Panel* notice = main.findFloating(DeliveryNotice::templateId))
         ok = shoot("notice", around(*notice)) && ok;
+    for (Window* dialog : WindowApplication::instance()->dialogs()) {
+        if (auto* viewer = qobject_cast<MessageViewer*>(dialog))
+            viewer->close();
+    }
+    if (Panel* notice = main.findFloating(DeliveryNotice::templateId))
+        notice->hide();
+
+    // The branding as a service sends it: its picture behind the panels, tiled, then centred.
+    BrandingImage& branding = main.brandingImage();
+    branding.picture().loadFromResource(AboutPanel::logoGif);
+    main.post(MSG_SHOW_PANEL, 115, 0);
+    for (bool tiled : {true, false}) {
+        branding.setPlacement(tiled, true);
+        branding.render(skin::skinColour());
+        main.repaintAll();
+        settle();
+        ok = shoot(tiled ? "branding-tiled" : "branding-centred", around(main)) && ok;
+    }
+
+    // The about panel with the credits tip, as pointing at "credits" shows it.
+    branding.picture().release();
+    branding.render(skin::skinColour());
+    main.post(MSG_SHOW_PANEL, AboutPanel::templateId, 0);
+    settle();
+    if (Panel* about = main.findPanel(AboutPanel::templateId)) {
+        about->fireTimer(AboutPanel::diagnosticsTimer);
+        about->post(MSG_CTRL_ENTER, AboutPanel::creditsId, 1);
+        settle();
+        const QRect tip = static_cast<AboutPanel*>(about)->tip().frameGeometry();
+        ok = shoot("about", around(main).united(tip.adjusted(-12, -12, 12, 12))) && ok;
+    }
     return ok ? 0 : 1;
 }
