@@ -14,6 +14,8 @@
 #include "messaging/MessageWindows.h"
 #include "messaging/MessagingPanels.h"
 #include "net/EndpointSettings.h"
+#include "net/NetworkState.h"
+#include "net/RequestWorker.h"
 #include "net/WorkerMessages.h"
 #include "session/ErrorPanel.h"
 #include "session/LoginPanel.h"
@@ -223,11 +225,16 @@ void MainWindow::playMessageSound() {
                                          static_cast<std::size_t>(wave.size())));
 }
 
+bool MainWindow::homeHostReachable() const {
+    const String name = RequestWorker::splitHostPort(session_.homeHost, 0).first;
+    return platform().network->connected(name.view());
+}
+
 void MainWindow::awayCheck() {
     if (sessionState_ == 0 || paymentOpen_ != 0)
         return;
     // Going away on idle time joins with the idle library, which measures it.
-    if (sessionState_ < 0 && networkState_ == 1 && platform().network->connected()) {
+    if (sessionState_ < 0 && networkState_ == 1 && homeHostReachable()) {
         statusText().setHeld(false);
         setStatusText("hello");
         updateStatus(0);

@@ -168,6 +168,8 @@ private:
     void networkStateChanged(int state);
     void trayCallback(std::intptr_t mouseMessage);
     void subscriptionTick();
+    // The network is up for the home host (a local service needs none).
+    bool homeHostReachable() const;
     void awayCheck();
     void exitProgram();
     void setStatusImage(int gifId, int trayIconId);

@@ -1,16 +1,24 @@
 #pragma once
 
 #include <atomic>
+#include <string_view>
 
-// Whether the computer has a network connection: some interface other than loopback is up.
-// Asked from request threads; tests can force the answer.
+// Whether a request to a host can be made: some interface other than loopback is up, or the
+// host is a loopback address or a name for one (a local service needs no network). Asked from
+// request threads; tests can force what is up.
 class NetworkState {
 public:
-    bool connected() const;
+    // host is a name or an address, an IPv6 one possibly in brackets, without a port.
+    bool connected(std::string_view host) const;
 
-    void force(bool connected) { forced_ = connected ? 1 : 0; }
-    void unforce() { forced_ = -1; }
+    // Every host reachable, or none (not even loopback).
+    void force(bool connected) { forced_ = connected ? Everything : Nothing; }
+    // Only the loopback interface up.
+    void forceLoopbackOnly() { forced_ = LoopbackOnly; }
+    void unforce() { forced_ = Unforced; }
 
 private:
-    std::atomic<int> forced_{-1};
+    enum Forced { Unforced, Nothing, LoopbackOnly, Everything };
+
+    std::atomic<int> forced_{Unforced};
 };

@@ -44,6 +44,7 @@ struct RequestWorker::Plan {
     unsigned message = 0;
     int kind = 0;
     bool showErrors = false;
+    String hostName; // without the port
 };
 
 RequestWorker::RequestWorker(RequestContext& context) : context_(context) {}
@@ -133,6 +134,7 @@ void RequestWorker::launch() {
     plan.message = message_;
     plan.kind = kind_;
     plan.showErrors = showErrors_ != 0;
+    plan.hostName = name;
 
     failed_ = 1;
     errorCode_ = 0;
@@ -162,7 +164,7 @@ void RequestWorker::runAttempt(const std::shared_ptr<RequestAttempt>& attempt, c
         attempt->counted = true;
         post(&context_.mainWindow, MSG_REQUEST_COUNT, 1, 0);
     });
-    if (!context_.network.connected()) {
+    if (!context_.network.connected(plan.hostName.view())) {
         attempt->deliver([&] { deliverFailure(plan, 0, start, true); });
         return;
     }

@@ -38,6 +38,11 @@ void ErrorPanel::refresh() {
     Panel::refresh();
 }
 
+// Each show is a new notice: "ok" has the focus, so Enter, Space and Escape all close it.
+QWidget* ErrorPanel::focusOnShow() const {
+    return control(okId);
+}
+
 void ErrorPanel::onCommand(unsigned wParam) {
     const int id = controlIdOf(wParam);
     if ((id == okId && notificationOf(wParam) == NOTIFY_CLICKED) || id == 1 || id == 2)

@@ -23,6 +23,7 @@ public:
     void refresh() override;
 
 protected:
+    QWidget* focusOnShow() const override;
     void onCommand(unsigned wParam) override;
 
 private:

@@ -92,11 +92,13 @@ void LoginPanel::showPanel(bool show) {
     Panel::showPanel(show);
     if (!endsSession)
         return;
-    QWidget* focus = control(main_.session().profile.cn.isEmpty() ? emailId : passwordId);
-    if (focus)
-        focus->setFocus();
     // Everything running stops, but for the logout exchange just sent.
     main_.frame().post(MSG_CANCEL_ALL, 0, 0);
+}
+
+// A known login name leaves the password to type, also after a refused one.
+QWidget* LoginPanel::focusOnShow() const {
+    return control(main_.session().profile.cn.isEmpty() ? emailId : passwordId);
 }
 
 void LoginPanel::onCommand(unsigned wParam) {

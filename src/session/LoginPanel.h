@@ -44,6 +44,7 @@ public:
 protected:
     std::intptr_t onMessage(unsigned message, std::intptr_t wParam, std::intptr_t lParam) override;
     void onCommand(unsigned wParam) override;
+    QWidget* focusOnShow() const override;
 
 private:
     void loginPressed();

@@ -13,7 +13,9 @@
 #include "window/WindowApplication.h"
 
 #include <QKeyEvent>
+#include <QLineEdit>
 #include <QMouseEvent>
+#include <QPlainTextEdit>
 
 #include <array>
 #include <chrono>
@@ -47,6 +49,18 @@ const std::array<PowerLevel, 3> powerLevels = {{
 // Rectangles given as left, top, right, bottom with an exclusive right and bottom.
 QRect exclusive(const QRect& r) {
     return QRect(r.left(), r.top(), r.right() - r.left(), r.bottom() - r.top());
+}
+
+// Where the focus goes when a panel slides in: an edit that takes typing before any other
+// control; a read-only text only shows something and is passed over.
+enum class FocusChoice { Typing, Other, PassOver };
+
+FocusChoice focusChoice(const QWidget* widget) {
+    if (auto* line = qobject_cast<const QLineEdit*>(widget))
+        return line->isReadOnly() ? FocusChoice::PassOver : FocusChoice::Typing;
+    if (auto* text = qobject_cast<const QPlainTextEdit*>(widget))
+        return text->isReadOnly() ? FocusChoice::PassOver : FocusChoice::Typing;
+    return FocusChoice::Other;
 }
 
 int slideStepMs() {
@@ -98,14 +112,52 @@ void Panel::showPanel(bool show) {
     if (show) {
         refresh();
     } else {
-        if (QWidget* focus = focusWidget(); focus && isAncestorOf(focus))
-            lastFocus_ = focus;
+        giveUpFocus();
         controlMap_.store(this);
     }
     shown_ = show;
     slide(show);
-    if (show && lastFocus_)
-        lastFocus_->setFocus();
+    if (show)
+        takeFocus();
+}
+
+// Keys go where the focus is: a panel out of sight must not keep it, or Enter would still
+// press its buttons.
+void Panel::giveUpFocus() {
+    if (QWidget* last = focusWidget(); last && isAncestorOf(last))
+        lastFocus_ = last;
+    if (QWidget* focus = window()->focusWidget(); focus && isAncestorOf(focus))
+        focus->clearFocus();
+}
+
+void Panel::takeFocus() {
+    // Floating panels show without taking the focus.
+    if (containerMode_ == 0)
+        return;
+    if (QWidget* target = focusOnShow())
+        target->setFocus(Qt::TabFocusReason);
+}
+
+bool Panel::canTakeFocus(const QWidget* control) const {
+    return control && isAncestorOf(control) && control->isEnabled() && control->isVisibleTo(this) &&
+           (control->focusPolicy() & Qt::TabFocus);
+}
+
+QWidget* Panel::focusOnShow() const {
+    if (canTakeFocus(lastFocus_))
+        return lastFocus_;
+    QWidget* first = nullptr;
+    for (QWidget* widget = nextInFocusChain(); widget && widget != this;
+         widget = widget->nextInFocusChain()) {
+        if (!canTakeFocus(widget))
+            continue;
+        const FocusChoice choice = focusChoice(widget);
+        if (choice == FocusChoice::Typing)
+            return widget;
+        if (choice == FocusChoice::Other && !first)
+            first = widget;
+    }
+    return first;
 }
 
 void Panel::refresh() {

@@ -59,6 +59,13 @@ protected:
     // Enter is the dialog's command 1 and Escape its command 2.
     void keyPressEvent(QKeyEvent* event) override;
 
+    // The control that takes the keyboard focus when the panel slides in: the one that had it
+    // last, else the first edit that takes typing, else the first other control (read-only
+    // texts are passed over).
+    virtual QWidget* focusOnShow() const;
+    // Whether the control can take the focus now (enabled, not hidden, reached by Tab).
+    bool canTakeFocus(const QWidget* control) const;
+
     PanelOwner& owner() { return owner_; }
     const PanelOwner& owner() const { return owner_; }
     void setOutlined(bool outlined) { outlined_ = outlined; }
@@ -67,6 +74,8 @@ protected:
 
 private:
     void slide(bool in);
+    void takeFocus();
+    void giveUpFocus();
     void drawOutlines(class Canvas& canvas);
 
     PanelOwner& owner_;

@@ -217,6 +217,30 @@ TEST_F(NetTest, WithoutAConnectionTheCompletionComesAtOnce) {
                                                     {MSG_NETWORK_STATE, -1, 0}}));
 }
 
+TEST_F(NetTest, WithOnlyLoopbackUpOnlyLoopbackHostsAreTried) {
+    network_.forceLoopbackOnly();
+    struct Case {
+        std::string host;
+        bool answered;
+        unsigned code; // 0 for a failure without a network: nothing was tried
+    };
+    const Case cases[] = {
+        {"127.0.0.1", true, 0},
+        {"localhost", true, 0},
+        {"127.1.2.3", false, 12029}, // loopback too, but nothing listens there
+        {"192.0.2.1", false, 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.host);
+        RequestWorker worker(context_);
+        const std::size_t before = http_.received().size();
+        run(worker, "http://" + c.host + ":" + std::to_string(http_.port()) + "/echo");
+        EXPECT_EQ(worker.failed(), c.answered ? 0 : 1);
+        EXPECT_EQ(worker.errorCode(), c.code);
+        EXPECT_EQ(http_.received().size(), before + (c.answered ? 1 : 0));
+    }
+}
+
 TEST_F(NetTest, AnInvalidRequestPostsNothing) {
     TraceCapture trace;
     RequestWorker noHost(context_);

@@ -20,6 +20,10 @@
 #include <string>
 #include <vector>
 
+class BusyButton;
+class LoginPanel;
+class QLineEdit;
+
 // The whole program offscreen: started as at a real start, with recording doubles. Until a
 // test points it elsewhere, the service is a loopback port that refuses every connection, so
 // that nothing the test does reaches whatever else listens on this machine.
@@ -84,6 +88,15 @@ protected:
         }
         return open;
     }
+    LoginPanel& loginPanel();
+    QLineEdit* emailEdit();
+    QLineEdit* passwordEdit();
+    BusyButton* loginButton();
+    // Types into the two edits as a person does (what was there is selected and replaced).
+    void typeLogin(const std::string& cn, const std::string& password);
+    void pressLogin();
+    // Enter with the focus in the password edit.
+    void pressEnterInPassword();
     void logIn(const char* status = "1") {
         main().session().profile.status.set(status);
         main().setSessionState(1);

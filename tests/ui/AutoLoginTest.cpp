@@ -147,7 +147,8 @@ INSTANTIATE_TEST_SUITE_P(Stored, UnusableKeyTest,
                          testing::Values(2 /* KeyWithoutUser */, 3 /* DamagedKey */,
                                          4 /* ForeignKey */));
 
-TEST_F(ServiceFixture, AFirstRunReadsNothingAndWritesNothing) {
+// A first run needs no service.
+TEST_F(AppFixture, AFirstRunReadsNothingAndWritesNothing) {
     EXPECT_EQ(shownPanel(), LoginPanel::templateId);
     EXPECT_FALSE(main().timerArmed(TIMER_POLL));
     EXPECT_TRUE(emailEdit()->text().isEmpty());

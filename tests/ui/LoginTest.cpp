@@ -118,7 +118,8 @@ TEST_F(LoginTest, MailMyPasswordSendsEvenAnEmptyAddress) {
     EXPECT_EQ(loginButton()->caption(), "zup in");
 }
 
-TEST_F(LoginTest, RegisterNewShowsRegistration) {
+// Showing registration needs no service.
+TEST_F(AppFixture, RegisterNewShowsRegistration) {
     static_cast<SkinButton*>(loginPanel().control(LoginPanel::registerId))->click();
     pump();
     EXPECT_EQ(shownPanel(), 170);

@@ -7,6 +7,10 @@ class NoticeTest : public MessagingFixture {
 protected:
     void SetUp() override {
         MessagingFixture::SetUp();
+        loadThreeSent();
+    }
+    // Three sent messages, each to one recipient, none reported yet.
+    void loadThreeSent() {
         loadOutbox("<Response>"
                    "<Message mdt=\"1\"><Recipient msisdn=\"27821110002\" msgID=\"1\">"
                    "<smsStatus status=\"-2\"/></Recipient>the first twenty characters and more"
@@ -38,28 +42,37 @@ protected:
 
 } // namespace
 
-TEST_F(NoticeTest, OneDeliveredReportToAPcNamesTheRecipientAndQuotesTheStart) {
-    setDevice(0, "pc");
-    report(delivery("1", "0"));
-    notice->showPanel(true);
-    EXPECT_TRUE(notice->noticeShown());
-    EXPECT_EQ(notice->noticeText(), "delivered::#0002\n''the first twenty cha...''");
-    EXPECT_EQ(shownText(), "delivered::#0002\n''the first twenty cha...''");
-    EXPECT_EQ(notice->geometry(), QRect(790, 710, 200, 60));
-    EXPECT_EQ(notice->timerPeriod(DeliveryNotice::hideTimer), 6000);
-    EXPECT_EQ(stores().outbox().find("NewDR")->text(), "FALSE");
-}
+struct NoticeCase {
+    const char* what;
+    const char* pcDevice; // the device of the first message's recipient, when any
+    std::string reports;
+    const char* text;
+};
 
-TEST_F(NoticeTest, AFailedReportWithoutDeviceAndAShortText) {
-    report(delivery("2", "17"));
-    notice->showPanel(true);
-    EXPECT_EQ(notice->noticeText(), "error:#0003\n''short...''");
-}
-
-TEST_F(NoticeTest, SeveralReportsAreCounted) {
-    report(delivery("1", "0") + delivery("2", "5") + delivery("3", "0"));
-    notice->showPanel(true);
-    EXPECT_EQ(notice->noticeText(), "3 messages\ndelivered");
+TEST_F(NoticeTest, TheNoticeSaysWhatTheReportsSay) {
+    const NoticeCase cases[] = {
+        {"one delivered to a pc names the recipient and quotes the start", "pc", delivery("1", "0"),
+         "delivered::#0002\n''the first twenty cha...''"},
+        {"one failed without a device, with a short text", nullptr, delivery("2", "17"),
+         "error:#0003\n''short...''"},
+        {"several are counted", nullptr,
+         delivery("1", "0") + delivery("2", "5") + delivery("3", "0"), "3 messages\ndelivered"},
+    };
+    for (const NoticeCase& c : cases) {
+        SCOPED_TRACE(c.what);
+        loadThreeSent();
+        if (c.pcDevice)
+            setDevice(0, c.pcDevice);
+        report(c.reports);
+        notice->showPanel(true);
+        EXPECT_TRUE(notice->noticeShown());
+        EXPECT_EQ(notice->noticeText(), c.text);
+        EXPECT_EQ(shownText(), c.text);
+        EXPECT_EQ(notice->geometry(), QRect(790, 710, 200, 60));
+        EXPECT_EQ(notice->timerPeriod(DeliveryNotice::hideTimer), 6000);
+        EXPECT_EQ(stores().outbox().find("NewDR")->text(), "FALSE");
+        EXPECT_TRUE(notice->fireTimer(DeliveryNotice::hideTimer));
+    }
 }
 
 TEST_F(NoticeTest, ReportsArrivingWhileShownWaitForTheNextNotice) {

@@ -30,31 +30,43 @@ protected:
 
 } // namespace
 
-TEST_F(PollMessagesTest, EachReceivedMessageIsUnreadWithAViewerAndTheSound) {
+struct ReceiveCase {
+    const char* what;
+    int sound; // the profile's sound setting
+    const char* answer;
+    int received;
+    int played;
+};
+
+TEST_F(PollMessagesTest, EachReceivedMessageIsUnreadWithAViewerAndTheSoundWhenOn) {
+    const ReceiveCase cases[] = {
+        {"two with the sound on", 1,
+         "<Response><rc>0</rc><MO>"
+         "<Message msisdn=\"27821110002\" mdt=\"2002-03-04 14:05:33\" msgID=\"1\">hi</Message>"
+         "<Message msisdn=\"27821110002\" mdt=\"2002-03-04 14:06:00\" msgID=\"2\">yo</Message>"
+         "</MO></Response>",
+         2, 2},
+        {"one with the sound off", 0,
+         "<Response><MO><Message msisdn=\"1\" msgID=\"1\">hi</Message></MO></Response>", 1, 0},
+    };
     logIn();
-    main().session().profile.sound = 1;
-    pollAnswer(
-        "<Response><rc>0</rc><MO>"
-        "<Message msisdn=\"27821110002\" mdt=\"2002-03-04 14:05:33\" msgID=\"1\">hi</Message>"
-        "<Message msisdn=\"27821110002\" mdt=\"2002-03-04 14:06:00\" msgID=\"2\">yo</Message>"
-        "</MO></Response>");
-    ASSERT_EQ(main().inbox().children().count(), 2);
-    EXPECT_EQ(main().inbox().children().first()->childText("status"), "1");
-    EXPECT_EQ(openViewers().size(), 2u);
-    EXPECT_EQ(sound.played, 2);
     auto* messages = qobject_cast<MessagesPanel*>(main().findPanel(MessagesPanel::templateId));
     ASSERT_NE(messages, nullptr);
-    setControlChecked(messages->control(MessagesPanel::receivedId), true);
-    messages->send(MSG_COMMAND, MessagesPanel::receivedId, 0);
-    EXPECT_EQ(messages->list()->count(), 2);
-}
-
-TEST_F(PollMessagesTest, SoundOffStaysSilent) {
-    logIn();
-    main().session().profile.sound = 0;
-    pollAnswer("<Response><MO><Message msisdn=\"1\" msgID=\"1\">hi</Message></MO></Response>");
-    EXPECT_EQ(sound.played, 0);
-    EXPECT_EQ(openViewers().size(), 1u);
+    for (const ReceiveCase& c : cases) {
+        SCOPED_TRACE(c.what);
+        main().messageWindows().loggedOut();
+        pump();
+        sound.played = 0;
+        main().session().profile.sound = c.sound;
+        pollAnswer(c.answer);
+        ASSERT_EQ(main().inbox().children().count(), c.received);
+        EXPECT_EQ(main().inbox().children().first()->childText("status"), "1");
+        EXPECT_EQ(openViewers().size(), static_cast<size_t>(c.received));
+        EXPECT_EQ(sound.played, c.played);
+        setControlChecked(messages->control(MessagesPanel::receivedId), true);
+        messages->send(MSG_COMMAND, MessagesPanel::receivedId, 0);
+        EXPECT_EQ(messages->list()->count(), c.received);
+    }
 }
 
 TEST_F(PollMessagesTest, ReportsUpdateTheOutboxAndShowTheNotice) {

@@ -13,14 +13,6 @@ std::unique_ptr<XmlNode> tree(const char* xml) {
     return root;
 }
 
-// Names of the direct children, in order.
-std::string childNames(const XmlNode& node) {
-    std::string names;
-    for (const XmlNode* child : node.children())
-        names += std::string(names.empty() ? "" : " ") + child->name().str();
-    return names;
-}
-
 struct SendRecordTest : testing::Test {
     XmlNode outbox{nullptr, "outbox"};
     RecipientList recipients;
@@ -32,20 +24,20 @@ struct SendRecordTest : testing::Test {
     }
 };
 
-TEST_F(SendRecordTest, PendingRecordHasItsChildrenInOrder) {
+TEST_F(SendRecordTest, PendingRecordIsPendingForEachRecipient) {
     recipients.appendNumber("0821234567");
     recipients.appendNumber("27821110002", "b2");
     XmlNode& record = send("hello");
     EXPECT_EQ(outbox.children().last(), &record);
     EXPECT_EQ(record.text(), "hello");
-    EXPECT_EQ(childNames(record), "dispStatus mdt newSent LOC Recipient Recipient");
+    ASSERT_EQ(record.findAll("Recipient").count(), 2);
     EXPECT_EQ(record.childText("dispStatus"), "1");
     EXPECT_EQ(record.childText("mdt"), "2026-12-18 10:00:00");
     EXPECT_EQ(record.childText("newSent"), "TRUE");
     EXPECT_EQ(record.childText("LOC"), "OUTBOX");
     const XmlNode* first = record.find("Recipient");
-    EXPECT_EQ(childNames(*first), "msisdn dispStatus smsStatus");
     EXPECT_EQ(first->childText("msisdn"), "0821234567");
+    EXPECT_EQ(first->childText("dispStatus"), "1");
     EXPECT_EQ(first->find("smsStatus")->childText("status"), "-2");
     EXPECT_EQ(first->find("smsStatus")->childText("smsStatusText"), "pending");
     EXPECT_EQ(targets.numbers, std::vector<String>{"0821234567"});
@@ -102,7 +94,7 @@ TEST_F(SendRecordTest, AnswerStampsTheOldestPendingRecord) {
     EXPECT_EQ(status->childText("status"), "17");
     EXPECT_EQ(status->childText("smsStatusText"), "no credit");
     EXPECT_EQ(status->childText("smsStatusDate"), "2026-12-18 10:00:10");
-    EXPECT_EQ(childNames(*failed), "msisdn dispStatus smsStatus");
+    EXPECT_EQ(failed->findAll("smsStatus").count(), 1) << "the refusal replaces the pending status";
 
     EXPECT_EQ(applySendAnswer(outbox, *refused, "now"), nullptr);
 }

@@ -27,44 +27,6 @@ void ServiceFixture::TearDown() {
     zupd.reset();
 }
 
-LoginPanel& ServiceFixture::loginPanel() {
-    return *main().loginPanel();
-}
-
-QLineEdit* ServiceFixture::emailEdit() {
-    return qobject_cast<QLineEdit*>(loginPanel().control(LoginPanel::emailId));
-}
-
-QLineEdit* ServiceFixture::passwordEdit() {
-    return qobject_cast<QLineEdit*>(loginPanel().control(LoginPanel::passwordId));
-}
-
-BusyButton* ServiceFixture::loginButton() {
-    return qobject_cast<BusyButton*>(loginPanel().control(LoginPanel::loginId));
-}
-
-void ServiceFixture::typeLogin(const std::string& cn, const std::string& password) {
-    for (auto [edit, text] : {std::pair{emailEdit(), cn}, std::pair{passwordEdit(), password}}) {
-        edit->setFocus();
-        edit->selectAll();
-        if (text.empty())
-            QTest::keyClick(edit, Qt::Key_Delete);
-        else
-            QTest::keyClicks(edit, QString::fromStdString(text));
-    }
-}
-
-void ServiceFixture::pressLogin() {
-    loginButton()->click();
-    pump();
-}
-
-void ServiceFixture::pressEnterInPassword() {
-    passwordEdit()->setFocus();
-    QTest::keyClick(passwordEdit(), Qt::Key_Return);
-    pump();
-}
-
 bool ServiceFixture::waitForIdle() {
     // The login's and poll's completions handled, then whatever they set off (the contacts
     // and messages that a login loads, say) finished too.

@@ -8,10 +8,6 @@
 #include <string>
 #include <vector>
 
-class BusyButton;
-class LoginPanel;
-class QLineEdit;
-
 // The whole program offscreen against a zupd of its own (demo data seeded, free ports, its CA
 // trusted), driven as a person drives it.
 class ServiceFixture : public AppFixture {
@@ -21,15 +17,6 @@ protected:
     // Runs before the program starts: a test stores settings here, or injects faults.
     virtual void beforeStart() {}
 
-    LoginPanel& loginPanel();
-    QLineEdit* emailEdit();
-    QLineEdit* passwordEdit();
-    BusyButton* loginButton();
-    // Types into the two edits as a person does (what was there is selected and replaced).
-    void typeLogin(const std::string& cn, const std::string& password);
-    void pressLogin();
-    // Enter with the focus in the password edit.
-    void pressEnterInPassword();
     // Types, presses "zup in" and waits until the first panel after the login is shown and the
     // first poll has answered; false when that does not happen.
     bool logInAs(const std::string& cn, const std::string& password);
