@@ -31,7 +31,7 @@ struct Account {
     std::string s0;
     std::string s1;
     bool autoLogin = false;
-    std::string pin;
+    std::string pin; // a hash of the PIN sent, empty when none is pending
     int pinFailures = 0;
 
     bool maySend() const {

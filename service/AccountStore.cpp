@@ -40,9 +40,8 @@ Account readAccount(const Statement& s) {
 
 // Columns that setText and setInteger may touch.
 const std::set<std::string> writableColumns = {
-    "given_name",  "mail",           "msisdn", "dial_code", "status", "credits", "sub_expires_at",
-    "can_pay",     "follow_seconds", "sound",  "colour",    "s0",     "s1",      "pin",
-    "pin_failures"};
+    "given_name", "mail",           "msisdn", "dial_code", "status", "credits", "sub_expires_at",
+    "can_pay",    "follow_seconds", "sound",  "colour",    "s0",     "s1",      "pin_failures"};
 
 std::string updateSql(const char* column) {
     if (!writableColumns.count(column))
@@ -54,7 +53,7 @@ std::string updateSql(const char* column) {
 
 std::optional<Account> AccountStore::load(const char* where, const std::string& value) {
     std::optional<Account> found;
-    db_.transaction([&] {
+    db_.read([&] {
         auto s = db_.query((std::string(selectColumns) + where).c_str(), value);
         if (s.step())
             found = readAccount(s);
@@ -92,8 +91,8 @@ std::string AccountStore::openSession(int64_t accountId) {
     std::string key = secrets::newKey();
     int64_t now = clock_text::nowMs();
     db_.transaction([&] {
-        db_.run("INSERT INTO sessions (key_hash, account_id, created_ms, last_poll_ms) "
-                "VALUES (?1, ?2, ?3, ?3)",
+        db_.run("INSERT INTO sessions (key_hash, account_id, created_ms, last_poll_ms, "
+                "last_seen_ms) VALUES (?1, ?2, ?3, ?3, ?3)",
                 secrets::keyDigest(key), accountId, now);
     });
     return key;
@@ -103,28 +102,31 @@ SessionCheck AccountStore::checkSession(const std::string& cn, const std::string
     SessionCheck check;
     if (skey.empty())
         return check;
-    std::string state;
-    int64_t accountId = 0;
+    std::string digest = secrets::keyDigest(skey);
+    int64_t now = clock_text::nowMs();
     db_.transaction([&] {
-        auto s = db_.query("SELECT account_id, state FROM sessions WHERE key_hash = ?1",
-                           secrets::keyDigest(skey));
-        if (s.step()) {
-            accountId = s.integer(0);
-            state = s.text(1);
+        auto s = db_.query(
+            "SELECT account_id, state, last_seen_ms FROM sessions WHERE key_hash = ?1", digest);
+        if (!s.step())
+            return;
+        int64_t accountId = s.integer(0);
+        std::string state = s.text(1);
+        bool idle = now - s.integer(2) > sessionIdleMs;
+        auto account = byId(accountId);
+        // A key counts only for the account it was issued to; the PIN panel names it by its mail.
+        if (!account || (strcasecmp(account->cn.c_str(), cn.c_str()) != 0 &&
+                         strcasecmp(account->mail.c_str(), cn.c_str()) != 0))
+            return;
+        check.account = *account;
+        if (state == "open" && !idle) {
+            check.state = SessionCheck::State::valid;
+            db_.run("UPDATE sessions SET last_seen_ms = ?1 WHERE key_hash = ?2", now, digest);
+        } else if (state == "open" || state == "renew") {
+            if (state == "renew")
+                check.state = SessionCheck::State::renew;
+            db_.run("UPDATE sessions SET state = 'ended' WHERE key_hash = ?1", digest);
         }
     });
-    auto account = accountId ? byId(accountId) : std::nullopt;
-    // A key counts only for the account it was issued to; the PIN panel names it by its mail.
-    if (!account || (strcasecmp(account->cn.c_str(), cn.c_str()) != 0 &&
-                     strcasecmp(account->mail.c_str(), cn.c_str()) != 0))
-        return check;
-    check.account = *account;
-    if (state == "open")
-        check.state = SessionCheck::State::valid;
-    else if (state == "renew") {
-        check.state = SessionCheck::State::renew;
-        endSession(skey);
-    }
     return check;
 }
 
@@ -142,6 +144,24 @@ void AccountStore::endSession(const std::string& skey) {
     });
 }
 
+void AccountStore::endOtherSessions(int64_t accountId, const std::string& keptSkey) {
+    db_.transaction([&] {
+        db_.run("UPDATE sessions SET state = 'ended' WHERE account_id = ?1 AND key_hash != ?2",
+                accountId, secrets::keyDigest(keptSkey));
+    });
+}
+
+int AccountStore::idleSessions(int64_t accountId, int64_t seconds) {
+    int count = 0;
+    db_.transaction([&] {
+        db_.run("UPDATE sessions SET last_seen_ms = last_seen_ms - ?1 WHERE account_id = ?2 AND "
+                "state = 'open'",
+                seconds * 1000, accountId);
+        count = db_.changes();
+    });
+    return count;
+}
+
 int AccountStore::markSessions(int64_t accountId, const std::string& state) {
     int count = 0;
     db_.transaction([&] {
@@ -154,7 +174,7 @@ int AccountStore::markSessions(int64_t accountId, const std::string& state) {
 
 bool AccountStore::online(int64_t accountId, int64_t windowMs) {
     bool result = false;
-    db_.transaction([&] {
+    db_.read([&] {
         result = db_.integer(0,
                              "SELECT COUNT(*) FROM sessions WHERE account_id = ?1 AND "
                              "state = 'open' AND last_poll_ms >= ?2",
@@ -192,7 +212,7 @@ bool AccountStore::autoLoginKeyMatches(const Account& account, const std::string
     if (akey.empty())
         return false;
     std::string stored;
-    db_.transaction([&] {
+    db_.read([&] {
         stored =
             db_.text("", "SELECT akey_hash FROM accounts WHERE id = ?1 AND akey_hash IS NOT NULL",
                      account.id);
@@ -200,18 +220,28 @@ bool AccountStore::autoLoginKeyMatches(const Account& account, const std::string
     return !stored.empty() && stored == secrets::keyDigest(akey);
 }
 
+bool AccountStore::pinMatches(const Account& account, const std::string& pin) {
+    return !account.pin.empty() && secrets::verifyPassword(account.pin, pin);
+}
+
 bool AccountStore::passwordMatches(int64_t accountId, const std::string& password) {
     std::string hash;
-    db_.transaction([&] {
+    db_.read([&] {
         hash = db_.text("", "SELECT password_hash FROM accounts WHERE id = ?1", accountId);
     });
     return !hash.empty() && secrets::verifyPassword(hash, password);
 }
 
-void AccountStore::setPassword(int64_t accountId, const std::string& password) {
-    std::string hash = secrets::hashPassword(password);
+void AccountStore::setPasswordHash(int64_t accountId, const std::string& hash) {
     db_.transaction(
         [&] { db_.run("UPDATE accounts SET password_hash = ?1 WHERE id = ?2", hash, accountId); });
+}
+
+void AccountStore::setPin(int64_t accountId, const std::string& pin) {
+    std::string hash = pin.empty() ? "" : secrets::hashPassword(pin);
+    db_.transaction([&] {
+        db_.run("UPDATE accounts SET pin = ?1, pin_failures = 0 WHERE id = ?2", hash, accountId);
+    });
 }
 
 void AccountStore::setText(int64_t accountId, const char* column, const std::string& value) {

@@ -30,6 +30,9 @@ class AccountStore {
 public:
     explicit AccountStore(Database& db) : db_(db) {}
 
+    // A session ends after this long without a request.
+    static constexpr int64_t sessionIdleMs = 30 * 60 * 1000;
+
     std::optional<Account> byCn(const std::string& cn);
     std::optional<Account> byId(int64_t id);
     std::optional<Account> byMsisdn(const std::string& msisdn);
@@ -40,6 +43,10 @@ public:
     SessionCheck checkSession(const std::string& cn, const std::string& skey);
     void notePoll(const std::string& skey);
     void endSession(const std::string& skey);
+    // After a password change: every session of the account but the one that changed it ends.
+    void endOtherSessions(int64_t accountId, const std::string& keptSkey);
+    // Admin: the account's open sessions count as idle for that many seconds longer.
+    int idleSessions(int64_t accountId, int64_t seconds);
     // Admin: the next request of each open session is answered with "ended" or "renew".
     int markSessions(int64_t accountId, const std::string& state);
     bool online(int64_t accountId, int64_t windowMs);
@@ -51,7 +58,11 @@ public:
     bool autoLoginKeyMatches(const Account& account, const std::string& akey);
 
     bool passwordMatches(int64_t accountId, const std::string& password);
-    void setPassword(int64_t accountId, const std::string& password);
+    // The hash of secrets::hashPassword, made before a transaction that stores it.
+    void setPasswordHash(int64_t accountId, const std::string& hash);
+    // Keeps only a hash of the PIN, so that the database never holds a usable code; empty: none.
+    void setPin(int64_t accountId, const std::string& pin);
+    bool pinMatches(const Account& account, const std::string& pin);
     // Sets one text or integer column of the account; column names come from this program only.
     void setText(int64_t accountId, const char* column, const std::string& value);
     void setInteger(int64_t accountId, const char* column, int64_t value);

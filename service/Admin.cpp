@@ -3,6 +3,7 @@
 #include "AdminArgs.h"
 #include "Clock.h"
 #include "DemoData.h"
+#include "Handset.h"
 #include "Signing.h"
 #include "Stores.h"
 #include "TextRules.h"
@@ -11,9 +12,12 @@
 #include <ctime>
 #include <filesystem>
 #include <functional>
+#include <iostream>
 #include <map>
 #include <optional>
 #include <stdexcept>
+#include <termios.h>
+#include <unistd.h>
 
 namespace {
 
@@ -24,17 +28,43 @@ Account existing(Stores& stores, const std::string& cn) {
     return *account;
 }
 
+// The password comes from standard input (a prompt without echo on a terminal): on the command
+// line every user of the machine could read it.
+std::string readPassword() {
+    bool terminal = isatty(0);
+    termios saved{};
+    if (terminal) {
+        std::fputs("password: ", stderr);
+        tcgetattr(0, &saved);
+        termios quiet = saved;
+        quiet.c_lflag &= ~static_cast<tcflag_t>(ECHO);
+        tcsetattr(0, TCSANOW, &quiet);
+    }
+    std::string password;
+    std::getline(std::cin, password);
+    if (terminal) {
+        tcsetattr(0, TCSANOW, &saved);
+        std::fputs("\n", stderr);
+    }
+    if (!password.empty() && password.back() == '\r')
+        password.pop_back();
+    return password;
+}
+
 void createAccount(Stores& stores, AdminArgs& a) {
     NewAccount n;
     n.cn = a.word("login name");
-    n.password = a.word("password");
     n.msisdn = text_rules::normaliseNumber("+" + a.word("mobile number"), "");
     n.givenName = a.option("--name", "");
     n.dialCode = a.option("--dial", "27");
     n.credits = a.integerOption("--credits", 10);
     n.status = static_cast<int>(a.integerOption("--status", 1));
     n.mail = n.cn;
+    if (!a.optionalWord().empty())
+        throw std::invalid_argument("the password is read from standard input, never from the "
+                                    "command line");
     a.finish();
+    n.password = readPassword();
     if (!text_rules::looksLikeMail(n.cn) || n.password.size() < 4 || n.msisdn.empty())
         throw std::invalid_argument("needs an e-mail address, a password of 4 or more characters "
                                     "and a mobile number in international digits");
@@ -133,12 +163,6 @@ const std::map<std::string, Command>& commands() {
              std::printf("demo data ready\n");
          }},
         {"create-account", createAccount},
-        {"pin",
-         [](Stores& s, AdminArgs& a) {
-             Account account = existing(s, a.word("login name"));
-             a.finish();
-             std::printf("%s\n", account.pin.c_str());
-         }},
         {"notices",
          [](Stores& s, AdminArgs& a) {
              std::string cn = a.optionalWord();
@@ -185,6 +209,13 @@ const std::map<std::string, Command>& commands() {
              Account account = existing(s, a.word("login name"));
              a.finish();
              std::printf("%d sessions ended\n", s.accounts.markSessions(account.id, "ended"));
+         }},
+        {"idle-sessions",
+         [](Stores& s, AdminArgs& a) {
+             Account account = existing(s, a.word("login name"));
+             int64_t seconds = a.integerWord("seconds");
+             a.finish();
+             std::printf("%d sessions aged\n", s.accounts.idleSessions(account.id, seconds));
          }},
         {"renew-sessions",
          [](Stores& s, AdminArgs& a) {
@@ -239,11 +270,19 @@ int runAdmin(const ServeOptions& options, const std::vector<std::string>& args,
         return 0;
     }
     auto found = commands().find(command);
-    if (found == commands().end())
+    if (found == commands().end() && command != "pin")
         throw std::invalid_argument("unknown admin command " + command + " (see zupd --help)");
     ServeOptions o = options;
     prepareDataDir(o);
     Stores stores(o.dbPath);
+    if (command == "pin") {
+        Account account = existing(stores, a.word("login name"));
+        a.finish();
+        // Only a pending PIN is shown: one used or blocked is over.
+        std::printf("%s\n",
+                    account.pin.empty() ? "" : handset::lastPin(o.dataDir, account.cn).c_str());
+        return 0;
+    }
     found->second(stores, a);
     return 0;
 }

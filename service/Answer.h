@@ -16,6 +16,7 @@ constexpr int sessionEnded = 212;
 constexpr int notAllowed = 213;
 constexpr int badMessage = 214;
 constexpr int badField = 215;
+constexpr int loginsLocked = 216;
 constexpr int wrongPin = 230;
 constexpr int pinBlocked = 231;
 constexpr int unknownPackage = 240;

@@ -87,7 +87,7 @@ void writeKey(const std::string& path, EVP_PKEY* key) {
 }
 
 void writeCert(const std::string& path, X509* cert) {
-    writeFile(path, 0644, [&](FILE* f) { return PEM_write_X509(f, cert) == 1; });
+    writeFile(path, 0600, [&](FILE* f) { return PEM_write_X509(f, cert) == 1; });
 }
 
 } // namespace

@@ -10,7 +10,7 @@ XmlElement Contact::element() const {
 
 std::vector<Contact> ContactStore::list(int64_t accountId) {
     std::vector<Contact> contacts;
-    db_.transaction([&] {
+    db_.read([&] {
         auto s = db_.query(
             "SELECT guid, display_name, msisdn, mail FROM contacts "
             "WHERE account_id = ?1 AND erased = 0 ORDER BY display_name COLLATE NOCASE, id",
@@ -24,7 +24,7 @@ std::vector<Contact> ContactStore::list(int64_t accountId) {
 std::optional<Contact> ContactStore::find(int64_t accountId, const std::string& guid,
                                           bool includeErased) {
     std::optional<Contact> found;
-    db_.transaction([&] {
+    db_.read([&] {
         auto s = db_.query("SELECT guid, display_name, msisdn, mail FROM contacts "
                            "WHERE account_id = ?1 AND guid = ?2 AND (erased = 0 OR ?3)",
                            accountId, guid, includeErased ? 1 : 0);

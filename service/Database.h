@@ -1,9 +1,12 @@
 #pragma once
 
+#include <condition_variable>
 #include <cstdint>
+#include <cstdio>
 #include <functional>
 #include <mutex>
 #include <string>
+#include <vector>
 
 struct sqlite3;
 struct sqlite3_stmt;
@@ -35,17 +38,19 @@ private:
     sqlite3_stmt* stmt_ = nullptr;
 };
 
-// The service's one SQLite file (WAL). Every call from every thread goes through one lock, so a
-// transaction groups its statements without interference from other request threads.
+// The service's one SQLite file (WAL), over a small pool of connections. Statements run only
+// inside transaction() or read() on the calling thread: one writer at a time, readers side by
+// side with it and with each other.
 class Database {
 public:
-    explicit Database(const std::string& path);
+    // traceFile, when not empty, receives the SQL text of every statement run (one a line).
+    Database(const std::string& path, const std::string& traceFile = "");
     ~Database();
     Database(const Database&) = delete;
     Database& operator=(const Database&) = delete;
 
     template <class... Args> Statement query(const char* sql, const Args&... args) {
-        Statement s(db_, sql);
+        Statement s(current(), sql);
         int index = 1;
         (s.bind(index++, args), ...);
         return s;
@@ -67,16 +72,29 @@ public:
         return s.step() ? s.text(0) : fallback;
     }
 
-    // Runs work inside one IMMEDIATE transaction under the lock; nested calls join the outer one.
+    // Runs work in one write transaction; nested calls, reads included, join the outer one.
     void transaction(const std::function<void()>& work);
+    // Runs work in one read-only transaction (a snapshot); nested inside a write it joins that.
+    void read(const std::function<void()>& work);
     int64_t lastInsertId() const;
     int changes() const;
 
 private:
+    sqlite3* open();
+    sqlite3* acquire();
+    void release(sqlite3* connection);
+    void runLeased(const std::function<void()>& work, bool writing);
+    // The connection of this thread's transaction; statements outside one are a program error.
+    sqlite3* current() const;
     void execScript(const char* sql);
     void addMissingColumn(const char* table, const char* column, const char* definition);
 
-    sqlite3* db_ = nullptr;
-    std::recursive_mutex mutex_;
-    int depth_ = 0;
+    std::string path_;
+    std::FILE* trace_ = nullptr;
+    // In-process writers queue here rather than in SQLite's sleeping busy handler.
+    std::mutex writer_;
+    std::mutex poolMutex_;
+    std::condition_variable poolFree_;
+    std::vector<sqlite3*> idle_;
+    std::vector<sqlite3*> all_;
 };

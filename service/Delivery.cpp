@@ -30,12 +30,15 @@ void Delivery::completeDueReports() {
     for (const auto& due : stores.messages.dueReports(clock_text::nowMs())) {
         int64_t ms = clock_text::nowMs();
         std::string now = clock_text::mdt(ms);
-        if (due.outcome == 0)
-            stores.messages.completeReport(due.recipientId, 0, "delivered", "", now);
-        else
-            stores.messages.completeReport(due.recipientId, due.outcome, "not delivered",
-                                           "unreachable", now);
-        if (due.outcome == 0 && !echo.empty() && due.msisdn == echo)
-            stores.messages.deliver(due.senderId, echo, "echo: " + due.body, "", ms, false);
+        // The report and the echo's answer come together or not at all.
+        stores.db.transaction([&] {
+            if (due.outcome == 0)
+                stores.messages.completeReport(due.recipientId, 0, "delivered", "", now);
+            else
+                stores.messages.completeReport(due.recipientId, due.outcome, "not delivered",
+                                               "unreachable", now);
+            if (due.outcome == 0 && !echo.empty() && due.msisdn == echo)
+                stores.messages.deliver(due.senderId, echo, "echo: " + due.body, "", ms, false);
+        });
     }
 }

@@ -45,7 +45,15 @@ void FaultStore::clear() {
 }
 
 std::optional<Fault> FaultStore::take(const std::string& page) {
+    // Nearly every request finds none: only a fault that is there takes the write lock.
+    bool any = false;
+    db_.read([&] {
+        any = db_.integer(0, "SELECT COUNT(*) FROM faults WHERE page = ?1 AND remaining > 0",
+                          page) > 0;
+    });
     std::optional<Fault> found;
+    if (!any)
+        return found;
     db_.transaction([&] {
         auto s =
             db_.query("SELECT kind, millis FROM faults WHERE page = ?1 AND remaining > 0", page);

@@ -11,7 +11,7 @@ void Journal::notice(const std::string& cn, const std::string& kind, const std::
 
 std::vector<JournalEntry> Journal::notices(const std::string& cn) {
     std::vector<JournalEntry> list;
-    db_.transaction([&] {
+    db_.read([&] {
         auto s = db_.query("SELECT mdt, cn, kind, text FROM notices WHERE ?1 = '' OR "
                            "cn = ?1 COLLATE NOCASE ORDER BY id",
                            cn);
@@ -33,7 +33,7 @@ void Journal::request(const std::string& method, const std::string& page,
 
 std::vector<JournalEntry> Journal::requests(const std::string& page, int limit) {
     std::vector<JournalEntry> list;
-    db_.transaction([&] {
+    db_.read([&] {
         auto s = db_.query("SELECT mdt, method, page, fields FROM (SELECT * FROM requests "
                            "WHERE ?1 = '' OR page = ?1 ORDER BY id DESC LIMIT ?2) ORDER BY id",
                            page, limit);

@@ -70,28 +70,31 @@ void send(ServiceContext& context, const httplib::Request& request, httplib::Res
     }
     int64_t now = clock_text::nowMs();
     std::string sci = field(request, "sci").substr(0, 11);
-    MessageStore::Stamp sent = context.stores.messages.recordSent(sender->id, body, sci, now);
-    Delivery delivery(context);
     XmlElement answer = okAnswer();
-    answer.set("pt", context.options.pollSeconds).set("mdt", sent.mdt);
-    for (auto& target : list) {
-        XmlElement recipient("Recipient");
-        recipient.set("msisdn", target.msisdn);
-        if (target.refusal == 0 && !context.stores.accounts.takeCredit(sender->id)) {
-            target.refusal = sendrc::noCredits;
-            target.reason = "no credits left";
+    // One transaction: a send is there whole, credits and deliveries included, or not at all.
+    context.stores.db.transaction([&] {
+        MessageStore::Stamp sent = context.stores.messages.recordSent(sender->id, body, sci, now);
+        Delivery delivery(context);
+        answer.set("pt", context.options.pollSeconds).set("mdt", sent.mdt);
+        for (auto& target : list) {
+            XmlElement recipient("Recipient");
+            recipient.set("msisdn", target.msisdn);
+            if (target.refusal == 0 && !context.stores.accounts.takeCredit(sender->id)) {
+                target.refusal = sendrc::noCredits;
+                target.reason = "no credits left";
+            }
+            if (target.refusal != 0) {
+                recipient.set("rc", target.refusal).text(target.reason);
+            } else {
+                Delivery::Route route = delivery.route(*sender, target.msisdn, body, sci, now);
+                std::string msgId = context.stores.messages.addRecipient(
+                    sent.id, target.msisdn, target.name, route.outcome, route.device,
+                    now + context.options.reportDelayMs);
+                recipient.set("rc", 0).set("msgID", msgId);
+            }
+            answer.add(recipient);
         }
-        if (target.refusal != 0) {
-            recipient.set("rc", target.refusal).text(target.reason);
-        } else {
-            Delivery::Route route = delivery.route(*sender, target.msisdn, body, sci, now);
-            std::string msgId = context.stores.messages.addRecipient(
-                sent.id, target.msisdn, target.name, route.outcome, route.device,
-                now + context.options.reportDelayMs);
-            recipient.set("rc", 0).set("msgID", msgId);
-        }
-        answer.add(recipient);
-    }
+    });
     answer.add(currentAccount(context, sender->id));
     sendAnswer(response, answer);
 }
@@ -99,11 +102,13 @@ void send(ServiceContext& context, const httplib::Request& request, httplib::Res
 void eraseAnswer(ServiceContext& context, const Account& account, const httplib::Request& request,
                  httplib::Response& response, bool received) {
     XmlElement answer = okAnswer();
-    for (const auto& mdt : text_rules::splitList(field(request, "deleteMsgs"))) {
-        int erased = received ? context.stores.messages.eraseReceived(account.id, mdt)
-                              : context.stores.messages.eraseSent(account.id, mdt);
-        answer.add(XmlElement("Message").set("mdt", mdt).set("rc", erased > 0 ? 0 : 1));
-    }
+    context.stores.db.transaction([&] {
+        for (const auto& mdt : text_rules::splitList(field(request, "deleteMsgs"))) {
+            int erased = received ? context.stores.messages.eraseReceived(account.id, mdt)
+                                  : context.stores.messages.eraseSent(account.id, mdt);
+            answer.add(XmlElement("Message").set("mdt", mdt).set("rc", erased > 0 ? 0 : 1));
+        }
+    });
     sendAnswer(response, answer);
 }
 

@@ -11,18 +11,18 @@ std::string newMessageId() {
     return "M" + secrets::newKey().substr(0, 20);
 }
 
-const char* const receivedColumns = "SELECT sender, body, sci, mdt, msg_id, read FROM inbox ";
+const char* const receivedColumns = "SELECT sender, body, sci, mdt, msg_id, read, id FROM inbox ";
 
 ReceivedMessage readReceived(const Statement& s) {
-    return {s.text(0), s.text(1), s.text(2), s.text(3), s.text(4), s.integer(5) != 0};
+    return {s.text(0), s.text(1), s.text(2), s.text(3), s.text(4), s.integer(5) != 0, s.integer(6)};
 }
 
 const char* const recipientColumns = "SELECT r.msisdn, r.name, r.msg_id, r.status, "
-                                     "r.status_text, r.status_date, r.err_short, r.device ";
+                                     "r.status_text, r.status_date, r.err_short, r.device, r.id ";
 
 RecipientState readRecipient(const Statement& s) {
-    return {s.text(0), s.text(1), s.text(2), static_cast<int>(s.integer(3)),
-            s.text(4), s.text(5), s.text(6), s.text(7)};
+    return {s.text(0), s.text(1), s.text(2),   static_cast<int>(s.integer(3)), s.text(4), s.text(5),
+            s.text(6), s.text(7), s.integer(8)};
 }
 
 } // namespace
@@ -72,14 +72,11 @@ XmlElement SentMessage::element() const {
 }
 
 std::string MessageStore::freeMdt(const char* table, int64_t accountId, int64_t ms) {
-    std::string sql = std::string("SELECT COUNT(*) FROM ") + table +
-                      " WHERE account_id = ?1 AND mdt = ?2 AND deleted = 0";
-    std::string mdt = clock_text::mdt(ms);
-    while (db_.integer(0, sql.c_str(), accountId, mdt) > 0) {
-        ms += 1000;
-        mdt = clock_text::mdt(ms);
-    }
-    return mdt;
+    // Times are texts that sort as they run: one after the latest taken from this second on.
+    std::string sql = std::string("SELECT COALESCE(strftime('%Y-%m-%d %H:%M:%S', MAX(mdt), "
+                                  "'+1 second'), ?2) FROM ") +
+                      table + " WHERE account_id = ?1 AND mdt >= ?2 AND deleted = 0";
+    return db_.text("", sql.c_str(), accountId, clock_text::mdt(ms));
 }
 
 MessageStore::Stamp MessageStore::recordSent(int64_t accountId, const std::string& body,
@@ -120,37 +117,43 @@ MessageStore::Stamp MessageStore::deliver(int64_t receiverId, const std::string&
     return stamp;
 }
 
-std::vector<ReceivedMessage> MessageStore::takeArrivals(int64_t accountId) {
+std::vector<ReceivedMessage> MessageStore::arrivals(int64_t accountId) {
     std::vector<ReceivedMessage> arrivals;
-    db_.transaction([&] {
+    db_.read([&] {
         auto s = db_.query((std::string(receivedColumns) +
                             "WHERE account_id = ?1 AND mo_waiting = 1 AND deleted = 0 ORDER BY id")
                                .c_str(),
                            accountId);
         while (s.step())
             arrivals.push_back(readReceived(s));
-        db_.run("UPDATE inbox SET mo_waiting = 0, read = 1 WHERE account_id = ?1 AND "
-                "mo_waiting = 1",
-                accountId);
     });
     return arrivals;
 }
 
-std::vector<RecipientState> MessageStore::takeReports(int64_t accountId) {
+std::vector<RecipientState> MessageStore::reports(int64_t accountId) {
     std::vector<RecipientState> reports;
-    db_.transaction([&] {
+    db_.read([&] {
+        // Waiting reports are few: start from them, not from the account's messages.
         auto s = db_.query((std::string(recipientColumns) +
-                            "FROM recipients r JOIN sent m ON m.id = r.sent_id "
-                            "WHERE m.account_id = ?1 AND r.report_waiting = 1 ORDER BY r.id")
+                            "FROM recipients r CROSS JOIN sent m ON m.id = r.sent_id "
+                            "WHERE r.report_waiting = 1 AND m.account_id = ?1 ORDER BY r.id")
                                .c_str(),
                            accountId);
         while (s.step())
             reports.push_back(readRecipient(s));
-        db_.run("UPDATE recipients SET report_waiting = 0 WHERE report_waiting = 1 AND sent_id IN "
-                "(SELECT id FROM sent WHERE account_id = ?1)",
-                accountId);
     });
     return reports;
+}
+
+void MessageStore::handedOut(int64_t accountId, const std::vector<ReceivedMessage>& arrivals,
+                             const std::vector<RecipientState>& reports) {
+    db_.transaction([&] {
+        for (const auto& m : arrivals)
+            db_.run("UPDATE inbox SET mo_waiting = 0, read = 1 WHERE id = ?1 AND account_id = ?2",
+                    m.id, accountId);
+        for (const auto& r : reports)
+            db_.run("UPDATE recipients SET report_waiting = 0 WHERE id = ?1", r.id);
+    });
 }
 
 std::vector<ReceivedMessage> MessageStore::inbox(int64_t accountId) {
@@ -162,14 +165,16 @@ std::vector<ReceivedMessage> MessageStore::inbox(int64_t accountId) {
             accountId);
         while (s.step())
             messages.push_back(readReceived(s));
-        db_.run("UPDATE inbox SET read = 1, mo_waiting = 0 WHERE account_id = ?1", accountId);
+        db_.run("UPDATE inbox SET read = 1, mo_waiting = 0 WHERE account_id = ?1 AND "
+                "(read = 0 OR mo_waiting = 1)",
+                accountId);
     });
     return messages;
 }
 
 std::vector<SentMessage> MessageStore::outbox(int64_t accountId) {
     std::vector<SentMessage> messages;
-    db_.transaction([&] {
+    db_.read([&] {
         std::map<int64_t, size_t> index;
         auto s = db_.query("SELECT id, body, mdt FROM sent WHERE account_id = ?1 AND deleted = 0 "
                            "ORDER BY id",
@@ -184,7 +189,7 @@ std::vector<SentMessage> MessageStore::outbox(int64_t accountId) {
                                .c_str(),
                            accountId);
         while (r.step())
-            messages[index[r.integer(8)]].recipients.push_back(readRecipient(r));
+            messages[index[r.integer(9)]].recipients.push_back(readRecipient(r));
     });
     return messages;
 }
@@ -211,7 +216,7 @@ int MessageStore::eraseSent(int64_t accountId, const std::string& mdt) {
 
 std::vector<DueReport> MessageStore::dueReports(int64_t nowMs) {
     std::vector<DueReport> due;
-    db_.transaction([&] {
+    db_.read([&] {
         auto s = db_.query("SELECT r.id, m.account_id, r.msisdn, m.body, r.outcome "
                            "FROM recipients r JOIN sent m ON m.id = r.sent_id "
                            "WHERE r.status = -2 AND r.report_due_ms <= ?1 ORDER BY r.id",
@@ -234,7 +239,7 @@ void MessageStore::completeReport(int64_t recipientId, int status, const std::st
 
 std::vector<ForwardedMessage> MessageStore::forwarded(const std::string& cn) {
     std::vector<ForwardedMessage> list;
-    db_.transaction([&] {
+    db_.read([&] {
         auto s = db_.query("SELECT a.cn, i.sender, i.mdt, i.body FROM inbox i JOIN accounts a "
                            "ON a.id = i.account_id WHERE i.forwarded = 1 AND "
                            "(?1 = '' OR a.cn = ?1 COLLATE NOCASE) ORDER BY i.id",

@@ -13,6 +13,7 @@ struct ReceivedMessage {
     std::string mdt;
     std::string msgId;
     bool read = false;
+    int64_t id = 0;
 
     XmlElement element() const;
 };
@@ -26,6 +27,7 @@ struct RecipientState {
     std::string statusDate;
     std::string errShort;
     std::string device;
+    int64_t id = 0;
 
     XmlElement smsStatus() const;
     // The delivery report of the poll's `MT`.
@@ -78,9 +80,12 @@ public:
     Stamp deliver(int64_t receiverId, const std::string& sender, const std::string& body,
                   const std::string& sci, int64_t ms, bool forwarded);
 
-    // Messages and reports that arrived since the account's last poll; each is handed out once.
-    std::vector<ReceivedMessage> takeArrivals(int64_t accountId);
-    std::vector<RecipientState> takeReports(int64_t accountId);
+    // Messages and reports that arrived since the account's last poll. They come again with every
+    // poll until handedOut() records that an answer carrying them reached the client.
+    std::vector<ReceivedMessage> arrivals(int64_t accountId);
+    std::vector<RecipientState> reports(int64_t accountId);
+    void handedOut(int64_t accountId, const std::vector<ReceivedMessage>& arrivals,
+                   const std::vector<RecipientState>& reports);
 
     // The inbox as loaded: every message not erased; afterwards all count as read.
     std::vector<ReceivedMessage> inbox(int64_t accountId);

@@ -5,6 +5,8 @@
 #include "TextRules.h"
 
 #include <chrono>
+#include <cstdio>
+#include <memory>
 #include <set>
 #include <stdexcept>
 #include <thread>
@@ -13,8 +15,9 @@ namespace {
 
 constexpr size_t maxRequestBytes = 64 * 1024;
 
-const std::set<std::string> secretKeys = {"passwd", "password", "akey",     "skey", "tcacc",
-                                          "ccNum",  "ccCVV2",   "ccExpiry", "tkey"};
+// Secrets, and the card holder's name and address, which the journal keeps no more than the card.
+const std::set<std::string> secretKeys = {"passwd", "password", "akey", "skey",   "tcacc", "ccNum",
+                                          "ccCVV2", "ccExpiry", "tkey", "ccName", "ccAddr"};
 
 std::string journalFields(const httplib::Request& request) {
     std::string text;
@@ -70,6 +73,16 @@ bool serveFault(const Fault& fault, const httplib::Request& request, httplib::Re
     return false;
 }
 
+// The first field holding a control character other than tab and line breaks: such a value is
+// refused, never cleaned into another one.
+const std::string* fieldWithControlCharacter(const httplib::Request& request) {
+    for (const auto& [key, value] : request.params)
+        for (unsigned char c : key + value)
+            if ((c < 0x20 && c != '\t' && c != '\r' && c != '\n') || c == 0x7f)
+                return &key;
+    return nullptr;
+}
+
 } // namespace
 
 httplib::Server::Handler page(ServiceContext& context, std::string name, PageHandler handler) {
@@ -83,6 +96,12 @@ httplib::Server::Handler page(ServiceContext& context, std::string name, PageHan
                 sendAnswer(response, refusal(rc::tooLarge, "request too large"));
                 return;
             }
+            if (const std::string* key = fieldWithControlCharacter(request)) {
+                sendAnswer(response, refusal(rc::badField, "the field " + key->substr(0, 40) +
+                                                               " holds a character that is not "
+                                                               "allowed"));
+                return;
+            }
             handler(request, response);
         } catch (const std::exception&) {
             sendAnswer(response, refusal(rc::serviceError, "service error, please try again"));
@@ -91,18 +110,35 @@ httplib::Server::Handler page(ServiceContext& context, std::string name, PageHan
 }
 
 std::string field(const httplib::Request& request, const char* key) {
-    std::string value = request.get_param_value(key);
-    std::string clean;
-    clean.reserve(value.size());
-    for (unsigned char c : value)
-        if (c >= 0x20 || c == '\t' || c == '\r' || c == '\n')
-            clean += static_cast<char>(c);
-    return clean;
+    return request.get_param_value(key);
 }
 
 void sendAnswer(httplib::Response& response, const XmlElement& answer) {
     response.set_header("Cache-Control", "no-cache");
     response.set_content(answer.str(), "text/xml; charset=utf-8");
+}
+
+void sendAnswerThen(httplib::Response& response, const XmlElement& answer,
+                    std::function<void()> delivered) {
+    response.set_header("Cache-Control", "no-cache");
+    auto bytes = std::make_shared<std::string>(answer.str());
+    response.set_content_provider(
+        bytes->size(), "text/xml; charset=utf-8",
+        [bytes, delivered = std::move(delivered)](size_t offset, size_t length,
+                                                  httplib::DataSink& sink) {
+            // The last byte goes out after delivered(): a client never holds the whole answer
+            // before the record, so its next poll cannot race it. A peer that hung up before
+            // (whatever was written reached nobody) gets the same again next time.
+            size_t head = length - 1;
+            if (!sink.write(bytes->data() + offset, head) || !sink.is_writable())
+                return false;
+            try {
+                delivered();
+            } catch (const std::exception& e) {
+                std::fprintf(stderr, "zupd: after an answer: %s\n", e.what());
+            }
+            return sink.write(bytes->data() + offset + head, 1);
+        });
 }
 
 std::optional<Account> requireSession(ServiceContext& context, const httplib::Request& request,

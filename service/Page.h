@@ -12,12 +12,17 @@
 using PageHandler = std::function<void(const httplib::Request&, httplib::Response&)>;
 
 // Wraps a page's handler with what every page does: injected faults, the size limit on a
-// request, the request journal (secrets masked) and an envelope answer for unexpected errors.
+// request, the refusal of control characters, the request journal (secrets masked) and an
+// envelope answer for unexpected errors.
 httplib::Server::Handler page(ServiceContext& context, std::string name, PageHandler handler);
 
-// A form or query value with control characters other than tab and line breaks removed.
+// A form or query value (page() has refused control characters other than tab and line breaks).
 std::string field(const httplib::Request& request, const char* key);
 void sendAnswer(httplib::Response& response, const XmlElement& answer);
+// Answers, and runs delivered once all of the answer but its last byte went out to a peer still
+// connected.
+void sendAnswerThen(httplib::Response& response, const XmlElement& answer,
+                    std::function<void()> delivered);
 
 // The account of a valid session named by the request's cn and skey. Otherwise answers with
 // rc 212 (no such session, or ended) or rc 206 (renew) and returns nothing.

@@ -113,12 +113,15 @@ void paymentPoll(ServiceContext& context, const httplib::Request& request,
     bool settled = t->state == "confirmed" &&
                    clock_text::nowMs() - t->confirmedMs >= context.options.payDelayMs;
     // Only the request that moves the transaction on adds the credits.
-    if (settled && t->failStatus == 0 && payments.advance(tkey, "confirmed", "paid")) {
-        if (auto package = payments.package(t->packageCode))
-            context.stores.accounts.addCredits(t->accountId, package->credits, package->seconds);
-    } else if (settled && t->failStatus != 0) {
-        payments.advance(tkey, "confirmed", "failed");
-    }
+    context.stores.db.transaction([&] {
+        if (settled && t->failStatus == 0 && payments.advance(tkey, "confirmed", "paid")) {
+            if (auto package = payments.package(t->packageCode))
+                context.stores.accounts.addCredits(t->accountId, package->credits,
+                                                   package->seconds);
+        } else if (settled && t->failStatus != 0) {
+            payments.advance(tkey, "confirmed", "failed");
+        }
+    });
     t = payments.find(tkey);
     XmlElement answer = okAnswer();
     if (t->state == "paid") {

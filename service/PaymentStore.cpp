@@ -4,7 +4,7 @@
 
 std::vector<Package> PaymentStore::packages() {
     std::vector<Package> list;
-    db_.transaction([&] {
+    db_.read([&] {
         auto s = db_.query("SELECT ord, code, amount, currency, description, credits, seconds "
                            "FROM packages ORDER BY ord");
         while (s.step())
@@ -44,7 +44,7 @@ std::optional<Transaction> PaymentStore::find(const std::string& tkey) {
     std::optional<Transaction> found;
     if (tkey.empty())
         return found;
-    db_.transaction([&] {
+    db_.read([&] {
         auto s = db_.query("SELECT account_id, package_code, state, card_last4, fail_status, "
                            "confirmed_ms FROM transactions WHERE key_hash = ?1",
                            secrets::keyDigest(tkey));

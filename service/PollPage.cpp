@@ -26,30 +26,43 @@ void addNotices(ServiceContext& context, const httplib::Request& request, XmlEle
 void poll(ServiceContext& context, const httplib::Request& request, httplib::Response& response) {
     XmlElement answer = okAnswer();
     answer.set("pt", context.options.pollSeconds);
+    std::function<void()> delivered;
     if (!field(request, "cn").empty() || !field(request, "skey").empty()) {
         auto account = requireSession(context, request, response);
         if (!account)
             return;
-        context.stores.accounts.notePoll(field(request, "skey"));
         std::string colour = field(request, "color");
-        if (!colour.empty() && colour.size() < 12) {
-            context.stores.accounts.setText(account->id, "colour", colour);
-            account->colour = colour;
-        }
-        XmlElement arrivals("MO");
-        for (const auto& message : context.stores.messages.takeArrivals(account->id))
-            arrivals.add(message.element());
-        if (arrivals.hasChildren())
-            answer.add(arrivals);
-        XmlElement reports("MT");
-        for (const auto& report : context.stores.messages.takeReports(account->id))
-            reports.add(report.report());
-        if (reports.hasChildren())
-            answer.add(reports);
+        context.stores.db.transaction([&] {
+            context.stores.accounts.notePoll(field(request, "skey"));
+            if (!colour.empty() && colour.size() < 12)
+                context.stores.accounts.setText(account->id, "colour", colour);
+        });
+        MessageStore& messages = context.stores.messages;
+        auto arrivals = messages.arrivals(account->id);
+        auto reports = messages.reports(account->id);
+        XmlElement mo("MO");
+        for (const auto& message : arrivals)
+            mo.add(message.element());
+        if (mo.hasChildren())
+            answer.add(mo);
+        XmlElement mt("MT");
+        for (const auto& report : reports)
+            mt.add(report.report());
+        if (mt.hasChildren())
+            answer.add(mt);
         answer.add(currentAccount(context, account->id));
+        // An answer lost on the way brings the same messages again with the next poll.
+        if (!arrivals.empty() || !reports.empty())
+            delivered = [&messages, id = account->id, arrivals = std::move(arrivals),
+                         reports = std::move(reports)] {
+                messages.handedOut(id, arrivals, reports);
+            };
     }
     addNotices(context, request, answer);
-    sendAnswer(response, answer);
+    if (delivered)
+        sendAnswerThen(response, answer, std::move(delivered));
+    else
+        sendAnswer(response, answer);
 }
 
 } // namespace

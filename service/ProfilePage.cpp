@@ -1,15 +1,14 @@
 #include "ProfilePage.h"
 
 #include "Answer.h"
+#include "Handset.h"
 #include "Page.h"
 #include "Secrets.h"
 #include "TextRules.h"
 
-#include <sodium.h>
-
 namespace {
 
-constexpr int pinLength = 5;
+constexpr size_t pinLength = 5;
 constexpr int maxPinFailures = 5;
 
 std::string digitsOf(std::string number) {
@@ -20,8 +19,9 @@ std::string digitsOf(std::string number) {
 }
 
 void sendPin(ServiceContext& context, const Account& account) {
-    context.stores.accounts.setText(account.id, "pin", secrets::randomDigits(pinLength));
-    context.stores.accounts.setInteger(account.id, "pin_failures", 0);
+    std::string pin = secrets::randomDigits(static_cast<int>(pinLength));
+    context.stores.accounts.setPin(account.id, pin);
+    handset::sendPin(context.options.dataDir, account.cn, pin);
     context.stores.journal.notice(account.cn, "pin", "pin code sent to +" + account.msisdn);
 }
 
@@ -81,20 +81,24 @@ void authorise(ServiceContext& context, const Account& account, const httplib::R
         return;
     }
     std::string code = field(request, "tcacc");
-    if (code.size() != account.pin.size() ||
-        sodium_memcmp(code.data(), account.pin.data(), code.size()) != 0) {
+    if (code.size() != pinLength || !text_rules::allDigits(code) ||
+        !accounts.pinMatches(account, code)) {
         // A few tries only, so that the code cannot be guessed.
         int failures = account.pinFailures + 1;
-        accounts.setInteger(account.id, "pin_failures", failures);
-        if (failures >= maxPinFailures)
-            accounts.setText(account.id, "pin", "");
+        context.stores.db.transaction([&] {
+            accounts.setInteger(account.id, "pin_failures", failures);
+            if (failures >= maxPinFailures)
+                accounts.setPin(account.id, "");
+        });
         sendAnswer(response, refusal(rc::wrongPin, "invalid auth code"));
         return;
     }
-    accounts.setText(account.id, "pin", "");
-    accounts.setInteger(account.id, "status", status_bits::active);
     int64_t credits = std::stoll("0" + context.stores.settings.get(setting::startCredits, "10"));
-    accounts.addCredits(account.id, credits, 0);
+    context.stores.db.transaction([&] {
+        accounts.setPin(account.id, "");
+        accounts.setInteger(account.id, "status", status_bits::active);
+        accounts.addCredits(account.id, credits, 0);
+    });
     sendAnswer(response, sessionAnswer(context, account.id));
 }
 
@@ -145,18 +149,26 @@ void save(ServiceContext& context, const Account& account, const httplib::Reques
                        refusal(rc::numberTaken, "this mobile number is already registered"));
             return;
         }
-        accounts.setText(account.id, "msisdn", msisdn);
     }
-    if (request.has_param("followTime"))
-        accounts.setInteger(account.id, "follow_seconds", std::stoi(follow));
-    if (request.has_param("mail"))
-        accounts.setText(account.id, "mail", mail);
-    if (request.has_param("password"))
-        accounts.setPassword(account.id, password);
-    if (request.has_param("givenName"))
-        accounts.setText(account.id, "given_name", name);
-    if (request.has_param("ss"))
-        accounts.setInteger(account.id, "sound", std::stoi(sound));
+    std::string passwordHash =
+        request.has_param("password") ? secrets::hashPassword(password) : std::string();
+    context.stores.db.transaction([&] {
+        if (request.has_param("msisdn"))
+            accounts.setText(account.id, "msisdn", msisdn);
+        if (request.has_param("followTime"))
+            accounts.setInteger(account.id, "follow_seconds", std::stoi(follow));
+        if (request.has_param("mail"))
+            accounts.setText(account.id, "mail", mail);
+        if (request.has_param("password")) {
+            accounts.setPasswordHash(account.id, passwordHash);
+            // Whoever knew the old password is logged out everywhere else.
+            accounts.endOtherSessions(account.id, field(request, "skey"));
+        }
+        if (request.has_param("givenName"))
+            accounts.setText(account.id, "given_name", name);
+        if (request.has_param("ss"))
+            accounts.setInteger(account.id, "sound", std::stoi(sound));
+    });
     XmlElement answer = sessionAnswer(context, account.id);
     if (akey == "new" || akey == "delete") {
         XmlElement session("session");

@@ -4,6 +4,7 @@ const std::vector<ColumnUpgrade>& columnUpgrades() {
     // Columns added after a database could already exist.
     static const std::vector<ColumnUpgrade> upgrades = {
         {"contacts", "erased", "INTEGER NOT NULL DEFAULT 0"},
+        {"sessions", "last_seen_ms", "INTEGER NOT NULL DEFAULT 0"},
     };
     return upgrades;
 }
@@ -36,8 +37,11 @@ CREATE TABLE IF NOT EXISTS sessions (
     account_id INTEGER NOT NULL REFERENCES accounts(id) ON DELETE CASCADE,
     created_ms INTEGER NOT NULL,
     last_poll_ms INTEGER NOT NULL,
+    last_seen_ms INTEGER NOT NULL DEFAULT 0,
     state TEXT NOT NULL DEFAULT 'open'
 );
+CREATE INDEX IF NOT EXISTS sessions_account ON sessions(account_id);
+CREATE INDEX IF NOT EXISTS accounts_msisdn ON accounts(msisdn);
 CREATE TABLE IF NOT EXISTS contacts (
     id INTEGER PRIMARY KEY,
     account_id INTEGER NOT NULL REFERENCES accounts(id) ON DELETE CASCADE,
@@ -47,6 +51,7 @@ CREATE TABLE IF NOT EXISTS contacts (
     mail TEXT NOT NULL DEFAULT '',
     erased INTEGER NOT NULL DEFAULT 0
 );
+CREATE INDEX IF NOT EXISTS contacts_account ON contacts(account_id);
 CREATE TABLE IF NOT EXISTS sent (
     id INTEGER PRIMARY KEY,
     account_id INTEGER NOT NULL REFERENCES accounts(id) ON DELETE CASCADE,
@@ -71,6 +76,9 @@ CREATE TABLE IF NOT EXISTS recipients (
     report_waiting INTEGER NOT NULL DEFAULT 0
 );
 CREATE INDEX IF NOT EXISTS recipients_due ON recipients(status, report_due_ms);
+CREATE INDEX IF NOT EXISTS recipients_sent ON recipients(sent_id);
+CREATE INDEX IF NOT EXISTS recipients_waiting ON recipients(id) WHERE report_waiting = 1;
+CREATE INDEX IF NOT EXISTS sent_account_mdt ON sent(account_id, mdt);
 CREATE TABLE IF NOT EXISTS inbox (
     id INTEGER PRIMARY KEY,
     account_id INTEGER NOT NULL REFERENCES accounts(id) ON DELETE CASCADE,
@@ -84,6 +92,8 @@ CREATE TABLE IF NOT EXISTS inbox (
     forwarded INTEGER NOT NULL DEFAULT 0,
     deleted INTEGER NOT NULL DEFAULT 0
 );
+CREATE INDEX IF NOT EXISTS inbox_account_mdt ON inbox(account_id, mdt);
+CREATE INDEX IF NOT EXISTS inbox_waiting ON inbox(account_id) WHERE mo_waiting = 1;
 CREATE TABLE IF NOT EXISTS broadcasts (
     id INTEGER PRIMARY KEY,
     mdt TEXT NOT NULL,

@@ -1,5 +1,6 @@
 #include "Secrets.h"
 
+#include <semaphore>
 #include <sodium.h>
 #include <stdexcept>
 
@@ -10,7 +11,22 @@ void init() {
         throw std::runtime_error("libsodium cannot start");
 }
 
+namespace {
+
+// Each hash takes 64 MiB: a flood of logins queues here instead of exhausting memory.
+std::counting_semaphore<> hashSlots(4);
+
+struct HashSlot {
+    HashSlot() { hashSlots.acquire(); }
+    ~HashSlot() { hashSlots.release(); }
+    HashSlot(const HashSlot&) = delete;
+    HashSlot& operator=(const HashSlot&) = delete;
+};
+
+} // namespace
+
 std::string hashPassword(const std::string& password) {
+    HashSlot slot;
     char out[crypto_pwhash_STRBYTES];
     if (crypto_pwhash_str(out, password.data(), password.size(), crypto_pwhash_OPSLIMIT_INTERACTIVE,
                           crypto_pwhash_MEMLIMIT_INTERACTIVE) != 0)
@@ -19,6 +35,7 @@ std::string hashPassword(const std::string& password) {
 }
 
 bool verifyPassword(const std::string& hash, const std::string& password) {
+    HashSlot slot;
     return crypto_pwhash_str_verify(hash.c_str(), password.data(), password.size()) == 0;
 }
 

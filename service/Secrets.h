@@ -8,6 +8,7 @@ namespace secrets {
 // Initialises libsodium; call once before anything else here.
 void init();
 
+// At most four hashes (of passwords or PINs) are computed at once; more wait their turn.
 std::string hashPassword(const std::string& password);
 bool verifyPassword(const std::string& hash, const std::string& password);
 

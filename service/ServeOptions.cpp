@@ -64,6 +64,8 @@ ServeOptions parseServeOptions(const std::vector<std::string>& args,
             o.reportDelayMs = number(a, value(), 0, 3600000);
         else if (a == "--poll-period")
             o.pollSeconds = number(a, value(), 1, 3600);
+        else if (a == "--trace-sql")
+            o.traceSqlFile = value();
         else if (a == "--stop-on-eof")
             o.stopOnStdinEof = true;
         else if (a == "--pay-delay")
@@ -86,5 +88,17 @@ ServeOptions parseServeOptions(const std::vector<std::string>& args,
 }
 
 void prepareDataDir(ServeOptions& options) {
-    std::filesystem::create_directories(options.dataDir);
+    namespace fs = std::filesystem;
+    fs::create_directories(options.dataDir);
+    // Only zupd's own user reads its data, whatever umask it was started with. A shared folder
+    // (sticky, like /tmp) or one of another user is left as it is: the files in it are closed.
+    std::error_code denied;
+    if (!fs::is_symlink(options.dataDir) &&
+        (fs::status(options.dataDir).permissions() & fs::perms::sticky_bit) == fs::perms::none)
+        fs::permissions(options.dataDir, fs::perms::owner_all, fs::perm_options::replace, denied);
+    for (const char* suffix : {"", "-wal", "-shm"}) {
+        std::error_code absent;
+        fs::permissions(options.dbPath + suffix, fs::perms::owner_read | fs::perms::owner_write,
+                        fs::perm_options::replace, absent);
+    }
 }

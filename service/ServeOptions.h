@@ -18,11 +18,12 @@ struct ServeOptions {
     int pollSeconds = 10;
     int payDelayMs = 3000;
     bool stopOnStdinEof = false;
+    std::string traceSqlFile; // every statement's SQL text is appended here
 };
 
 // Reads the options that follow the command word; throws std::invalid_argument with a message.
 // Unknown options are left in rest for the admin command.
 ServeOptions parseServeOptions(const std::vector<std::string>& args,
                                std::vector<std::string>& rest);
-// Creates the data folder when needed.
+// Creates the data folder when needed and closes it and the database to other users.
 void prepareDataDir(ServeOptions& options);

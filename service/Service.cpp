@@ -2,6 +2,7 @@
 
 #include "Answer.h"
 #include "Certificates.h"
+#include "Connections.h"
 #include "ContactsPage.h"
 #include "ContentPages.h"
 #include "Delivery.h"
@@ -21,6 +22,7 @@
 #include <filesystem>
 #include <httplib.h>
 #include <pthread.h>
+#include <sys/resource.h>
 #include <thread>
 #include <unistd.h>
 
@@ -30,7 +32,6 @@ constexpr size_t maxPayload = 4 * 1024 * 1024;
 
 void registerPages(httplib::Server& server, ServiceContext& context) {
     server.set_payload_max_length(maxPayload);
-    server.set_keep_alive_max_count(20);
     // The library refuses long form bodies itself; the client still gets an envelope.
     server.set_error_handler([](const httplib::Request&, httplib::Response& response) {
         if (response.status == 413 || response.status == 414) {
@@ -45,6 +46,15 @@ void registerPages(httplib::Server& server, ServiceContext& context) {
     registerProfilePage(server, context);
     registerPackagePages(server, context);
     registerContentPages(server, context);
+}
+
+// Every connection holds a descriptor: allow as many as the system lets this user have.
+void raiseFileLimit() {
+    rlimit files{};
+    if (getrlimit(RLIMIT_NOFILE, &files) == 0 && files.rlim_cur < files.rlim_max) {
+        files.rlim_cur = files.rlim_max;
+        setrlimit(RLIMIT_NOFILE, &files);
+    }
 }
 
 int bindPort(httplib::Server& server, const std::string& address, int port) {
@@ -64,10 +74,14 @@ int runService(ServeOptions options) {
         certs = {options.caFile.empty() ? options.certFile : options.caFile, options.certFile,
                  options.keyFile};
 
-    Stores stores(options.dbPath);
+    Stores stores(options.dbPath, options.traceSqlFile);
     ServiceContext context{stores, options};
-    httplib::Server http;
-    httplib::SSLServer https(certs.certFile.c_str(), certs.keyFile.c_str());
+    raiseFileLimit();
+    ConnectionLimits limits;
+    AddressCounter addresses(limits.perAddress);
+    GuardedServer http(ConnectionGuard{limits, addresses});
+    GuardedSecureServer https(certs.certFile.c_str(), certs.keyFile.c_str(),
+                              ConnectionGuard{limits, addresses});
     if (!https.is_valid()) {
         std::fprintf(stderr, "zupd: cannot load the certificate %s\n", certs.certFile.c_str());
         return 1;

@@ -1,16 +1,19 @@
 #pragma once
 
+#include "LoginThrottle.h"
 #include "ServeOptions.h"
 #include "Stores.h"
 
 #include <string>
 
-// What every page needs: the stores, the options and the ports actually bound.
+// What every page needs: the stores, the options, the ports actually bound and the login
+// throttle.
 struct ServiceContext {
     Stores& stores;
     const ServeOptions& options;
     int httpPort = 0;
     int httpsPort = 0;
+    LoginThrottle logins{};
 
     // Base of the pages on the plain port ("bURL"), and of the secure payment site.
     std::string baseUrl() const {

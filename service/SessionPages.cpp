@@ -1,6 +1,7 @@
 #include "SessionPages.h"
 
 #include "Answer.h"
+#include "Clock.h"
 #include "Page.h"
 
 namespace {
@@ -26,19 +27,33 @@ void login(ServiceContext& context, const httplib::Request& request, httplib::Re
         return;
     }
     std::string akey = field(request, "akey");
+    std::string who = std::to_string(account->id);
+    int64_t now = clock_text::nowMs();
+    if (int64_t wait = context.logins.waitSeconds(who, request.remote_addr, now)) {
+        sendAnswer(response, refusal(rc::loginsLocked, "too many failed logins\r\nplease try "
+                                                       "again in " +
+                                                           std::to_string(wait) + " seconds"));
+        return;
+    }
     bool accepted = akey.empty() ? accounts.passwordMatches(account->id, field(request, "passwd"))
                                  : accounts.autoLoginKeyMatches(*account, akey);
     if (!accepted) {
+        // Keys are too long to guess: only wrong passwords count.
+        if (akey.empty())
+            context.logins.failed(who, request.remote_addr, clock_text::nowMs());
         sendAnswer(response, refusal(rc::wrongPassword, "invalid password"));
         return;
     }
+    context.logins.succeeded(who, request.remote_addr);
     XmlElement session("session");
-    session.set("skey", accounts.openSession(account->id))
-        .set("bURL", context.baseUrl())
-        .set("bDir", "/app");
-    // A fresh auto-login key with every login replaces the one the client held.
-    if (account->autoLogin)
-        session.set("akey", accounts.issueAutoLoginKey(account->id));
+    context.stores.db.transaction([&] {
+        session.set("skey", accounts.openSession(account->id))
+            .set("bURL", context.baseUrl())
+            .set("bDir", "/app");
+        // A fresh auto-login key with every login replaces the one the client held.
+        if (account->autoLogin)
+            session.set("akey", accounts.issueAutoLoginKey(account->id));
+    });
     XmlElement answer = sessionAnswer(context, account->id);
     answer.add(session);
     sendAnswer(response, answer);

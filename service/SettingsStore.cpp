@@ -2,7 +2,7 @@
 
 std::string SettingsStore::get(const std::string& name, const std::string& fallback) {
     std::string value;
-    db_.transaction(
+    db_.read(
         [&] { value = db_.text(fallback, "SELECT value FROM settings WHERE name = ?1", name); });
     return value;
 }
@@ -47,7 +47,7 @@ void SettingsStore::set(const std::string& name, const std::string& value) {
 
 std::optional<std::string> SettingsStore::file(const std::string& name) {
     std::optional<std::string> bytes;
-    db_.transaction([&] {
+    db_.read([&] {
         auto s = db_.query("SELECT bytes FROM files WHERE name = ?1", name);
         if (s.step())
             bytes = s.text(0);
@@ -73,7 +73,7 @@ void SettingsStore::postBroadcast(const std::string& mdt, const std::string& tex
 
 std::optional<Broadcast> SettingsStore::broadcastAfter(const std::string& lastSeen) {
     std::optional<Broadcast> found;
-    db_.transaction([&] {
+    db_.read([&] {
         auto s = db_.query("SELECT mdt, text FROM broadcasts ORDER BY id DESC LIMIT 1");
         if (s.step() && s.text(0) > lastSeen)
             found = Broadcast{s.text(0), s.text(1)};

@@ -13,7 +13,8 @@
 
 // Everything the service keeps, over one database file; shared by the pages and the admin command.
 struct Stores {
-    explicit Stores(const std::string& dbPath) : db(dbPath) {}
+    explicit Stores(const std::string& dbPath, const std::string& traceSqlFile = "")
+        : db(dbPath, traceSqlFile) {}
 
     Database db;
     AccountStore accounts{db};

@@ -25,6 +25,7 @@ serve options:
                       is online while it polled within the last three periods.
   --pay-delay MS      how long a payment stays "processing"; default 3000
   --stop-on-eof       stop when standard input closes (for a parent that starts zupd)
+  --trace-sql FILE    append the SQL text of every statement run to FILE
 
   On start the service prints two lines:
     http_port=N https_port=N
@@ -34,9 +35,10 @@ serve options:
 admin commands:
   seed-demo                          demo accounts, contacts, echo number, packages,
                                      branding (see the README)
-  create-account CN PASSWORD MSISDN [--name NAME] [--dial CODE] [--credits N]
-                 [--status S]        a new account (status 1 unless given)
-  pin CN                             print the account's PIN code
+  create-account CN MSISDN [--name NAME] [--dial CODE] [--credits N] [--status S]
+                                     a new account (status 1 unless given); the
+                                     password is read from standard input
+  pin CN                             print the PIN code sent to the account
   notices [CN]                       PIN texts and mailed reminders "sent"
   requests [PAGE] [--last N]         recent requests (secrets masked)
   broadcast TEXT                     post a broadcast notice
@@ -55,6 +57,8 @@ admin commands:
   renew-sessions CN                  next request of each session: rc 206
   age-presence CN SECONDS            the account's sessions last polled SECONDS
                                      earlier (away once past three poll periods)
+  idle-sessions CN SECONDS           the account's sessions count as idle SECONDS longer
+                                     (after 30 minutes idle a session ends: rc 212)
   forwarded [CN]                     messages forwarded to the mobile while away
   fault PAGE KIND [--count N] [--ms N]
                                      the next N (default 1) requests of PAGE (a file

@@ -8,9 +8,12 @@
 #include <exception>
 #include <stdexcept>
 #include <string>
+#include <sys/stat.h>
 #include <vector>
 
 int main(int argc, char** argv) {
+    // Everything zupd creates (database, keys, PIN texts) is for its own user only.
+    umask(077);
     std::vector<std::string> args(argv + 1, argv + argc);
     if (args.empty() || args[0] == "--help" || args[0] == "-h" || args[0] == "help") {
         std::fputs(usageText(), stdout);

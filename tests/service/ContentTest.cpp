@@ -146,20 +146,27 @@ TEST(Admin, RequestJournalMasksSecrets) {
     EXPECT_EQ(journal.find(demo::annPassword), std::string::npos) << journal;
 }
 
-TEST(Admin, CreateAccountThenLogIn) {
+TEST(Admin, CreateAccountReadsThePasswordFromStandardInputThenLogsIn) {
     Zupd zupd({}, false);
-    zupd.admin({"create-account", "dee@zup.test", "dee-pass", "27831239999", "--name", "Dee",
-                "--credits", "3"});
+    zupd.admin({"create-account", "dee@zup.test", "27831239999", "--name", "Dee", "--credits", "3"},
+               "dee-pass\n");
     std::string skey = zupd.login("dee@zup.test", "dee-pass");
     ASSERT_FALSE(skey.empty());
     Reply poll = zupd.get("/app/poll.asp?cn=dee%40zup.test&skey=" + skey);
     EXPECT_STREQ(poll.find("Account").attribute("credits").value(), "3");
     EXPECT_STREQ(poll.find("Account").attribute("givenName").value(), "Dee");
     EXPECT_EQ(runProgram({ZUPD_PATH, "admin", "--data", zupd.dataDir(), "create-account",
-                          "dee@zup.test", "other", "27831238888"})
+                          "dee@zup.test", "27831238888"},
+                         "other\n")
                   .exitCode,
               2)
         << "the login name is taken";
+    EXPECT_EQ(runProgram({ZUPD_PATH, "admin", "--data", zupd.dataDir(), "create-account",
+                          "eve@zup.test", "eve-pass", "27831237777"})
+                  .exitCode,
+              2)
+        << "a password on the command line is refused";
+    EXPECT_TRUE(zupd.login("eve@zup.test", "eve-pass").empty());
 }
 
 } // namespace

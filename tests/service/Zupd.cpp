@@ -67,10 +67,17 @@ std::string Reply::resultText() const {
     return find("Result").attribute("description").value();
 }
 
-RunResult runProgram(const std::vector<std::string>& args) {
-    auto [pid, fd] = spawnWithPipe(args);
+RunResult runProgram(const std::vector<std::string>& args, const std::string& input) {
+    int in[2];
+    if (pipe2(in, O_CLOEXEC) != 0)
+        return {};
+    auto [pid, fd] = spawnWithPipe(args, in[0]);
+    close(in[0]);
+    // Small inputs only: the pipe holds them whole before the program reads.
+    bool written = write(in[1], input.data(), input.size()) == static_cast<ssize_t>(input.size());
+    close(in[1]);
     RunResult result;
-    if (pid < 0)
+    if (pid < 0 || !written)
         return result;
     char buffer[4096];
     ssize_t n;
@@ -83,17 +90,22 @@ RunResult runProgram(const std::vector<std::string>& args) {
     return result;
 }
 
-Zupd::Zupd(std::vector<std::string> serveOptions, bool seed) {
+Zupd::Zupd(std::vector<std::string> serveOptions, bool seed)
+    : serveOptions_(std::move(serveOptions)) {
     std::string pattern = std::filesystem::temp_directory_path() / "zupd-test-XXXXXX";
     if (!mkdtemp(pattern.data()))
         throw std::runtime_error("cannot make a temporary folder");
     dataDir_ = pattern;
     if (seed)
         seedDemo();
+    start();
+}
+
+void Zupd::start() {
     std::vector<std::string> args = {ZUPD_PATH,        "serve", "--data",       dataDir_,
                                      "--http-port",    "0",     "--https-port", "0",
                                      "--report-delay", "150",   "--pay-delay",  "150"};
-    args.insert(args.end(), serveOptions.begin(), serveOptions.end());
+    args.insert(args.end(), serveOptions_.begin(), serveOptions_.end());
     int lifeline[2];
     if (pipe2(lifeline, O_CLOEXEC) != 0)
         throw std::runtime_error("cannot make a pipe");
@@ -111,6 +123,15 @@ Zupd::Zupd(std::vector<std::string> serveOptions, bool seed) {
         ca.rfind("ca_file=", 0) != 0)
         throw std::runtime_error("zupd did not start: " + ports);
     caFile_ = ca.substr(8);
+}
+
+void Zupd::crash() {
+    kill(pid_, SIGKILL);
+    int status = 0;
+    waitpid(pid_, &status, 0);
+    pid_ = -1;
+    close(lifeline_);
+    lifeline_ = -1;
 }
 
 Zupd::~Zupd() {
@@ -146,10 +167,10 @@ void Zupd::seedDemo() {
         admin({"seed-demo"});
 }
 
-std::string Zupd::admin(const std::vector<std::string>& args) {
+std::string Zupd::admin(const std::vector<std::string>& args, const std::string& input) {
     std::vector<std::string> full = {ZUPD_PATH, "admin", "--data", dataDir_};
     full.insert(full.end(), args.begin(), args.end());
-    RunResult result = runProgram(full);
+    RunResult result = runProgram(full, input);
     EXPECT_EQ(result.exitCode, 0) << "zupd admin " << (args.empty() ? "" : args[0]);
     return result.output;
 }

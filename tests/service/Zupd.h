@@ -28,8 +28,13 @@ public:
     Zupd(const Zupd&) = delete;
     Zupd& operator=(const Zupd&) = delete;
 
-    // Runs `zupd admin` on the same data; returns its standard output, fails the test on error.
-    std::string admin(const std::vector<std::string>& args);
+    // Kills zupd at once (SIGKILL), and starts it again on the same data.
+    void crash();
+    void start();
+
+    // Runs `zupd admin` on the same data with input on its standard input; returns its standard
+    // output, fails the test on error.
+    std::string admin(const std::vector<std::string>& args, const std::string& input = "");
 
     Reply post(const std::string& path, const std::string& body, bool secure = false);
     Reply get(const std::string& path, bool secure = false);
@@ -41,12 +46,14 @@ public:
     int httpsPort() const { return httpsPort_; }
     const std::string& caFile() const { return caFile_; }
     const std::string& dataDir() const { return dataDir_; }
+    int pid() const { return pid_; }
 
 private:
     void seedDemo();
     Reply send(const std::string& method, const std::string& path, const std::string& body,
                bool secure);
 
+    std::vector<std::string> serveOptions_;
     std::string dataDir_;
     int pid_ = -1;
     int lifeline_ = -1; // zupd's standard input: closing it stops zupd
@@ -55,12 +62,13 @@ private:
     std::string caFile_;
 };
 
-// Runs a program with arguments and returns its exit code and standard output.
+// Runs a program with arguments and input on its standard input; returns its exit code and
+// standard output.
 struct RunResult {
     int exitCode = -1;
     std::string output;
 };
-RunResult runProgram(const std::vector<std::string>& args);
+RunResult runProgram(const std::vector<std::string>& args, const std::string& input = "");
 
 std::string formEncode(const std::string& text);
 

@@ -83,7 +83,7 @@ TEST_F(LoginTest, AnEmptyPasswordAsksForItAndSendsNothing) {
 TEST_F(LoginTest, FormCharactersInThePasswordAndTheAddressArriveIntact) {
     const std::string cn = "a+b@zup.test";
     const std::string password = "p&ss=w rd%";
-    zupd->admin({"create-account", cn, password, "27821119999"});
+    zupd->admin({"create-account", cn, "27821119999"}, password + "\n");
     ASSERT_TRUE(logInAs(cn, password));
     EXPECT_TRUE(main().session().profile.cn == cn);
 

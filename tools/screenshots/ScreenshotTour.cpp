@@ -180,10 +180,12 @@ int main(int argc, char** argv) {
     if (Panel* notice = main.findFloating(DeliveryNotice::templateId))
         notice->hide();
 
-    // The branding as a service sends it: its picture behind the panels, tiled, then centred.
+    // The branding as a service sends it: its picture behind the panels, tiled, then centred,
+    // in the bare container (every panel slid out).
     BrandingImage& branding = main.brandingImage();
     branding.picture().loadFromResource(AboutPanel::logoGif);
-    main.post(MSG_SHOW_PANEL, 115, 0);
+    main.post(MSG_SHOW_PANEL, 0, 0);
+    settle();
     for (bool tiled : {true, false}) {
         branding.setPlacement(tiled, true);
         branding.render(skin::skinColour());
