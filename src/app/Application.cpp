@@ -1,6 +1,7 @@
 #include "app/Application.h"
 
 #include "app/MainWindow.h"
+#include "platform/IdleHooks.h"
 #include "shell/Messages.h"
 #include "shell/Skin.h"
 #include "window/Resources.h"
@@ -27,10 +28,14 @@ void Application::start() {
     main.update();
     main.readSettingsAtStart();
     main.post(MSG_SHOW_PANEL, 131, 0);
-    // Loading the idle library and reading restart parameters come with the idle monitor and
-    // the self-upgrade.
+    if (!main.idleMonitor().idleLibraryLoaded() && !main.idleMonitor().loadIdleHooks())
+        main.send(MSG_DOWNLOAD_MODULE, 0, reinterpret_cast<std::intptr_t>(kIdleLibraryFileName));
+    // Reading restart parameters comes with the self-upgrade.
 }
 
 int Application::run() {
-    return runLoop();
+    const int exitCode = runLoop();
+    if (mainWindow_)
+        mainWindow_->idleMonitor().removeIdleHooks();
+    return exitCode;
 }

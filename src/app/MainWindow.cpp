@@ -17,6 +17,7 @@
 #include "net/NetworkState.h"
 #include "net/RequestWorker.h"
 #include "net/WorkerMessages.h"
+#include "platform/Clock.h"
 #include "session/ErrorPanel.h"
 #include "session/LoginPanel.h"
 #include "session/PollQuery.h"
@@ -56,7 +57,9 @@ constexpr const char* kBadAnswerText = "unable 2 connect 2 zup service\r\n";
 
 MainWindow::MainWindow(const Platform& platform)
     : Frame(platform), session_(platform.endpoint->homeHost), tray_(platform.tray),
-      requestContext_(*this, *platform.network, *platform.endpoint) {
+      requestContext_(*this, *platform.network, *platform.endpoint),
+      idleMonitor_(*this, platform.clock ? *platform.clock : systemClock(),
+                   platform.idleLibraryPath) {
     requestContext_.credentialsPrompt = platform.credentialsPrompt;
     for (auto& worker : workers_)
         worker = std::make_unique<RequestWorker>(requestContext_);
@@ -212,6 +215,16 @@ void MainWindow::startAway(bool withNotice) {
     updateStatus(0);
 }
 
+void MainWindow::idleLibraryChanged() {
+    requestContext_.idleLibraryVersion = idleMonitor_.idleLibraryVersion();
+    statusText().setIdlePrefix(idleMonitor_.idleLibraryLoaded(), followThresholdSeconds_);
+}
+
+void MainWindow::setFollowThresholdSeconds(int seconds) {
+    followThresholdSeconds_ = seconds;
+    statusText().setIdlePrefix(idleMonitor_.idleLibraryLoaded(), followThresholdSeconds_);
+}
+
 void MainWindow::playNewMessageSound() {
     if (session_.profile.sound != 0)
         playMessageSound();
@@ -231,10 +244,11 @@ bool MainWindow::homeHostReachable() const {
 }
 
 void MainWindow::awayCheck() {
-    if (sessionState_ == 0 || paymentOpen_ != 0)
+    if (idleMonitor_.goAwayWhenIdle())
         return;
-    // Going away on idle time joins with the idle library, which measures it.
-    if (sessionState_ < 0 && networkState_ == 1 && homeHostReachable()) {
+    if (sessionState_ >= 0 || paymentOpen_ != 0 || idleMonitor_.idlePastThreshold())
+        return;
+    if (networkState_ == 1 && homeHostReachable()) {
         statusText().setHeld(false);
         setStatusText("hello");
         updateStatus(0);

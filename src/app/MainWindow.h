@@ -7,6 +7,8 @@
 #include "core/AnswerHost.h"
 #include "core/SessionRecord.h"
 #include "core/XmlNode.h"
+#include "idle/IdleMonitor.h"
+#include "idle/IdleOwner.h"
 #include "messaging/MessageSender.h"
 #include "messaging/MessageWindows.h"
 #include "messaging/MessagingOwner.h"
@@ -35,7 +37,8 @@ class MainWindow : public Frame,
                    public LoginOwner,
                    public MessagingOwner,
                    public AccountOwner,
-                   public BrandingOwner {
+                   public BrandingOwner,
+                   public IdleOwner {
     Q_OBJECT
 public:
     // The roles of the six request workers.
@@ -81,9 +84,9 @@ public:
     std::vector<TextWindow*> openBroadcasts() const;
     // The idle-hook library's version text, sent with the login and the poll.
     const String& idleLibraryVersion() const override { return requestContext_.idleLibraryVersion; }
-    // Without the idle library, idle time counts as 30 ms and nothing is installed.
-    unsigned idleMilliseconds() const override { return 30; }
-    unsigned hookInstallCount() const override { return 0; }
+    unsigned idleMilliseconds() const override { return idleMonitor_.idleMilliseconds(); }
+    unsigned hookInstallCount() const override { return idleMonitor_.hookInstallCount(); }
+    IdleMonitor& idleMonitor() { return idleMonitor_; }
     // Worker 1..6 by role.
     RequestWorker& worker(int role) { return *workers_.at(role - 1); }
     // The profile as last received from the service; setup edits a copy.
@@ -118,7 +121,8 @@ public:
     // The send is over, answered or not: the compose panels' buttons become usable again.
     void sendFinished() override;
     // Going away: the session key goes; with the notice the session ends with the service.
-    void startAway(bool withNotice);
+    void startAway(bool withNotice) override;
+    void idleLibraryChanged() override;
     // The new-message sound, when the account has it on; returns once it has been played.
     void playNewMessageSound() override;
     void playMessageSound() override;
@@ -134,7 +138,7 @@ public:
 
     // What the common answer processing changes.
     void setPollInterval(int seconds) override;
-    void setFollowThresholdSeconds(int seconds) override { followThresholdSeconds_ = seconds; }
+    void setFollowThresholdSeconds(int seconds) override;
     void startSubscriptionCountdown() override { armSubscriptionTimer(); }
     void setColourScheme(int scheme) override;
     void requestLogin() override;
@@ -203,4 +207,5 @@ private:
     std::vector<QPointer<TextWindow>> textWindows_;
     BrandingImage brandingImage_;
     Branding branding_{*this};
+    IdleMonitor idleMonitor_;
 };

@@ -2,6 +2,8 @@
 
 #include "core/String.h"
 
+#include <string>
+
 class Clock;
 class CredentialsPrompt;
 class EndpointSettings;
@@ -42,6 +44,8 @@ struct Platform {
     NetworkState* network = nullptr;
     CredentialsPrompt* credentialsPrompt = nullptr;
     SavePathDialog* saveDialog = nullptr;
+    // The idle-hook library; empty for the one in the program's own folder, as production runs.
+    std::string idleLibraryPath;
     // Milliseconds each step of a blocking animation or wait sleeps; tests may shorten them.
     int slideStepMs = 4;
     int helpPlacementDelayMs = 1000;

@@ -1,6 +1,7 @@
 #include "../service/Zupd.h"
 #include "../ui/TemporaryHome.h"
 
+#include "Processes.h"
 #include "session/SettingsStore.h"
 #include "support/Wait.h"
 
@@ -8,70 +9,6 @@
 
 #include <gtest/gtest.h>
 
-#include <chrono>
-#include <csignal>
-#include <fcntl.h>
-#include <spawn.h>
-#include <sys/wait.h>
-#include <thread>
-#include <unistd.h>
-
-namespace {
-
-// A process of the test's own, stopped when the test ends.
-class Child {
-public:
-    Child(const std::vector<std::string>& args, const std::vector<std::string>& extraEnv,
-          int outputFd = -1) {
-        std::vector<std::string> env(extraEnv);
-        for (char** e = environ; *e; ++e)
-            env.emplace_back(*e);
-        std::vector<char*> argv, envp;
-        for (const std::string& a : args)
-            argv.push_back(const_cast<char*>(a.c_str()));
-        argv.push_back(nullptr);
-        for (const std::string& e : env)
-            envp.push_back(const_cast<char*>(e.c_str()));
-        envp.push_back(nullptr);
-        posix_spawn_file_actions_t actions;
-        posix_spawn_file_actions_init(&actions);
-        if (outputFd >= 0)
-            posix_spawn_file_actions_adddup2(&actions, outputFd, 1);
-        if (posix_spawn(&pid_, argv[0], &actions, nullptr, argv.data(), envp.data()) != 0)
-            pid_ = -1;
-        posix_spawn_file_actions_destroy(&actions);
-    }
-    ~Child() {
-        if (pid_ > 0) {
-            kill(pid_, SIGTERM);
-            waitpid(pid_, nullptr, 0);
-        }
-    }
-    bool running() const { return pid_ > 0 && waitpid(pid_, nullptr, WNOHANG) == 0; }
-
-private:
-    pid_t pid_ = -1;
-};
-
-// An X server on a free display; empty when Xvfb is not there.
-std::string startXvfb(std::unique_ptr<Child>& xvfb) {
-    int fds[2];
-    if (pipe(fds) != 0)
-        return std::string();
-    xvfb = std::make_unique<Child>(std::vector<std::string>{"/usr/bin/Xvfb", "-displayfd", "1",
-                                                            "-nolisten", "tcp", "-screen", "0",
-                                                            "1024x768x24"},
-                                   std::vector<std::string>{}, fds[1]);
-    close(fds[1]);
-    std::string display;
-    char c;
-    while (read(fds[0], &c, 1) == 1 && c != '\n')
-        display += c;
-    close(fds[0]);
-    return display.empty() ? display : ":" + display;
-}
-
-} // namespace
 
 TEST(RealProgram, LogsInWithTheStoredKeyAndPollsTheService) {
     TemporaryHome home;
@@ -101,12 +38,66 @@ TEST(RealProgram, LogsInWithTheStoredKeyAndPollsTheService) {
         const std::string log = zupd.admin({"requests", "poll.asp"});
         return log.find("cn=ann@zup.test") != std::string::npos;
     };
-    // Each check starts a zupd admin: check seldom.
-    ASSERT_TRUE(waitUntil(polledWithSession, "a poll with Ann's session", waitLimit,
-                          [] { std::this_thread::sleep_for(std::chrono::milliseconds(100)); }));
+    ASSERT_TRUE(waitSeldom(polledWithSession, "a poll with Ann's session"));
     EXPECT_TRUE(pelmix.running());
     const std::string logins = zupd.admin({"requests", "session.asp"});
     EXPECT_NE(logins.find("akey="), std::string::npos) << logins;
+}
+
+namespace {
+
+int countLines(const std::string& log, const std::string& part) {
+    int count = 0;
+    for (std::size_t at = log.find(part); at != std::string::npos; at = log.find(part, at + 1))
+        ++count;
+    return count;
+}
+
+} // namespace
+
+TEST(RealProgram, LeftAloneItGoesAwayAndInputBringsItBack) {
+    TemporaryHome home;
+    Zupd zupd;
+    // Ann follows after 6 s without input and logs in by herself.
+    const std::string skey = zupd.login(demo::ann, demo::annPassword);
+    Reply saved = zupd.post("/app/profile.asp", "action=save&cn=" + formEncode(demo::ann) +
+                                                    "&skey=" + skey + "&akey=new&followTime=6");
+    const std::string akey = saved.find("session").attribute("akey").value();
+    ASSERT_FALSE(akey.empty());
+    zupd.post("/app/session.asp", "cn=" + formEncode(demo::ann) + "&skey=" + skey + "&logout",
+              true);
+    {
+        SettingsStore settings;
+        settings.setLastUser(String(demo::ann));
+        settings.setAutoLoginKey(String(akey));
+    }
+
+    std::unique_ptr<Child> xvfb;
+    const std::string display = startXvfb(xvfb);
+    ASSERT_FALSE(display.empty()) << "Xvfb did not start";
+    // The idle-hook library beside the program asks this X server.
+    Child pelmix({PELMIX_PATH, "--home-host=127.0.0.1",
+                  "--http-port=" + std::to_string(zupd.httpPort()),
+                  "--https-port=" + std::to_string(zupd.httpsPort()), "--ca-file=" + zupd.caFile()},
+                 {"DISPLAY=" + display, "QT_QPA_PLATFORM=xcb"});
+
+    auto sessionLog = [&] { return zupd.admin({"requests", "session.asp"}); };
+    const int logoutsBefore = countLines(sessionLog(), "logout");
+    ASSERT_TRUE(waitSeldom([&] { return countLines(sessionLog(), "akey=") == 1; },
+                           "Ann's login with her key"));
+    EXPECT_NE(sessionLog().find("d1v=1.1.0.1"), std::string::npos) << sessionLog();
+    ASSERT_TRUE(waitSeldom([&] { return countLines(sessionLog(), "logout") == logoutsBefore + 1; },
+                           "the logout of going away"));
+    EXPECT_TRUE(waitSeldom(
+        [&] {
+            return runXdotool(display, {"search", "--name", "^< following$"});
+        },
+        "the caption \"< following\""));
+
+    ASSERT_TRUE(runXdotool(display, {"mousemove", "300", "200"}));
+    EXPECT_TRUE(waitSeldom([&] { return countLines(sessionLog(), "akey=") == 2; },
+                           "a fresh login after the pointer moved"));
+    EXPECT_TRUE(pelmix.running());
 }
 
 int main(int argc, char** argv) {
