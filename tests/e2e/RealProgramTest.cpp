@@ -9,7 +9,6 @@
 
 #include <gtest/gtest.h>
 
-
 TEST(RealProgram, LogsInWithTheStoredKeyAndPollsTheService) {
     TemporaryHome home;
     Zupd zupd;
@@ -60,8 +59,10 @@ TEST(RealProgram, LeftAloneItGoesAwayAndInputBringsItBack) {
     Zupd zupd;
     // Ann follows after 6 s without input and logs in by herself.
     const std::string skey = zupd.login(demo::ann, demo::annPassword);
-    Reply saved = zupd.post("/app/profile.asp", "action=save&cn=" + formEncode(demo::ann) +
-                                                    "&skey=" + skey + "&akey=new&followTime=6");
+    Reply saved = zupd.post("/app/profile.asp",
+                            "action=save&cn=" + formEncode(demo::ann) + "&skey=" + skey +
+                                "&akey=new&followTime=6",
+                            true);
     const std::string akey = saved.find("session").attribute("akey").value();
     ASSERT_FALSE(akey.empty());
     zupd.post("/app/session.asp", "cn=" + formEncode(demo::ann) + "&skey=" + skey + "&logout",
