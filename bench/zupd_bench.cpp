@@ -121,6 +121,8 @@ public:
         annSession_ = ann + "&skey=" + login(caFile, "ann%40zup.test", "ann-demo-1");
         client_ = std::make_unique<httplib::Client>("127.0.0.1", httpPort_);
         client_->set_keep_alive(true);
+        // As the client's libcurl does.
+        client_->set_tcp_nodelay(true);
     }
     ~Service() {
         client_.reset();
@@ -190,14 +192,29 @@ void send(benchmark::State& state) {
 
 } // namespace
 
-BENCHMARK(poll)->Arg(1000)->Arg(100000)->Unit(benchmark::kMicrosecond);
-BENCHMARK(send)->Arg(1000)->Arg(100000)->Unit(benchmark::kMicrosecond);
+// Requests per second as a client sees them: real time, medians of five runs.
+BENCHMARK(poll)
+    ->Arg(1000)
+    ->Arg(100000)
+    ->Unit(benchmark::kMicrosecond)
+    ->UseRealTime()
+    ->Repetitions(5)
+    ->ReportAggregatesOnly(true);
+BENCHMARK(send)
+    ->Arg(1000)
+    ->Arg(100000)
+    ->Unit(benchmark::kMicrosecond)
+    ->UseRealTime()
+    ->Repetitions(5)
+    ->ReportAggregatesOnly(true);
 
 int main(int argc, char** argv) {
     benchmark::Initialize(&argc, argv);
     RatioReporter reporter({
-        {"poll time, 100000 vs 1000 messages stored", "poll/100000", "poll/1000", 1.5},
-        {"send time, 100000 vs 1000 messages stored", "send/100000", "send/1000", 1.5},
+        {"poll time, 100000 vs 1000 messages stored", "poll/100000/repeats:5/real_time_median",
+         "poll/1000/repeats:5/real_time_median", 1.5},
+        {"send time, 100000 vs 1000 messages stored", "send/100000/repeats:5/real_time_median",
+         "send/1000/repeats:5/real_time_median", 1.5},
     });
     benchmark::RunSpecifiedBenchmarks(&reporter);
     benchmark::Shutdown();

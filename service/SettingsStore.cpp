@@ -9,7 +9,7 @@ std::string SettingsStore::get(const std::string& name, const std::string& fallb
 
 std::optional<std::string> SettingsStore::find(const std::string& name) {
     std::optional<std::string> value;
-    db_.transaction([&] {
+    db_.read([&] {
         auto s = db_.query("SELECT value FROM settings WHERE name = ?1", name);
         if (s.step())
             value = s.text(0);

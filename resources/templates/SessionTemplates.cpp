@@ -19,7 +19,7 @@ constexpr ControlTemplate login[] = {
 
 constexpr ControlTemplate error[] = {
     {K::DynEdit, 1027, 20, 20, 127, 80, "", S::MultiLine | S::ReadOnly, 255},
-    {K::Static, 1005, 142, 114, 20, 12, "", 0, 5},
+    {K::Static, 1005, 136, 114, 31, 12, "", 0, 5},
     {K::PushButton, 1026, 33, 112, 100, 16, "ok"},
 };
 

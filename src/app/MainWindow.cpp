@@ -176,10 +176,20 @@ void MainWindow::updateStatus(int delta) {
 }
 
 void MainWindow::showError(const String& text, const String& code, int returnPanelId) {
+    showOnErrorPanel(text, code, returnPanelId, false);
+}
+
+void MainWindow::showNotice(const String& text) {
+    showOnErrorPanel(text, String(), 0, true);
+}
+
+void MainWindow::showOnErrorPanel(const String& text, const String& code, int returnPanelId,
+                                  bool notice) {
     // Once the exit path runs, a late failure (the logout's own) must not bring the window back.
     if (!errorPanel_ || exiting_)
         return;
-    errorPanel_->setError(text, code, returnPanelId != 0 ? returnPanelId : currentPanelId());
+    errorPanel_->setError(text, code, returnPanelId != 0 ? returnPanelId : currentPanelId(),
+                          notice);
     errorPanel_->refresh();
     post(MSG_SHOW_PANEL, ErrorPanel::templateId, 0);
 }

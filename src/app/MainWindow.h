@@ -116,6 +116,7 @@ public:
     bool setProductNameStatus() override;
     void updateStatus(int delta) override;
     void showError(const String& text, const String& code, int returnPanelId) override;
+    void showNotice(const String& text) override;
     void reportSystemError() override;
     void setComposeText(const String& text) override;
     // The send is over, answered or not: the compose panels' buttons become usable again.
@@ -160,6 +161,7 @@ private:
     void createPanels();
     Panel* makePanel(int templateId, int containerMode, QWidget* parent);
     void switchPanel(int templateId);
+    void showOnErrorPanel(const String& text, const String& code, int returnPanelId, bool notice);
     // The main window's own answers: the front checks, the common processing, the notices, then
     // the steps of each kind.
     void requestDone(int kind, RequestWorker& worker);

@@ -20,6 +20,9 @@ public:
     virtual void startSubscriptionCountdown() = 0;
     virtual void setColourScheme(int scheme) = 0;
     virtual void showError(const String& text, const String& code, int returnPanel) = 0;
+    // A notice of the service (a reminder mailed, a PIN sent): shown as an error is, but not
+    // called one.
+    virtual void showNotice(const String& text) = 0;
     // Ends the session locally and with the service.
     virtual void logout() = 0;
     // Asks the login panel to log in again at once.

@@ -57,7 +57,7 @@ bool applyResultCode(AnswerHost& host, const XmlNode& response, int rc, bool sho
             return true;
         if (!result)
             return false;
-        host.showError(shortFailureText(*result), "", 0);
+        host.showNotice(shortFailureText(*result));
         return true;
     default:
         if (!showErrors)

@@ -68,13 +68,16 @@ void ComposePanel::showPanel(bool show) {
     if (edit_) {
         if (wasHidden)
             edit_->setFocus();
-        // The compose text holds at most composeCapacity - 1 characters, whatever the service
-        // allows.
-        edit_->setTextLimit(
-            std::min(main_.session().maxMessageLength, MessagingOwner::composeCapacity - 1));
+        edit_->setTextLimit(messageLimit());
         edit_->moveCursor(QTextCursor::End);
     }
     setTimer(captionTimer, captionPeriodMs);
+}
+
+int ComposePanel::messageLimit() const {
+    // The compose text holds at most composeCapacity - 1 characters, whatever the service
+    // allows.
+    return std::min(main_.session().maxMessageLength, MessagingOwner::composeCapacity - 1);
 }
 
 int ComposePanel::growToFit(int size) {
@@ -149,7 +152,8 @@ void ComposePanel::textChanged() {
     const String& text = main_.composeBuffer();
     if (text.isEmpty())
         main_.setProductNameStatus();
-    const int left = main_.session().maxMessageLength - int(edit_->text().size());
+    // Counted against what the edit accepts, so "1" left means one more character goes in.
+    const int left = messageLimit() - int(edit_->text().size());
     setCaption(QString::number(left));
     setTimer(captionTimer, captionPeriodMs);
     if (text.isEmpty()) {

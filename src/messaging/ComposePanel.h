@@ -30,6 +30,8 @@ public:
     // Grows or shrinks the power panel by one level at a time until its text fits; returns the
     // size level reached. The main window's level is not changed.
     int growToFit(int size);
+    // Characters the message edit accepts.
+    int messageLimit() const;
     // The account status label for the account as it is now.
     void refreshStatusLabel();
 

@@ -12,15 +12,10 @@
 #include "window/WindowApplication.h"
 
 #include <QMouseEvent>
-#include <QPainter>
 
 namespace {
 
 constexpr int quotedLength = 20;
-
-QColor qcolour(Colour colour) {
-    return QColor(colour.red, colour.green, colour.blue);
-}
 
 } // namespace
 
@@ -113,13 +108,16 @@ void DeliveryNotice::mouseReleaseEvent(QMouseEvent* event) {
 }
 
 void DeliveryNotice::paintEvent(QPaintEvent*) {
-    QPainter painter(this);
-    painter.fillRect(rect(), qcolour(skin::skinColour()));
-    const QRect inner = rect().adjusted(2, 2, -2, -2);
-    painter.setPen(QPen(qcolour(skin::black()), 4));
-    const int top = 0;
-    painter.drawLine(inner.right(), top, inner.right(), inner.bottom());
-    painter.drawLine(inner.right(), inner.bottom(), inner.left(), inner.bottom());
-    painter.drawLine(inner.left(), inner.bottom(), inner.left(), top);
-    painter.drawLine(inner.left(), top + 2, inner.right(), top + 2);
+    Canvas canvas(this);
+    canvas.fill(rect(), skin::skinColour());
+    // The lines run along the client area shrunk by 2 pixels, its right and bottom edges
+    // exclusive, so the 4-pixel pen reaches the window's last column and row.
+    const int left = 2;
+    const int right = rect().width() - 2;
+    const int bottom = rect().height() - 2;
+    const Pen pen{skin::black(), 4};
+    canvas.line(QPoint(right, 0), QPoint(right, bottom), pen);
+    canvas.line(QPoint(right, bottom), QPoint(left, bottom), pen);
+    canvas.line(QPoint(left, bottom), QPoint(left, 0), pen);
+    canvas.line(QPoint(left, 2), QPoint(right, 2), pen);
 }

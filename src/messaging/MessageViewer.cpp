@@ -12,23 +12,16 @@
 #include "shell/PanelOwner.h"
 #include "shell/Skin.h"
 #include "shell/SkinButton.h"
+#include "window/Canvas.h"
 #include "window/Platform.h"
 #include "window/Resources.h"
 #include "window/SavePathDialog.h"
 #include "window/WindowApplication.h"
 
 #include <QMouseEvent>
-#include <QPainter>
+#include <QPointer>
 
 #include <cstdlib>
-
-namespace {
-
-QColor qcolour(Colour colour) {
-    return QColor(colour.red, colour.green, colour.blue);
-}
-
-} // namespace
 
 MessageViewer::MessageViewer(PanelOwner& owner, MessagingHost& host, XmlNode& message)
     : Panel(owner, templateId, 0, owner.ownerWindow()), host_(host), message_(&message) {
@@ -38,6 +31,7 @@ MessageViewer::MessageViewer(PanelOwner& owner, MessagingHost& host, XmlNode& me
     followsSkin_ = sci.isEmpty();
     colour_ = sci.isEmpty() || sci == "-1" ? skin::skinColour()
                                            : skin::skinChoiceColour(std::atoi(sci.text()));
+    applyColours();
     if (auto* closeButton = qobject_cast<SkinButton*>(control(closeId)))
         closeButton->setPicture(loadBitmapResource(145));
     if (!sci.isEmpty() && !(sci == "-1")) {
@@ -120,9 +114,13 @@ void MessageViewer::saveToFile() {
     options.filterName = "Text file (*.txt)";
     options.filterPattern = "*.txt";
     options.defaultExtension = "txt";
+    options.owner = this;
+    // The dialog's own event loop may close and delete this viewer (its message erased, a
+    // logout): nothing of it is touched unless it is still there, with its message.
+    const QPointer<MessageViewer> self(this);
     SavePathDialog* dialog = host_.saveDialog();
     const String path = dialog ? dialog->askSavePath(options) : String();
-    if (path.isEmpty() || !message_)
+    if (!self || path.isEmpty() || !message_)
         return;
     if (!messageTexts::writeWholeFile(messageTexts::withTextExtension(path),
                                       messageTexts::viewerFileText(host_, *message_)))
@@ -175,16 +173,15 @@ void MessageViewer::command(std::intptr_t wParam) {
 }
 
 void MessageViewer::paintEvent(QPaintEvent*) {
-    QPainter painter(this);
-    const QColor colour = qcolour(viewerColour());
-    painter.fillRect(rect().adjusted(1, 1, -1, -1), colour);
-    owner().brandingImage().draw(painter, size(), viewerColour());
-    painter.setPen(qcolour(skin::black()));
-    painter.drawRect(rect().adjusted(0, 0, -1, -1));
-    painter.fillRect(QRect(0, 0, 255, captionHeight), qcolour(skin::black()));
-    painter.setPen(colour);
-    painter.setFont(skin::programFont());
-    painter.drawText(QPoint(4, 4 + painter.fontMetrics().ascent()), windowTitle());
+    Canvas canvas(this);
+    const Colour colour = viewerColour();
+    const Colour black = skin::black();
+    canvas.fill(rect().adjusted(1, 1, -1, -1), colour);
+    owner().brandingImage().draw(canvas.painter(), size(), colour);
+    canvas.rectangle(rect(), Pen{black, 1}, std::nullopt);
+    canvas.fill(QRect(0, 0, 255, captionHeight), black);
+    canvas.text(QRect(4, 4, width() - 4, captionHeight - 4), windowTitle().toStdString(),
+                skin::programFont(), colour);
 }
 
 void MessageViewer::mousePressEvent(QMouseEvent* event) {

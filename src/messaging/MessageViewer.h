@@ -34,6 +34,8 @@ public:
     const XmlNode* message() const { return message_; }
     const String& text() const { return text_; }
     Colour viewerColour() const;
+    // The viewer's controls are drawn on the viewer colour.
+    Colour panelColour() const override { return viewerColour(); }
 
 protected:
     std::intptr_t onMessage(unsigned message, std::intptr_t wParam, std::intptr_t lParam) override;

@@ -18,6 +18,7 @@
 
 #include <QCursor>
 #include <QMouseEvent>
+#include <QPointer>
 
 #include <cstring>
 #include <map>
@@ -242,22 +243,28 @@ void MessagesPanel::saveToFile() {
     const std::vector<XmlNode*> selected = selectedMessages();
     if (selected.empty())
         return;
+    // The dialog runs an event loop of its own, in which an answer or a logout may free the
+    // selected messages: their text is taken before it opens.
+    String text;
+    for (const XmlNode* message : selected) {
+        text += sentView() ? messageTexts::sentFileBlock(host_, *message)
+                           : messageTexts::receivedFileBlock(host_, *message);
+    }
     SavePathOptions options;
     options.title = "pelmix : save message";
     options.filterName = "Text file (*.txt)";
     options.filterPattern = "*.txt";
     options.defaultExtension = "txt";
-    SavePathDialog* dialog = host_.saveDialog();
+    options.owner = this;
+    MessagingHost& host = host_;
+    const QPointer<MessagesPanel> self(this);
+    SavePathDialog* dialog = host.saveDialog();
     const String path = dialog ? dialog->askSavePath(options) : String();
-    if (!path.isEmpty()) {
-        String text;
-        for (const XmlNode* message : selected) {
-            text += sentView() ? messageTexts::sentFileBlock(host_, *message)
-                               : messageTexts::receivedFileBlock(host_, *message);
-        }
-        if (!messageTexts::writeWholeFile(messageTexts::withTextExtension(path), text))
-            host_.reportSystemError();
-    }
+    if (!path.isEmpty() &&
+        !messageTexts::writeWholeFile(messageTexts::withTextExtension(path), text))
+        host.reportSystemError();
+    if (!self)
+        return;
     selectedOnly_ = false;
     refresh();
 }
@@ -292,7 +299,8 @@ MenuItems MessagesPanel::contextMenuItems() const {
 void MessagesPanel::runContextMenu() {
     MenuItems items = contextMenuItems();
     const QPoint at = QCursor::pos() + QPoint(-40, 1);
-    showMenu(this, items, at.x(), at.y(), false);
+    if (!showMenu(this, items, at.x(), at.y(), false))
+        return;
     tipRow_ = -1;
     update();
 }

@@ -26,7 +26,8 @@ ErrorPanel::ErrorPanel(PanelOwner& owner, QWidget* parent) : Panel(owner, templa
     controlMap().applySchemes(this);
 }
 
-void ErrorPanel::setError(const String& text, const String& code, int returnPanelId) {
+void ErrorPanel::setError(const String& text, const String& code, int returnPanelId, bool notice) {
+    setTitle(notice ? QStringLiteral(" info ") : QStringLiteral(" error "));
     text_ = text.leftWhole(textCapacity - 1);
     code_ = code.leftWhole(codeCapacity - 1);
     if (returnPanelId != templateId)

@@ -16,7 +16,8 @@ public:
     ErrorPanel(PanelOwner& owner, QWidget* parent);
 
     // Copies the texts ("\r\n" breaks lines) and the panel "ok" goes back to; 136 is never kept.
-    void setError(const String& text, const String& code, int returnPanelId);
+    // A notice of the service gets a neutral title in place of " error ".
+    void setError(const String& text, const String& code, int returnPanelId, bool notice = false);
     const String& text() const { return text_; }
     const String& code() const { return code_; }
     int returnPanelId() const { return returnPanelId_; }

@@ -4,7 +4,10 @@
 #include "shell/Skin.h"
 
 #include <QFontMetrics>
+#include <QScrollBar>
 #include <QTextLayout>
+
+#include <cmath>
 
 DynEdit::DynEdit(QWidget* parent, int id, bool readOnly) : QPlainTextEdit(parent) {
     setControlId(this, id);
@@ -30,7 +33,12 @@ int DynEdit::setTextByCode(const QString& text) {
     // loads its text has not been typed into.
     moveCursor(QTextCursor::End);
     document()->setModified(true);
-    return fit();
+    const int spare = fit();
+    // A text shown to be read starts at its first line, also when even the smallest font
+    // leaves some of it below.
+    if (isReadOnly())
+        verticalScrollBar()->setValue(0);
+    return spare;
 }
 
 void DynEdit::setFontIndex(int index) {
@@ -87,7 +95,10 @@ int DynEdit::fit() {
         contentsRect().height() - 2 * static_cast<int>(document()->documentMargin());
     int spare = 0;
     for (int i = largestFont; i >= 1; --i) {
-        const int lineHeight = QFontMetrics(skin::ladderFont(i)).height();
+        // The edit gives each line the font's line spacing (its leading included), rounded up
+        // to whole pixels.
+        const int lineHeight =
+            static_cast<int>(std::ceil(QFontMetricsF(skin::ladderFont(i)).lineSpacing()));
         const int needed = lineCount(i) * lineHeight;
         spare = (available - needed) / lineHeight;
         if (needed <= available) {

@@ -6,6 +6,7 @@
 #include "shell/PanelContainer.h"
 #include "shell/Skin.h"
 #include "shell/SkinButton.h"
+#include "shell/TipWindow.h"
 #include "window/Canvas.h"
 #include "window/Platform.h"
 #include "window/Resources.h"
@@ -63,7 +64,9 @@ Panel* Frame::findFloating(int templateId) const {
 
 void Frame::skinColourChanged() {
     for (QWidget* widget : QApplication::allWidgets()) {
-        if (widget->inherits("Panel") || widget == this)
+        if (auto* panel = qobject_cast<Panel*>(widget))
+            panel->applyColours();
+        else if (widget == this || qobject_cast<TipWindow*>(widget))
             skin::applySkinPalette(widget);
         widget->update();
     }
@@ -204,7 +207,8 @@ void Frame::runStatusMenu() {
     MenuItems items = statusMenuItems();
     const QPoint at =
         mapToGlobal(QPoint(statusButton_->x() - 10, statusButton_->geometry().bottom() + 1 + 1));
-    showMenu(this, items, at.x(), at.y(), displayMode_ == 2);
+    if (!showMenu(this, items, at.x(), at.y(), displayMode_ == 2))
+        return;
     // The next visit of the pointer opens the menu again.
     statusButton_->endHover();
 }

@@ -27,6 +27,8 @@ MenuWindow::MenuWindow(Window* owner, MenuItems& items, MenuWindow* parentMenu)
     : Window(nullptr), owner_(owner), items_(items), parent_(parentMenu) {
     setObjectName(QStringLiteral("ZUPMENU"));
     setMouseTracking(true);
+    // The items belong to the owner: a menu never outlives them.
+    connect(owner, &QObject::destroyed, this, &MenuWindow::closeMenu);
 }
 
 MenuWindow::~MenuWindow() {
@@ -244,7 +246,8 @@ void MenuWindow::paintEvent(QPaintEvent*) {
     }
 }
 
-void showMenu(Window* owner, MenuItems& items, int x, int y, bool topmost) {
+bool showMenu(Window* owner, MenuItems& items, int x, int y, bool topmost) {
+    const QPointer<Window> guard(owner);
     owner->send(MSG_REFRESH_LABELS, 0, 0);
     const QPointer<QWidget> focus = QApplication::focusWidget();
     MenuWindow menu(owner, items, nullptr);
@@ -255,4 +258,5 @@ void showMenu(Window* owner, MenuItems& items, int x, int y, bool topmost) {
         loop.exec();
     if (focus)
         focus->setFocus();
+    return !guard.isNull();
 }

@@ -3,6 +3,8 @@
 #include "shell/MenuItem.h"
 #include "window/Window.h"
 
+#include <QPointer>
+
 #include <functional>
 
 class QEventLoop;
@@ -52,7 +54,7 @@ private:
     void openSubMenu(int index);
     MenuWindow* rootMenu();
 
-    Window* owner_;
+    QPointer<Window> owner_;
     MenuItems& items_;
     MenuWindow* parent_;
     MenuWindow* child_ = nullptr;
@@ -62,5 +64,6 @@ private:
     QPoint pointer_{-1, -1};
 };
 
-// Runs a menu: blocks the caller until it closes, while posted messages keep flowing.
-void showMenu(Window* owner, MenuItems& items, int x, int y, bool topmost);
+// Runs a menu: blocks the caller until it closes, while posted messages keep flowing. False when
+// the owner was destroyed meanwhile (the menu then closed with it): the caller must not touch it.
+bool showMenu(Window* owner, MenuItems& items, int x, int y, bool topmost);

@@ -86,7 +86,7 @@ Panel::Panel(PanelOwner& owner, int templateId, int containerMode, QWidget* pare
                 widget->setFont(skin::programFont());
         }
     }
-    skin::applySkinPalette(this);
+    applyColours();
     // Panels wait below their container until they slide in.
     if (!isWindow() && parent)
         move(0, parent->height() + 1);
@@ -97,6 +97,14 @@ Panel::Panel(PanelOwner& owner, int templateId, int containerMode, QWidget* pare
 Panel::~Panel() {
     if (WindowApplication* app = WindowApplication::instance())
         app->removeDialog(this);
+}
+
+Colour Panel::panelColour() const {
+    return skin::skinColour();
+}
+
+void Panel::applyColours() {
+    skin::applySkinPalette(this, panelColour());
 }
 
 QWidget* Panel::control(int id) const {
@@ -257,8 +265,8 @@ void Panel::openMenu() {
         return;
     inMenu_ = true;
     const QPoint at = mapToGlobal(QPoint(-30, height() - 7));
-    showMenu(this, menu_, at.x(), at.y(), owner_.displayMode() == 2);
-    inMenu_ = false;
+    if (showMenu(this, menu_, at.x(), at.y(), owner_.displayMode() == 2))
+        inMenu_ = false;
 }
 
 void Panel::mouseMoveEvent(QMouseEvent* event) {

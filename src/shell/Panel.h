@@ -2,6 +2,7 @@
 
 #include "shell/ControlMap.h"
 #include "shell/MenuItem.h"
+#include "window/Colour.h"
 #include "window/Window.h"
 
 #include <QPointer>
@@ -42,6 +43,12 @@ public:
 
     // Runs the panel menu (as the pointer entering the "::" band does).
     void openMenu();
+
+    // The colour the panel and its controls are drawn on: the skin colour unless the panel has
+    // its own.
+    virtual Colour panelColour() const;
+    // Gives the panel and its controls the panel colour again (after a change of skin colour).
+    void applyColours();
 
 protected:
     std::intptr_t onMessage(unsigned message, std::intptr_t wParam, std::intptr_t lParam) override;

@@ -57,7 +57,8 @@ int skinColourIndex(Colour colour) {
 }
 
 Colour skinChoiceColour(int index) {
-    if (index < 0 || index >= skinChoiceCount)
+    // The entry after the eight choices is the palette's last black.
+    if (index < 0 || index > skinChoiceCount)
         index = defaultSkinChoice;
     return Palette::entries()[3 + index];
 }
@@ -114,8 +115,12 @@ QPoint nextCascadePosition() {
 }
 
 void applySkinPalette(QWidget* widget) {
+    applySkinPalette(widget, currentSkin);
+}
+
+void applySkinPalette(QWidget* widget, Colour backgroundColour) {
     QPalette palette = widget->palette();
-    const QColor background = toQColor(currentSkin);
+    const QColor background = toQColor(backgroundColour);
     const QColor text = toQColor(black());
     for (QPalette::ColorRole role : {QPalette::Window, QPalette::Base, QPalette::Button})
         palette.setColor(role, background);

@@ -31,6 +31,7 @@ Colour skinColour();
 Colour setSkinColour(Colour colour);
 // 0..7 for one of the eight skin choices (exact value), -1 for any other colour.
 int skinColourIndex(Colour colour);
+// The colour of a skin choice 0..7; 8 gives black and any other index the default skin colour.
 Colour skinChoiceColour(int index);
 Colour toneColour(SkinTone tone);
 inline Colour black() {
@@ -50,8 +51,10 @@ const QFont& ladderFont(int index);
 // The offset of the next text window: (24, 48) stepped by (12, 24), back to the start past x 100.
 QPoint nextCascadePosition();
 
-// Gives a widget and its children the skin colours (background, edit background, black text).
+// Gives a widget and its children the skin colours (background, edit background, black text),
+// with another background colour in place of the skin colour when one is given.
 void applySkinPalette(QWidget* widget);
+void applySkinPalette(QWidget* widget, Colour background);
 
 // Back to the start-up skin (default colour, first cascade position).
 void reset();

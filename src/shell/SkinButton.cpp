@@ -55,8 +55,12 @@ void SkinButton::paintEvent(QPaintEvent*) {
     case ButtonLook::Text: {
         const QRect textRect = work.adjusted(2, 2, -2, -2).translated(2, 2);
         const SkinTone text = pressed_ ? scheme.pressedText : scheme.text;
-        canvas.text(textRect, windowTitle().toStdString(), skin::fontFor(scheme.font),
-                    toneColour(text), TextFlags::Centre | TextFlags::VCentre);
+        if (scheme.font.underline)
+            canvas.underlinedText(textRect, windowTitle().toStdString(), skin::fontFor(scheme.font),
+                                  toneColour(text));
+        else
+            canvas.text(textRect, windowTitle().toStdString(), skin::fontFor(scheme.font),
+                        toneColour(text), TextFlags::Centre | TextFlags::VCentre);
         break;
     }
     case ButtonLook::Image:

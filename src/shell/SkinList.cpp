@@ -3,10 +3,14 @@
 #include "shell/Messages.h"
 #include "shell/Skin.h"
 #include "window/Canvas.h"
+#include "window/Resources.h"
 #include "window/Window.h"
 
+#include <QKeyEvent>
 #include <QMouseEvent>
 #include <QStyledItemDelegate>
+
+#include <algorithm>
 
 namespace {
 
@@ -83,6 +87,8 @@ SkinList::SkinList(QWidget* parent, int id, bool multipleSelection, bool sorted,
     setFrameShape(QFrame::NoFrame);
     setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     setUniformItemSizes(true);
+    if (multipleSelection && !statusList)
+        setStateBitmaps(loadBitmapResource(checkedBitmap), loadBitmapResource(uncheckedBitmap));
 }
 
 int SkinList::rowHeight() const {
@@ -152,6 +158,21 @@ void SkinList::mouseReleaseEvent(QMouseEvent* event) {
         return;
     }
     QListWidget::mouseReleaseEvent(event);
+}
+
+std::vector<int> SkinList::selectedRows() const {
+    std::vector<int> rows;
+    for (const QModelIndex& index : selectionModel()->selectedIndexes())
+        rows.push_back(index.row());
+    std::sort(rows.begin(), rows.end());
+    return rows;
+}
+
+void SkinList::keyPressEvent(QKeyEvent* event) {
+    const std::vector<int> before = selectedRows();
+    QListWidget::keyPressEvent(event);
+    if (selectedRows() != before)
+        notifyParent(this, NOTIFY_SELECTION);
 }
 
 void SkinList::mouseDoubleClickEvent(QMouseEvent* event) {

@@ -5,6 +5,7 @@
 #include <QBitmap>
 #include <QFontMetrics>
 #include <QPainterPath>
+#include <QPainterPathStroker>
 #include <QWidget>
 
 QColor toQColor(Colour colour) {
@@ -82,6 +83,31 @@ void Canvas::text(const QRect& rect, std::string_view text, const QFont& font, C
     if (flags & TextFlags::Ellipsis)
         shown = QFontMetrics(font).elidedText(shown, Qt::ElideRight, rect.width());
     painter_.drawText(rect, align | Qt::TextSingleLine, shown);
+}
+
+void Canvas::underlinedText(const QRect& rect, std::string_view text, const QFont& font,
+                            Colour colour) {
+    QFont plain = font;
+    plain.setUnderline(false);
+    const QFontMetrics metrics(plain);
+    const QString shown = toQString(text);
+    const QRect bounds = metrics.boundingRect(rect, Qt::AlignCenter | Qt::TextSingleLine, shown);
+    const int baseline = bounds.top() + metrics.ascent();
+    // A pixel clear below the letters' feet, so that only descenders reach the line.
+    const QRect underline(bounds.left(), baseline + 1, bounds.width(),
+                          std::max(1, metrics.lineWidth()));
+    QPainterPath glyphs;
+    glyphs.addText(QPointF(bounds.left(), baseline), plain, shown);
+    // The gaps: the glyphs widened by a pixel on each side, cut out of the underline.
+    QPainterPathStroker halo;
+    halo.setWidth(2);
+    QPainterPath gaps = halo.createStroke(glyphs).united(glyphs);
+    QPainterPath line;
+    line.addRect(underline);
+    painter_.fillPath(line.subtracted(gaps), toQColor(colour));
+    painter_.setFont(plain);
+    painter_.setPen(toQColor(colour));
+    painter_.drawText(rect, Qt::AlignCenter | Qt::TextSingleLine, shown);
 }
 
 void Canvas::image(const QRect& target, const QImage& image) {

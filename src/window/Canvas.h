@@ -39,6 +39,9 @@ public:
     void triangle(QPoint a, QPoint b, QPoint c, Colour colour);
     void text(const QRect& rect, std::string_view text, const QFont& font, Colour colour,
               unsigned flags = TextFlags::Left, std::optional<Colour> background = {});
+    // One line of text centred in the rectangle and underlined, the underline broken where it
+    // would cross a descender (the font's underline sits across them).
+    void underlinedText(const QRect& rect, std::string_view text, const QFont& font, Colour colour);
     void image(const QRect& target, const QImage& image);
     // For drawing that brings its own bitmaps.
     QPainter& painter() { return painter_; }

@@ -1,9 +1,11 @@
 #include "window/Fonts.h"
 
 #include <QFontMetrics>
+#include <QStringList>
 
 QFont makeFont(const FontSpec& spec) {
-    QFont font(programFaceName);
+    QFont font;
+    font.setFamilies({QString::fromLatin1(programFaceName), QString::fromLatin1(fallbackFaceName)});
     font.setStyleHint(QFont::SansSerif);
     font.setBold(spec.bold);
     font.setUnderline(spec.underline);

@@ -2,6 +2,8 @@
 
 #include "core/String.h"
 
+class QWidget;
+
 // What the save dialog shows and enforces.
 struct SavePathOptions {
     String title;
@@ -12,6 +14,8 @@ struct SavePathOptions {
     bool promptOverwrite = true;
     bool folderMustExist = true;
     bool hideReadOnly = true;
+    // The window the dialog belongs to and stays above; none for a free-standing dialog.
+    QWidget* owner = nullptr;
 };
 
 // Asks the user where to save a file.

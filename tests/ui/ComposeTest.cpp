@@ -134,3 +134,20 @@ TEST_F(ComposeTest, LargePanelTakesTheTwinsFont) {
 }
 
 } // namespace
+
+TEST_F(ComposeTest, TheCountLeftIsWhatTheEditStillTakes) {
+    // The service allows 160, but the compose text holds 159 characters. The caption is read
+    // at once after each key, before its timer could put the recipient caption back.
+    ASSERT_EQ(main().session().maxMessageLength, 160);
+    ComposePanel* compose = showCompose(115);
+    QTest::keyClicks(compose->edit(), QString(158, 'a'));
+    EXPECT_EQ(caption(compose), "1");
+    QTest::keyClick(compose->edit(), 'b');
+    EXPECT_EQ(compose->edit()->text().size(), 159);
+    EXPECT_EQ(caption(compose), "0");
+    QTest::keyClick(compose->edit(), 'c');
+    EXPECT_EQ(compose->edit()->text().size(), 159);
+    EXPECT_EQ(caption(compose), "0");
+    pump();
+    EXPECT_EQ(main().composeText().length(), 159);
+}

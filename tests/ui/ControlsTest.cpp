@@ -243,3 +243,42 @@ TEST(WindowTest, TimersAreKeptById) {
     EXPECT_EQ(window.timerPeriod(3), 0);
     EXPECT_TRUE(window.timerArmed(4));
 }
+
+TEST_F(ControlsTest, LinkUnderlineBreaksAroundDescenders) {
+    struct Case {
+        const char* caption;
+        bool descenders;
+    } cases[] = {{"register new", true}, {"mail my password", true}, {"about", false}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.caption);
+        SkinButton link(&parent, 1027, c.caption, 3);
+        link.setGeometry(0, 0, 150, 22);
+        const QImage shot = link.grab().toImage();
+        const QColor ink = toQColor(skin::black());
+        // The underline is the lowest row where the text colour runs furthest.
+        int underline = -1;
+        int longest = 0;
+        for (int y = shot.height() / 2; y < shot.height(); ++y) {
+            int count = 0;
+            for (int x = 4; x < shot.width() - 4; ++x)
+                count += shot.pixelColor(x, y) == ink;
+            if (count >= longest) {
+                longest = count;
+                underline = y;
+            }
+        }
+        ASSERT_GE(underline, 0);
+        int runs = 0;
+        for (int x = 4; x < shot.width() - 4; ++x) {
+            if (shot.pixelColor(x, underline) == ink && shot.pixelColor(x - 1, underline) != ink)
+                ++runs;
+        }
+        // A descender stands alone in the underline's row, with a gap on either side.
+        if (c.descenders) {
+            EXPECT_GE(runs, 3);
+        } else {
+            EXPECT_EQ(runs, 1);
+        }
+        EXPECT_GE(longest, textWidth(skin::fontFor({16, true, false}), c.caption) * 3 / 4);
+    }
+}

@@ -67,8 +67,13 @@ public:
     String askSavePath(const SavePathOptions& options) override {
         asked.push_back(options.title.str());
         lastOptions = options;
+        if (whileOpen)
+            whileOpen();
         return answer;
     }
+    // Runs while the dialog is open, as the real dialog's own event loop runs whatever arrives
+    // meanwhile.
+    std::function<void()> whileOpen;
     String answer;
     SavePathOptions lastOptions;
     std::vector<std::string> asked;

@@ -2,7 +2,9 @@
 
 #include "session/ErrorPanel.h"
 #include "session/LoginPanel.h"
+#include "session/SettingsStore.h"
 #include "shell/BusyButton.h"
+#include "shell/Controls.h"
 #include "shell/SkinButton.h"
 
 #include <QLineEdit>
@@ -148,4 +150,45 @@ TEST_F(LoginTest, AFailingServiceShowsTheLoginTextsAfterTheRetries) {
         zupd->admin({"clear-faults"});
         showPanel(LoginPanel::templateId);
     }
+}
+
+TEST_F(LoginTest, AServiceNoticeIsNotCalledAnError) {
+    struct Case {
+        std::string cn;
+        std::string text;
+        QString title;
+    };
+    const Case cases[] = {
+        {demo::ann, "a password reminder was mailed to you\r\n", " info "},
+        {"nobody@zup.test",
+         "unknown user\r\nplease check you email address\r\nor register a new user", " error "},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.cn);
+        typeLogin(c.cn, "");
+        static_cast<SkinButton*>(loginPanel().control(LoginPanel::mailPasswordId))->click();
+        ASSERT_TRUE(waitForIdle());
+        ASSERT_TRUE(
+            waitFor([this] { return shownPanel() == ErrorPanel::templateId; }, "the error panel"));
+        EXPECT_EQ(shownError(), c.text);
+        EXPECT_EQ(main().errorPanel()->title(), c.title);
+        static_cast<SkinButton*>(main().errorPanel()->control(ErrorPanel::okId))->click();
+        pump();
+    }
+}
+
+// Started with the login name of an earlier run.
+class RememberedLoginTest : public AppFixture {
+protected:
+    void SetUp() override {
+        SettingsStore().setLastUser(String(demo::ann));
+        startApplication();
+    }
+};
+
+TEST_F(RememberedLoginTest, OnlyThePasswordIsLeftToType) {
+    ASSERT_EQ(shownPanel(), LoginPanel::templateId);
+    LoginPanel& login = *main().loginPanel();
+    EXPECT_EQ(controlText(login.control(LoginPanel::emailId)).toStdString(), demo::ann);
+    EXPECT_EQ(login.focusWidget(), login.control(LoginPanel::passwordId));
 }

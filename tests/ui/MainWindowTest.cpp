@@ -3,9 +3,11 @@
 #include "session/ErrorPanel.h"
 #include "session/LoginPanel.h"
 #include "shell/Controls.h"
+#include "shell/DynEdit.h"
 #include "shell/Messages.h"
 #include "shell/SkinButton.h"
 
+#include <QScrollBar>
 #include <QTest>
 
 TEST_F(AppFixture, StartShowsTheLoginPanelWithTheProductName) {
@@ -321,4 +323,39 @@ TEST_F(AppFixture, BackFromAwayWhenTheNetworkReturnsLogsInAgain) {
     network.force(false);
     main().fireTimer(TIMER_IDLE_CHECK);
     EXPECT_EQ(main().windowTitle(), "away again");
+}
+
+TEST_F(AppFixture, ErrorPanelShowsItsTextFromTheFirstLineAndFiveDigitCodes) {
+    struct Case {
+        std::string text;
+        bool fitsWhole;
+    };
+    const Case cases[] = {
+        {"unable 2 contact zup service\r\n", true},
+        {"unable 2 connect 2 zup service\r\n", true},
+        {"comms error\r\ncould not connect to zup service...\r\nplease try again\r\n", true},
+        {"unknown user\r\nplease check you email address\r\nor register a new user", true},
+        {"error reading messages\r\ncould not connect to zup service...\r\nplease try again\r\n",
+         true},
+        {"your session has ended\r\n\r\n(code: 212)\r\n\r\n", true},
+        // Too long for the smallest font: the first line still shows.
+        {std::string(40, '\n') + "the end", false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.text);
+        main().showError(String(c.text), "12029", 0);
+        pump();
+        ASSERT_EQ(shownPanel(), ErrorPanel::templateId);
+        auto* edit = qobject_cast<DynEdit*>(main().errorPanel()->control(ErrorPanel::textId));
+        ASSERT_NE(edit, nullptr);
+        EXPECT_EQ(edit->verticalScrollBar()->value(), 0);
+        if (c.fitsWhole) {
+            EXPECT_EQ(edit->verticalScrollBar()->maximum(), 0);
+        }
+        QWidget* code = main().errorPanel()->control(ErrorPanel::codeId);
+        EXPECT_EQ(controlText(code), "12029");
+        EXPECT_LE(code->fontMetrics().horizontalAdvance("12029"), code->contentsRect().width());
+        static_cast<SkinButton*>(main().errorPanel()->control(ErrorPanel::okId))->click();
+        pump();
+    }
 }

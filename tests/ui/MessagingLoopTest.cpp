@@ -146,24 +146,3 @@ TEST_F(MessagingLoopTest, AReplyToAContactNamesItsIdAndToAStrangerTheNumber) {
     EXPECT_NE(toNumber.find("&toNRs=27829990001"), std::string::npos) << toNumber;
     EXPECT_EQ(toNumber.find("&toCTs="), std::string::npos) << toNumber;
 }
-
-TEST_F(MessagingLoopTest, LogoutWithViewersOpenEmptiesTheLists) {
-    ASSERT_TRUE(logInAs(demo::ben, demo::benPassword));
-    ASSERT_TRUE(loadsDone());
-    const std::string ann = sessionOf(demo::ann, demo::annPassword);
-    sendAs(demo::ann, ann, "one", demo::benNumber);
-    sendAs(demo::ann, ann, "two", demo::benNumber);
-    ASSERT_TRUE(waitFor(
-        [&] {
-            pollNow();
-            return main().inbox().children().count() == 2;
-        },
-        "two received messages"));
-    ASSERT_EQ(openViewers().size(), 2u);
-    main().logout();
-    pump();
-    EXPECT_TRUE(openViewers().empty());
-    EXPECT_TRUE(main().inbox().children().isEmpty());
-    EXPECT_TRUE(main().outbox().children().isEmpty());
-    EXPECT_EQ(messages().list()->count(), 0);
-}

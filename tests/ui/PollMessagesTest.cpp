@@ -90,7 +90,47 @@ TEST_F(PollMessagesTest, AnEmptyReportListShowsNothing) {
     EXPECT_FALSE(notice().noticeShown());
 }
 
-TEST_F(PollMessagesTest, LogoutWithViewersOpenClosesThem) {
+struct SessionEndCase {
+    const char* what;
+    void (*end)(MainWindow& main);
+    // Whether the program ends the session this way, redrawing the received list at once; the
+    // stores alone are emptied by no command, so no list of theirs is shown then.
+    bool endsTheSession;
+};
+
+TEST_F(PollMessagesTest, TheEndOfTheSessionClosesTheViewersAndEmptiesTheStores) {
+    const SessionEndCase cases[] = {
+        {"logout", [](MainWindow& main) { main.logout(); }, true},
+        {"the stores emptied",
+         [](MainWindow& main) { main.messageWindows().messageStores().clear(); }, false},
+    };
+    auto* messages = qobject_cast<MessagesPanel*>(main().findPanel(MessagesPanel::templateId));
+    ASSERT_NE(messages, nullptr);
+    for (const SessionEndCase& c : cases) {
+        SCOPED_TRACE(c.what);
+        logIn();
+        pollAnswer("<Response><MO><Message msisdn=\"1\" msgID=\"1\">a</Message>"
+                   "<Message msisdn=\"2\" msgID=\"2\">b</Message></MO></Response>");
+        main().outbox().addChild("Message", "sent").addChild("Recipient").addChild("msisdn", "3");
+        ASSERT_EQ(openViewers().size(), 2u);
+        if (c.endsTheSession) {
+            setControlChecked(messages->control(MessagesPanel::receivedId), true);
+            messages->send(MSG_COMMAND, MessagesPanel::receivedId, 0);
+            ASSERT_EQ(messages->list()->count(), 2);
+        }
+        c.end(main());
+        pump();
+        EXPECT_TRUE(openViewers().empty());
+        EXPECT_TRUE(main().inbox().children().isEmpty());
+        EXPECT_TRUE(main().outbox().children().isEmpty());
+        if (c.endsTheSession) {
+            EXPECT_EQ(messages->list()->count(), 0);
+        }
+    }
+}
+
+// Exit ends the session the same way, and the program with it: a fixture of its own.
+TEST_F(PollMessagesTest, ExitWithViewersOpenClosesThem) {
     logIn();
     pollAnswer("<Response><MO><Message msisdn=\"1\" msgID=\"1\">a</Message>"
                "<Message msisdn=\"2\" msgID=\"2\">b</Message></MO></Response>");

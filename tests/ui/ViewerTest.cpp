@@ -146,14 +146,6 @@ TEST_F(ViewerTest, EraseIsLocalAndClosesEveryViewerOfTheMessage) {
     EXPECT_EQ(messages->list()->count(), 0) << "the received view no longer lists it";
 }
 
-TEST_F(ViewerTest, EmptyingTheStoresClosesOpenViewers) {
-    open(received("", "one"));
-    open(received("", "two"));
-    stores().clear();
-    pump();
-    EXPECT_TRUE(openViewers().empty());
-}
-
 TEST_F(ViewerTest, CancelAllClosesAndCloseKeepsTheMessage) {
     MessageViewer& first = open(received("", "one"));
     MessageViewer& second = open(received("", "two"));

@@ -30,6 +30,7 @@ public:
     void setFollowThresholdSeconds(int seconds) override { threshold = seconds; }
     void startSubscriptionCountdown() override { subscriptionStarted = true; }
     void setColourScheme(int scheme) override { colourScheme = scheme; }
+    void showNotice(const String& text) override { errors.push_back("notice: " + text.str()); }
     void showError(const String& text, const String& code, int panel) override {
         errors.push_back(text.str() + "|" + code.str() + "|" + std::to_string(panel));
     }
@@ -103,7 +104,7 @@ TEST(ProcessAnswer, ResultCodes) {
         {"<Response><rc>500</rc><Result description=\"bad\" code=\"7\"/></Response>", false, {}, 5},
         {"<Response><rc>702</rc><Result description=\"note\" code=\"1\"/></Response>",
          true,
-         {"note\r\n||0"},
+         {"notice: note\r\n"},
          5},
         {"<Response><rc>212</rc><Result description=\"ended\" code=\"212\"/></Response>",
          true,

@@ -12,12 +12,14 @@
 #include "messaging/MessageViewer.h"
 #include "messaging/MessageWindows.h"
 #include "messaging/MessagesPanel.h"
+#include "messaging/RecipientPicker.h"
 #include "net/EndpointSettings.h"
 #include "net/NetworkState.h"
 #include "shell/BrandingImage.h"
 #include "shell/MenuWindow.h"
 #include "shell/Messages.h"
 #include "shell/Skin.h"
+#include "shell/SkinList.h"
 #include "shell/TipWindow.h"
 #include "window/Platform.h"
 #include "window/QtScreen.h"
@@ -133,6 +135,13 @@ int main(int argc, char** argv) {
     main.contactsRoot().parse(contacts);
     main.post(MSG_SHOW_PANEL, 129, 0);
     settle();
+    // One contact picked, as a person picks a recipient: its row is ticked.
+    if (auto* picker = dynamic_cast<RecipientPicker*>(main.findPanel(129));
+        picker && picker->list()) {
+        picker->list()->item(0)->setSelected(true);
+        picker->sendCommand(RecipientPicker::listId);
+        settle();
+    }
     ok = shoot("contacts", around(main)) && ok;
 
     main.post(MSG_MODE_POWER, 0, 0);
