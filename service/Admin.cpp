@@ -193,6 +193,15 @@ const std::map<std::string, Command>& commands() {
         {"branding", branding},
         {"set-credits", setAccountInteger("credits", "credits")},
         {"set-status", setAccountInteger("status", "status")},
+        {"set-canpay", setAccountInteger("can_pay", "canPay")},
+        {"withdraw-package",
+         [](Stores& s, AdminArgs& a) {
+             std::string code = a.word("package code");
+             a.finish();
+             std::vector<Package> offered = s.payments.packages();
+             std::erase_if(offered, [&](const Package& p) { return p.code == code; });
+             s.payments.replacePackages(offered);
+         }},
         {"set-signature",
          [](Stores& s, AdminArgs& a) {
              Account account = existing(s, a.word("login name"));

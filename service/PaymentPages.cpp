@@ -157,6 +157,15 @@ void registerPaymentSite(httplib::Server& server, ServiceContext& context) {
                 page(context, "pay.asp", [&context](const auto& request, auto& response) {
                     pay(context, request, response);
                 }));
+    // The seal's verification page, opened in the browser from the payment panel.
+    server.Get("/seal.asp", page(context, "seal.asp", [](const auto&, auto& response) {
+                   response.set_content(
+                       "<html><head><title>zup: payment site seal</title></head><body><h1>"
+                       "payment site seal</h1><p>This payment site's certificate was issued by "
+                       "the certificate authority of this zupd. Card details sent to it travel "
+                       "encrypted.</p></body></html>",
+                       "text/html");
+               }));
     // Named apart from the service's poll.asp, so that a fault hits only one of them.
     server.Get("/poll.asp",
                page(context, "secure-poll.asp", [&context](const auto& request, auto& response) {

@@ -53,6 +53,8 @@ admin commands:
   set-status CN S                    status bits (0 PIN, 1 active, 2 receive only,
                                      4 send only, 8 access denied)
   set-subscription CN SECONDS        subscription time left (0: none)
+  set-canpay CN N                    canPay: -1 may buy packages, 0 may not
+  withdraw-package CODE              the package is no longer on offer
   end-sessions CN                    next request of each session: rc 212
   renew-sessions CN                  next request of each session: rc 206
   age-presence CN SECONDS            the account's sessions last polled SECONDS

@@ -1,5 +1,7 @@
 #include "account/AccountPanels.h"
 
+#include "account/PackagesPanel.h"
+#include "account/PaymentPanel.h"
 #include "account/PinPanel.h"
 #include "account/RegistrationPanel.h"
 #include "account/SetupTabs.h"
@@ -14,6 +16,10 @@ Panel* createAccountPanel(AccountOwner& main, int templateId, QWidget* parent) {
         return new SetupZupTab(main, parent);
     case SetupPersonalTab::templateId:
         return new SetupPersonalTab(main, parent);
+    case PackagesPanel::templateId:
+        return new PackagesPanel(main, parent);
+    case PaymentPanel::templateId:
+        return new PaymentPanel(main, parent);
     default:
         return nullptr;
     }

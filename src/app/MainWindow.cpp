@@ -1,6 +1,7 @@
 #include "app/MainWindow.h"
 
 #include "account/AccountPanels.h"
+#include "account/PaymentPanel.h"
 #include "account/ProfileSaver.h"
 #include "app/PanelCatalogue.h"
 #include "branding/AboutPanel.h"
@@ -309,10 +310,23 @@ void MainWindow::openHelp(int helpId) {
     const int app = base.find("/app");
     if (app >= 0)
         base = base.left(app);
-    platform().browser->openUrl(pages::help(
-        base, unsigned(helpId), formEncode(session_.profile.cn.str()), formEncode(session_.skey)));
+    openPage(pages::help(base, unsigned(helpId), formEncode(session_.profile.cn.str()),
+                         formEncode(session_.skey)));
+}
+
+void MainWindow::openPage(const String& url) {
+    platform().browser->openUrl(url);
     std::this_thread::sleep_for(std::chrono::milliseconds(platform().helpPlacementDelayMs));
     bringBack();
+}
+
+String MainWindow::sealVerificationUrl() const {
+    return platform().endpoint->sealVerificationUrl();
+}
+
+void MainWindow::resetPayment() {
+    if (auto* payment = qobject_cast<PaymentPanel*>(findPanel(PaymentPanel::templateId)))
+        payment->resetPayment();
 }
 
 void MainWindow::cancelAll() {

@@ -68,7 +68,7 @@ public:
     int requestsInFlight() const { return requestsInFlight_; }
     int networkState() const { return networkState_; }
     bool paymentOpen() const override { return paymentOpen_ != 0; }
-    void setPaymentOpen(bool open) { paymentOpen_ = open ? 1 : 0; }
+    void setPaymentOpen(bool open) override { paymentOpen_ = open ? 1 : 0; }
     bool upgradeInProgress() const { return upgradeInProgress_ != 0; }
     int followThresholdSeconds() const override { return followThresholdSeconds_; }
     int pollIntervalSeconds() const override { return pollIntervalSeconds_; }
@@ -110,6 +110,10 @@ public:
     Frame& frame() override { return *this; }
     bool processAnswer(const XmlNode& root, bool showErrors) override;
     MessageSender& sender() { return *sender_; }
+    XmlNode& accountTree() override { return accountTree_; }
+    void openPage(const String& url) override;
+    String sealVerificationUrl() const override;
+    void resetPayment() override;
 
     // Operations other parts call directly.
     bool setStatusText(const String& text) override;
@@ -201,11 +205,13 @@ private:
     RequestContext requestContext_;
     std::array<std::unique_ptr<RequestWorker>, 6> workers_;
     XmlNode contactsRoot_{nullptr, "contacts"};
+    XmlNode accountTree_{nullptr, "Account", "options"};
     std::unique_ptr<MessageWindows> messageWindows_;
     RecipientList recipients_;
     std::unique_ptr<MessageSender> sender_;
     std::unique_ptr<ProfileSaver> profileSaver_;
-    // Every text window opened (broadcasts, the welcome), closed ones included until they go.
+    // Every text window opened (broadcasts, the welcome, a payment's thanks), closed ones
+    // included until they go.
     std::vector<QPointer<TextWindow>> textWindows_;
     BrandingImage brandingImage_;
     Branding branding_{*this};

@@ -28,6 +28,8 @@ constexpr const char* kUsage =
     "  --http-port=N      PELMIX_HTTP_PORT   port of plain requests (default 80)\n"
     "  --https-port=N     PELMIX_HTTPS_PORT  port of secure requests (default 443)\n"
     "  --ca-file=PEM      PELMIX_CA_FILE     a CA trusted besides the system's\n"
+    "  --seal-url=URL     PELMIX_SEAL_URL    the payment seal's verification page (default\n"
+    "                                        https://HOST/seal.asp on the secure port)\n"
     "Each option also takes its value as the next argument (--http-port 8080).\n"
     "\n"
     "  --help             this text\n"

@@ -127,6 +127,10 @@ std::intptr_t ComposePanel::onMessage(unsigned message, std::intptr_t wParam,
             button_->setCaption("sms");
         }
         return 0;
+    case MSG_SHOW_PANEL:
+        // A panel chosen from the menu: no card details stay behind in the payment form.
+        main_.resetPayment();
+        return Panel::onMessage(message, wParam, lParam);
     default:
         return Panel::onMessage(message, wParam, lParam);
     }

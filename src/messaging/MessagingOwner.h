@@ -43,4 +43,6 @@ public:
     virtual RequestWorker& sendWorker() = 0;
     // The send is over, answered or not: the compose panels' buttons become usable again.
     virtual void sendFinished() = 0;
+    // Empties the payment form (a panel was chosen from the compose menu).
+    virtual void resetPayment() = 0;
 };

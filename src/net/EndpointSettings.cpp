@@ -16,7 +16,8 @@ constexpr Setting kHomeHost{"--home-host", "PELMIX_HOME_HOST"};
 constexpr Setting kPlainPort{"--http-port", "PELMIX_HTTP_PORT"};
 constexpr Setting kSecurePort{"--https-port", "PELMIX_HTTPS_PORT"};
 constexpr Setting kCaFile{"--ca-file", "PELMIX_CA_FILE"};
-constexpr Setting kSettings[] = {kHomeHost, kPlainPort, kSecurePort, kCaFile};
+constexpr Setting kSealUrl{"--seal-url", "PELMIX_SEAL_URL"};
+constexpr Setting kSettings[] = {kHomeHost, kPlainPort, kSecurePort, kCaFile, kSealUrl};
 
 bool parsePort(std::string_view text, unsigned& port) {
     unsigned value = 0;
@@ -71,6 +72,8 @@ bool EndpointSettings::load(const std::vector<std::string>& args, const Environm
             return false;
         }
     }
+    if (given[4])
+        sealUrl = values[4];
     if (given[3] && !values[3].isEmpty())
         return setExtraCaFile(values[3], error);
     return true;
@@ -83,4 +86,13 @@ bool EndpointSettings::setExtraCaFile(const String& path, String& error) {
     extraCaFile = path;
     trustedCas_ = std::move(bundle);
     return true;
+}
+
+String EndpointSettings::sealVerificationUrl() const {
+    if (!sealUrl.isEmpty())
+        return sealUrl;
+    // A host that names its own port keeps it.
+    if (homeHost.findChar(':') >= 0 || securePort == 443)
+        return formatted("https://%s/seal.asp", homeHost.text());
+    return formatted("https://%s:%u/seal.asp", homeHost.text(), securePort);
 }

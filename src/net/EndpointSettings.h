@@ -12,15 +12,17 @@
 // unprivileged ports can be used). TLS verification itself is never optional.
 //
 // Read from the environment (PELMIX_HOME_HOST, PELMIX_HTTP_PORT, PELMIX_HTTPS_PORT,
-// PELMIX_CA_FILE), then from the command line (--home-host, --http-port, --https-port,
-// --ca-file, each as "--name=value" or "--name value"), which wins. Other arguments are left
-// for the program.
+// PELMIX_CA_FILE, PELMIX_SEAL_URL), then from the command line (--home-host, --http-port,
+// --https-port, --ca-file, --seal-url, each as "--name=value" or "--name value"), which wins.
+// Other arguments are left for the program.
 class EndpointSettings {
 public:
     String homeHost = "127.0.0.1";
     unsigned plainPort = 80;
     unsigned securePort = 443;
     String extraCaFile;
+    // The payment site seal's verification page; empty for the home host's own.
+    String sealUrl;
 
     using Environment = std::function<const char*(const char* name)>;
 
@@ -31,6 +33,8 @@ public:
     bool setExtraCaFile(const String& path, String& error);
 
     unsigned portFor(bool secure) const { return secure ? securePort : plainPort; }
+    // The seal's verification page: sealUrl, else "/seal.asp" on the home host over HTTPS.
+    String sealVerificationUrl() const;
 
     // The system's trusted CAs followed by the extra CA, as PEM; null without an extra CA (the
     // system's store is used as it is).

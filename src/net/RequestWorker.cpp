@@ -75,6 +75,15 @@ void RequestWorker::start(const String& url, MessageTarget* requester, unsigned 
     launch();
 }
 
+void RequestWorker::wipeBody() {
+    std::string bytes = body_.takeBytes();
+    bytes.resize(bytes.capacity());
+    // Volatile writes, so that the compiler cannot drop them as dead stores.
+    volatile char* p = bytes.data();
+    for (std::size_t i = 0; i < bytes.size(); ++i)
+        p[i] = 0;
+}
+
 bool RequestWorker::retry() {
     if (retries_ > retryLimit_)
         return false; // used up, and the doublings are already undone

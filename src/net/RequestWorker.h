@@ -44,6 +44,9 @@ public:
 
     // The requester frees the old answer before every start.
     void discardAnswer();
+    // Overwrites the kept request body before letting it go, for a body that carried secrets;
+    // a retry after it sends an empty body.
+    void wipeBody();
 
     bool busy() const { return busy_; }
     // An attempt's thread still runs: it may yet post what it has to report. A worker turns

@@ -169,8 +169,17 @@ bool controlChecked(const QWidget* control) {
 }
 
 void setControlChecked(QWidget* control, bool checked) {
-    if (auto* button = qobject_cast<QAbstractButton*>(control))
-        button->setChecked(checked);
+    auto* button = qobject_cast<QAbstractButton*>(control);
+    if (!button)
+        return;
+    // An exclusive group keeps its checked button checked unless it lets go for a moment.
+    QButtonGroup* group = button->group();
+    const bool release = group && group->exclusive() && !checked && button->isChecked();
+    if (release)
+        group->setExclusive(false);
+    button->setChecked(checked);
+    if (release)
+        group->setExclusive(true);
 }
 
 int controlSelection(const QWidget* control) {

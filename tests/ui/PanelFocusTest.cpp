@@ -51,7 +51,6 @@ TEST_F(PanelFocusTest, EachShownPanelTakesTheFocusOnItsFirstControlOrTheOneItNam
         {172, 1037}, // PIN: the code
         {181, 1004}, // setup: the e-mail address
         {182, 1001}, // setup, personal: the name
-        {174, 1022}, // packages: the first package
         {175, 1001}, // payment: the card holder's name
         {ErrorPanel::templateId, ErrorPanel::okId},
         {118, 1007},                                      // power compose: the message

@@ -218,6 +218,23 @@ TEST(EndpointSettings, EnvironmentThenCommandLine) {
     EXPECT_EQ(defaults.portFor(true), 443u);
 }
 
+TEST(EndpointSettings, TheSealPageIsTheHomeHostsUnlessNamed) {
+    auto none = [](const char*) -> const char* { return nullptr; };
+    String error;
+    EndpointSettings s;
+    ASSERT_TRUE(s.load({}, none, error));
+    EXPECT_EQ(s.sealVerificationUrl(), "https://127.0.0.1/seal.asp");
+    ASSERT_TRUE(s.load({"--https-port=8443"}, none, error));
+    EXPECT_EQ(s.sealVerificationUrl(), "https://127.0.0.1:8443/seal.asp");
+    ASSERT_TRUE(s.load({"--home-host=zup.example:9443"}, none, error));
+    EXPECT_EQ(s.sealVerificationUrl(), "https://zup.example:9443/seal.asp");
+    auto named = [](const char* name) -> const char* {
+        return std::string_view(name) == "PELMIX_SEAL_URL" ? "https://seal.example/v?s=1" : nullptr;
+    };
+    ASSERT_TRUE(s.load({}, named, error));
+    EXPECT_EQ(s.sealVerificationUrl(), "https://seal.example/v?s=1");
+}
+
 TEST(EndpointSettings, BadValuesAreRefusedWithAMessage) {
     auto none = [](const char*) -> const char* { return nullptr; };
     const std::vector<std::string> bad[] = {
