@@ -2,8 +2,10 @@
 
 #include "app/MainWindow.h"
 #include "platform/IdleHooks.h"
+#include "session/TrayRecord.h"
 #include "shell/Messages.h"
 #include "shell/Skin.h"
+#include "window/Platform.h"
 #include "window/Resources.h"
 
 Application::Application(const Platform& platform) : WindowApplication(platform) {}
@@ -33,6 +35,13 @@ void Application::start() {
     if (!main.idleMonitor().idleLibraryLoaded() && !main.idleMonitor().loadIdleHooks())
         main.send(MSG_DOWNLOAD_MODULE, 0, reinterpret_cast<std::intptr_t>(kIdleLibraryFileName));
     // Reading restart parameters comes with the self-upgrade.
+}
+
+void Application::showWindowAgain() {
+    if (!mainWindow_)
+        return;
+    mainWindow_->setWindowState(mainWindow_->windowState() & ~Qt::WindowMinimized);
+    mainWindow_->post(MSG_TRAY, TrayRecord::iconId, TRAY_LEFT_BUTTON_UP);
 }
 
 int Application::run() {

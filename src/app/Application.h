@@ -19,6 +19,8 @@ public:
     int run();
 
     MainWindow* mainWindow() const { return mainWindow_.get(); }
+    // Another start of the program asked for the window: shown and raised as a tray click does.
+    void showWindowAgain();
 
 private:
     std::unique_ptr<MainWindow> mainWindow_;

@@ -31,6 +31,7 @@
 #include "shell/Skin.h"
 #include "shell/SkinButton.h"
 #include "shell/TextWindow.h"
+#include "window/DesktopNotifier.h"
 #include "window/Platform.h"
 #include "window/Resources.h"
 #include "window/SoundOutput.h"
@@ -79,8 +80,8 @@ private:
 };
 
 MainWindow::MainWindow(const Platform& platform)
-    : Frame(platform), session_(platform.endpoint->homeHost), tray_(platform.tray),
-      requestContext_(*this, *platform.network, *platform.endpoint),
+    : Frame(platform), session_(platform.endpoint->homeHost), notifier_(platform.notifier),
+      tray_(platform.tray), requestContext_(*this, *platform.network, *platform.endpoint),
       transportErrors_(std::make_unique<TransportErrors>(*this)),
       idleMonitor_(*this, platform.clock ? *platform.clock : systemClock(),
                    platform.idleLibraryPath) {
@@ -377,8 +378,11 @@ void MainWindow::networkStateChanged(int state) {
 
 void MainWindow::trayCallback(std::intptr_t mouseMessage) {
     if (mouseMessage == TRAY_RIGHT_BUTTON_UP) {
-        MenuItems items = {MenuItem::command("show", CMD_SHOW),
-                           MenuItem::command("exit", CMD_EXIT)};
+        MenuItems items = {MenuItem::command("show", CMD_SHOW)};
+        if (notifier_)
+            items.push_back(
+                MenuItem::check("notifications", CMD_NOTIFICATIONS, settings_.notificationsOn()));
+        items.push_back(MenuItem::command("exit", CMD_EXIT));
         activateWindow();
         const QPoint at = QCursor::pos() - QPoint(20, 20);
         showMenu(this, items, at.x(), at.y(), true);
@@ -387,6 +391,18 @@ void MainWindow::trayCallback(std::intptr_t mouseMessage) {
         raise();
         postCommand(CMD_SHOW);
     }
+}
+
+void MainWindow::notifyNewMessage(const String& sender, const String& text,
+                                  std::function<void(bool reply)> answered) {
+    if (!notifier_ || isActiveWindow() || !settings_.notificationsOn())
+        return;
+    const QPointer<MainWindow> guard(this);
+    notifier_->notify(QString::fromUtf8(sender.text()), QString::fromUtf8(text.text()),
+                      [guard, answered = std::move(answered)](DesktopNotifier::Action action) {
+                          if (guard)
+                              answered(action == DesktopNotifier::Action::Reply);
+                      });
 }
 
 void MainWindow::logout() {
@@ -506,6 +522,9 @@ void MainWindow::onCommand(unsigned wParam) {
         break;
     case CMD_CLOSE_APP:
         close();
+        break;
+    case CMD_NOTIFICATIONS:
+        settings_.setNotificationsOn(!settings_.notificationsOn());
         break;
     default:
         Frame::onCommand(wParam);

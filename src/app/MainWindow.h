@@ -27,6 +27,7 @@
 #include <memory>
 #include <vector>
 
+class DesktopNotifier;
 class ErrorPanel;
 class LoginPanel;
 class TextWindow;
@@ -114,6 +115,8 @@ public:
     void openPage(const String& url) override;
     String sealVerificationUrl() const override;
     void resetPayment() override;
+    void notifyNewMessage(const String& sender, const String& text,
+                          std::function<void(bool reply)> answered) override;
 
     // Operations other parts call directly.
     bool setStatusText(const String& text) override;
@@ -198,6 +201,7 @@ private:
     String lastBroadcastTime_;
     int statusImage_ = 132;
     bool exiting_ = false;
+    DesktopNotifier* notifier_;
     TrayRecord tray_;
     ErrorPanel* errorPanel_ = nullptr;
     LoginPanel* loginPanel_ = nullptr;

@@ -2,15 +2,21 @@
 #include "core/TimeText.h"
 #include "net/EndpointSettings.h"
 #include "net/NetworkState.h"
+#include "platform/DataProtection.h"
 #include "window/CredentialsDialog.h"
+#include "window/DesktopNotifier.h"
 #include "window/FileSaveDialog.h"
+#include "window/KeyringKey.h"
 #include "window/Platform.h"
 #include "window/QtScreen.h"
+#include "window/SingleInstance.h"
 #include "window/SoundPlayer.h"
 #include "window/Tray.h"
 
 #include <QApplication>
 
+#include <algorithm>
+#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <initializer_list>
@@ -40,7 +46,8 @@ constexpr const char* kUsage =
     "\n"
     "Certificates are always checked in full. Settings are kept in\n"
     "$XDG_CONFIG_HOME/norvane/pelmix.ini; the auto-login key is stored protected with a key\n"
-    "of the user's own in $XDG_DATA_HOME/norvane/pelmix/protect.key.\n"
+    "of the user's own, kept in the desktop's keyring, or where none answers in\n"
+    "$XDG_DATA_HOME/norvane/pelmix/protect.key.\n"
     "A command line of the form <prm>...</prm> is left by the program's own restart.\n";
 
 bool asksFor(const std::vector<std::string>& args, std::initializer_list<std::string_view> names) {
@@ -68,6 +75,14 @@ std::string unknownOption(const std::vector<std::string>& args) {
     return std::string();
 }
 
+// The upgrade's restart hands the program over to a new start, which waits for the old one.
+bool isRestart(const std::vector<std::string>& args) {
+    return std::any_of(args.begin(), args.end(),
+                       [](const std::string& arg) { return arg.starts_with("<prm>"); });
+}
+
+constexpr std::chrono::seconds kRestartWait{10};
+
 } // namespace
 
 int main(int argc, char** argv) {
@@ -93,6 +108,23 @@ int main(int argc, char** argv) {
         return 2;
     }
     QApplication qtApplication(argc, argv);
+    // The window class and the desktop entry the desktop matches the window with; the same under
+    // the upgrade's file name.
+    QApplication::setApplicationName(QStringLiteral("pelmix"));
+    QApplication::setDesktopFileName(QStringLiteral("io.github.pelmix.Pelmix"));
+    SingleInstance instance(SingleInstance::defaultFolder());
+    switch (instance.claim(isRestart(args) ? kRestartWait : std::chrono::seconds(0))) {
+    case SingleInstance::Claim::First:
+        break;
+    case SingleInstance::Claim::AlreadyRunning:
+        return 0;
+    case SingleInstance::Claim::NoAnswer:
+        std::fprintf(stderr, "pelmix: another pelmix of this user runs but does not answer (%s)\n",
+                     qPrintable(instance.lockPath()));
+        return 1;
+    }
+    // Before any window exists: the keyring answers through the event loop.
+    keyring_key::settle(DataProtection(DataProtection::defaultKeyFile()));
     // The window can hide to the tray; only the exit path ends the program.
     qtApplication.setQuitOnLastWindowClosed(false);
     QtScreen screen;
@@ -102,6 +134,7 @@ int main(int argc, char** argv) {
     FileSaveDialog saveDialog;
     NetworkState network;
     CredentialsDialog credentials;
+    DesktopNotifier notifier;
     Platform platform;
     platform.endpoint = &endpoint;
     platform.network = &network;
@@ -111,7 +144,9 @@ int main(int argc, char** argv) {
     platform.sound = &sound;
     platform.credentialsPrompt = &credentials;
     platform.saveDialog = &saveDialog;
+    platform.notifier = &notifier;
     Application application(platform);
     application.start();
+    instance.setShowHandler([&application] { application.showWindowAgain(); });
     return application.run();
 }

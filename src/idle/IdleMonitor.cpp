@@ -7,11 +7,8 @@
 
 IdleMonitor::IdleMonitor(IdleOwner& owner, const Clock& clock, std::string libraryPath)
     : owner_(owner), clock_(clock), libraryPath_(std::move(libraryPath)) {
-    if (libraryPath_.empty()) {
-        const std::string folder = programFolder();
-        if (!folder.empty())
-            libraryPath_ = folder + "/" + kIdleLibraryFileName;
-    }
+    if (libraryPath_.empty())
+        libraryPath_ = idleLibraryPath();
 }
 
 template <typename Result> Result IdleMonitor::call(const char* exportName, Result fallback) const {

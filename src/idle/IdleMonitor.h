@@ -18,7 +18,7 @@ public:
     static constexpr std::uint32_t kIdleWithoutLibraryMs = 30;
     static constexpr const char* kVersionWithoutLibrary = "0.0.0.0";
 
-    // libraryPath empty: the idle-hook library in the program's own folder.
+    // libraryPath empty: the program's own idle-hook library (idleLibraryPath).
     IdleMonitor(IdleOwner& owner, const Clock& clock, std::string libraryPath);
 
     // Loads the library and installs its hooks; a library that cannot install them is released.

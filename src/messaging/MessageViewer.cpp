@@ -56,6 +56,24 @@ MessageViewer::MessageViewer(PanelOwner& owner, MessagingHost& host, XmlNode& me
     raise();
 }
 
+MessageViewer* MessageViewer::viewerOf(const XmlNode& message) {
+    WindowApplication* app = WindowApplication::instance();
+    if (!app)
+        return nullptr;
+    for (Window* dialog : app->dialogs()) {
+        auto* viewer = qobject_cast<MessageViewer*>(dialog);
+        if (viewer && viewer->message_ == &message)
+            return viewer;
+    }
+    return nullptr;
+}
+
+void MessageViewer::bringForward() {
+    show();
+    raise();
+    activateWindow();
+}
+
 void MessageViewer::closeViewersOf(const XmlNode& message) {
     WindowApplication* app = WindowApplication::instance();
     if (!app)

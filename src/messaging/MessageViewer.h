@@ -30,6 +30,11 @@ public:
 
     // Closes every viewer of a message about to be destroyed.
     static void closeViewersOf(const XmlNode& message);
+    // The open viewer of a message; null when there is none.
+    static MessageViewer* viewerOf(const XmlNode& message);
+    // Brought to the front with the focus, as a click on its notification asks.
+    void bringForward();
+    void replyToMessage() { reply(); }
 
     const XmlNode* message() const { return message_; }
     const String& text() const { return text_; }

@@ -46,7 +46,9 @@ void MessageWindows::messageRemoved(const XmlNode& message) {
 void MessageWindows::pollAnswer(const XmlNode& root) {
     if (const XmlNode* received = root.find("MO")) {
         for (const XmlNode* message : received->children()) {
-            openViewer(stores_.addIncoming(*message));
+            XmlNode& added = stores_.addIncoming(*message);
+            openViewer(added);
+            tellDesktop(added);
             playNewMessageSound();
             refreshMessages();
         }
@@ -57,6 +59,31 @@ void MessageWindows::pollAnswer(const XmlNode& root) {
         if (Panel* messages = main_.frame().findPanel(MessagesPanel::templateId))
             messages->update();
     }
+}
+
+void MessageWindows::tellDesktop(const XmlNode& message) {
+    // Found again by its id: the message may be gone by the time the person clicks.
+    const String msgID = message.childText("msgID");
+    main_.notifyNewMessage(nameByNationalNumber(message, false), message.textRef(),
+                           [this, msgID](bool reply) { notificationClicked(msgID, reply); });
+}
+
+void MessageWindows::notificationClicked(const String& msgID, bool reply) {
+    XmlNode* message = nullptr;
+    for (XmlNode* received : stores_.inbox().children()) {
+        if (received->childText("msgID") == msgID)
+            message = received;
+    }
+    if (!message)
+        return;
+    if (!MessageViewer::viewerOf(*message))
+        openViewer(*message);
+    MessageViewer* viewer = MessageViewer::viewerOf(*message);
+    if (!viewer)
+        return;
+    viewer->bringForward();
+    if (reply)
+        viewer->replyToMessage();
 }
 
 void MessageWindows::loggedOut() {

@@ -46,6 +46,8 @@ public:
 
 private:
     void messageRemoved(const XmlNode& message);
+    void tellDesktop(const XmlNode& message);
+    void notificationClicked(const String& msgID, bool reply);
 
     MessagingOwner& main_;
     MessageStores stores_;

@@ -2,6 +2,8 @@
 
 #include "core/String.h"
 
+#include <functional>
+
 class Frame;
 class MessageWindows;
 class RecipientList;
@@ -45,4 +47,8 @@ public:
     virtual void sendFinished() = 0;
     // Empties the payment form (a panel was chosen from the compose menu).
     virtual void resetPayment() = 0;
+    // Tells the desktop of a received message while the person looks elsewhere; answered runs
+    // when they click it (reply: its reply action).
+    virtual void notifyNewMessage(const String& sender, const String& text,
+                                  std::function<void(bool reply)> answered) = 0;
 };

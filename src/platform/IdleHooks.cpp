@@ -12,6 +12,19 @@ std::string programFolder() {
     return executable.parent_path().string();
 }
 
+std::string idleLibraryPath() {
+    const std::string folder = programFolder();
+    if (folder.empty())
+        return std::string();
+    const std::filesystem::path beside = std::filesystem::path(folder) / kIdleLibraryFileName;
+    std::error_code error;
+    if (std::filesystem::exists(beside, error))
+        return beside.string();
+    return (std::filesystem::path(folder) / PELMIX_PRIVATE_DIR_FROM_PROGRAM / kIdleLibraryFileName)
+        .lexically_normal()
+        .string();
+}
+
 IdleHooks::~IdleHooks() {
     releaseAll();
 }

@@ -9,6 +9,10 @@ inline constexpr const char* kIdleLibraryFileName = "zupfollow.so";
 // The folder of the running executable (absolute); empty when the system does not say.
 std::string programFolder();
 
+// The idle-hook library of this program: beside it when it runs from its build folder, else in
+// the private library folder of the installed program; empty when the program's folder is unknown.
+std::string idleLibraryPath();
+
 // The idle-hook library loaded at run time. Every load takes one reference that a release gives
 // back; the exports are looked up by name when they are used.
 class IdleHooks {

@@ -42,6 +42,18 @@ std::optional<String> SettingsStore::lastMode() const {
     return String(text);
 }
 
+bool SettingsStore::notificationsOn() const {
+    SettingsKey key;
+    std::string text;
+    if (key.open(file_, kSubkey) != 0 || key.query("notifications", text, kValueSize) != 0)
+        return true;
+    return text != "0";
+}
+
+void SettingsStore::setNotificationsOn(bool on) {
+    write("notifications", on ? "1" : "0");
+}
+
 void SettingsStore::write(const char* name, const String& text) {
     SettingsKey key;
     if (key.open(file_, kSubkey) != 0 && key.create(file_, kSubkey) != 0)

@@ -7,8 +7,9 @@
 
 #include <optional>
 
-// The four values kept between runs: the last login name, the protected auto-login key, the
-// last display mode and the time of the last broadcast notice. Failures are silent: a value
+// The values kept between runs: the last login name, the protected auto-login key, the last
+// display mode, the time of the last broadcast notice and whether the desktop is told of new
+// messages. Failures are silent: a value
 // that cannot be read counts as missing and a write that fails is dropped.
 class SettingsStore {
 public:
@@ -31,6 +32,9 @@ public:
     StartValues readAtStart() const;
     // None when it cannot be read.
     std::optional<String> lastMode() const;
+    // Desktop notifications of new messages; on until switched off.
+    bool notificationsOn() const;
+    void setNotificationsOn(bool on);
 
     void setLastUser(const String& cn);
     void setLastMode(const String& mode);

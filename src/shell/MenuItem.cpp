@@ -14,6 +14,13 @@ MenuItem MenuItem::command(const char* text, unsigned commandId) {
     return post(text, MSG_COMMAND, commandId);
 }
 
+MenuItem MenuItem::check(const char* text, unsigned commandId, bool checked) {
+    MenuItem item = command(text, commandId);
+    item.checkable = true;
+    item.checked = checked;
+    return item;
+}
+
 MenuItem MenuItem::gap() {
     return post("", gapMessage);
 }

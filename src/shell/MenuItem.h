@@ -16,12 +16,15 @@ struct MenuItem {
     String text;
     unsigned message = 0;
     std::intptr_t wParam = 0;
-    bool changed = false; // set by an owner that changed the text; cleared when drawn
+    bool changed = false;   // set by an owner that changed the text; cleared when drawn
+    bool checkable = false; // drawn with a box, ticked while checked
+    bool checked = false;
     std::vector<MenuItem> subMenu;
     QRect rect; // inside the menu window
 
     static MenuItem post(const char* text, unsigned message, std::intptr_t wParam = 0);
     static MenuItem command(const char* text, unsigned commandId);
+    static MenuItem check(const char* text, unsigned commandId, bool checked);
     static MenuItem gap();
     static MenuItem rule();
 

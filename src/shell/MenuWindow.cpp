@@ -39,6 +39,7 @@ QPoint placeOnScreen(QRect place) {
     return place.topLeft();
 }
 constexpr int subMenuExtra = 8;
+constexpr int checkBoxSize = 9;
 constexpr Colour pressedGrey{128, 128, 128};
 
 } // namespace
@@ -71,6 +72,8 @@ void MenuWindow::measure() {
             width = textWidth(skin::programFont(), item.text.view()) + 10;
             if (!item.subMenu.empty())
                 width += subMenuExtra;
+            if (item.checkable)
+                width += checkBoxSize + 6;
             height = itemHeight;
         }
         widest = std::max(widest, width);
@@ -257,6 +260,18 @@ void MenuWindow::paintEvent(QPaintEvent*) {
         canvas.fill(r, background);
         canvas.text(r.adjusted(5, 0, 0, 0), item.text.view(), skin::programFont(), text,
                     TextFlags::Left | TextFlags::VCentre);
+        if (item.checkable) {
+            const QRect box(r.right() - checkBoxSize - 2, r.center().y() - checkBoxSize / 2,
+                            checkBoxSize, checkBoxSize);
+            canvas.roundRect(box, 0, 0, Pen{text, 1}, background);
+            if (item.checked) {
+                const Pen tick{text, 2};
+                canvas.line(QPoint(box.left() + 2, box.center().y()),
+                            QPoint(box.center().x(), box.bottom() - 2), tick);
+                canvas.line(QPoint(box.center().x(), box.bottom() - 2),
+                            QPoint(box.right() - 1, box.top() + 2), tick);
+            }
+        }
         if (!item.subMenu.empty()) {
             const int right = r.right() - 2;
             const int middle = r.center().y();

@@ -46,6 +46,8 @@ inline constexpr unsigned CMD_ITEM_NEW = 0x803e;
 inline constexpr unsigned CMD_DOCK = 0x8048;
 inline constexpr unsigned CMD_SHOW = 0x8049;
 inline constexpr unsigned CMD_CLOSE_APP = 5000;
+// The tray menu's "notifications" check item: desktop notifications on or off.
+inline constexpr unsigned CMD_NOTIFICATIONS = 0x8060;
 
 // Timers of the main window.
 inline constexpr unsigned TIMER_POLL = 1;

@@ -6,6 +6,7 @@
 
 class Clock;
 class CredentialsPrompt;
+class DesktopNotifier;
 class EndpointSettings;
 class NetworkState;
 class SavePathDialog;
@@ -44,6 +45,8 @@ struct Platform {
     NetworkState* network = nullptr;
     CredentialsPrompt* credentialsPrompt = nullptr;
     SavePathDialog* saveDialog = nullptr;
+    // The desktop's notifications; none where the program tells only with its own windows.
+    DesktopNotifier* notifier = nullptr;
     // The idle-hook library; empty for the one in the program's own folder, as production runs.
     std::string idleLibraryPath;
     // Milliseconds each step of a blocking animation or wait sleeps; tests may shorten them.

@@ -40,11 +40,33 @@ public:
     }
     ~Child() {
         if (pid_ > 0) {
-            kill(pid_, SIGTERM);
+            ::kill(pid_, SIGTERM);
             waitpid(pid_, nullptr, 0);
         }
     }
     bool running() const { return pid_ > 0 && waitpid(pid_, nullptr, WNOHANG) == 0; }
+    // The exit code once it ended within the limit; -1 when it did not (it is then stopped).
+    int waitFor(std::chrono::milliseconds limit) {
+        const auto deadline = std::chrono::steady_clock::now() + limit;
+        int status = 0;
+        while (pid_ > 0 && std::chrono::steady_clock::now() < deadline) {
+            if (waitpid(pid_, &status, WNOHANG) == pid_) {
+                pid_ = -1;
+                return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+            }
+            std::this_thread::sleep_for(std::chrono::milliseconds(50));
+        }
+        kill();
+        return -1;
+    }
+    // Ends it at once, as a crash would: nothing of its own clean-up runs.
+    void kill() {
+        if (pid_ > 0) {
+            ::kill(pid_, SIGKILL);
+            waitpid(pid_, nullptr, 0);
+            pid_ = -1;
+        }
+    }
     // Waits for the end; the exit code, -1 when it did not start or did not exit normally.
     int wait() {
         int status = 0;

@@ -9,6 +9,8 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
+
 TEST(RealProgram, LogsInWithTheStoredKeyAndPollsTheService) {
     TemporaryHome home;
     Zupd zupd;
@@ -126,6 +128,34 @@ TEST(RealProgram, LeftAloneItGoesAwayAndInputBringsItBack) {
     EXPECT_TRUE(waitSeldom([&] { return countLines(sessionLog(), "akey=") == 2; },
                            "a fresh login after the pointer moved"));
     EXPECT_TRUE(pelmix.running());
+}
+
+TEST(RealProgram, RunsOncePerUserAndARestartWaitsForTheOldOne) {
+    TemporaryHome home;
+    std::unique_ptr<Child> xvfb;
+    const std::string display = startXvfb(xvfb);
+    ASSERT_FALSE(display.empty()) << "Xvfb did not start";
+    const std::vector<std::string> start{PELMIX_PATH, "--http-port=9", "--https-port=9"};
+    const std::vector<std::string> env{"DISPLAY=" + display, "QT_QPA_PLATFORM=xcb"};
+    const std::string socket = home.path() + "/pelmix.socket";
+    auto listening = [&] { return std::filesystem::exists(socket); };
+
+    auto first = std::make_unique<Child>(start, env);
+    ASSERT_TRUE(waitSeldom(listening, "the first start listening"));
+    Child second(start, env);
+    EXPECT_EQ(second.waitFor(std::chrono::seconds(15)), 0);
+    EXPECT_TRUE(first->running());
+
+    // The upgrade's restart waits for the program it replaces, then is the one that runs,
+    // although the old one ended without cleaning up after itself.
+    std::vector<std::string> restartArgs = start;
+    restartArgs.push_back("<prm><upg>1</upg>");
+    Child restart(restartArgs, env);
+    first->kill();
+    first.reset();
+    Child another(start, env);
+    EXPECT_EQ(another.waitFor(std::chrono::seconds(15)), 0);
+    EXPECT_TRUE(restart.running());
 }
 
 int main(int argc, char** argv) {

@@ -5,7 +5,7 @@
 #include <stdexcept>
 #include <string>
 
-// A config and data folder of the test's own, so that no test reads or writes the user's
+// A config, data and runtime folder of the test's own, so that no test reads or writes the user's
 // settings and every test starts as a first run.
 class TemporaryHome {
 public:
@@ -16,6 +16,8 @@ public:
         path_ = pattern;
         setenv("XDG_CONFIG_HOME", (path_ + "/config").c_str(), 1);
         setenv("XDG_DATA_HOME", (path_ + "/data").c_str(), 1);
+        // The program's one-instance lock and socket: each test's programs are alone.
+        setenv("XDG_RUNTIME_DIR", path_.c_str(), 1);
     }
     ~TemporaryHome() {
         std::error_code ignored;
