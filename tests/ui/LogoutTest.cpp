@@ -2,28 +2,11 @@
 
 #include "session/LoginPanel.h"
 #include "session/SettingsStore.h"
-#include "shell/MenuItem.h"
 
 #include <QApplication>
 #include <QLineEdit>
 
 using LogoutTest = LoggedInFixture;
-
-namespace {
-
-// The status menu's entry as a person picks it.
-void choose(MainWindow& main, const char* text) {
-    for (const MenuItem& item : main.statusMenuItems()) {
-        if (item.text == text) {
-            main.post(item.message, item.wParam, 0);
-            pump();
-            return;
-        }
-    }
-    ADD_FAILURE() << "no menu entry " << text;
-}
-
-} // namespace
 
 TEST_F(LogoutTest, TheMenuEndsTheSessionButNotItsLogoutExchange) {
     const std::string oldSkey = main().session().skey.str();
@@ -33,7 +16,7 @@ TEST_F(LogoutTest, TheMenuEndsTheSessionButNotItsLogoutExchange) {
     main().setComposeText("half written");
     main().recipients().appendNumber("27821110002");
 
-    choose(main(), "logout");
+    chooseStatusMenu("logout");
     EXPECT_EQ(shownPanel(), LoginPanel::templateId);
     EXPECT_EQ(main().sessionState(), 0);
     EXPECT_FALSE(main().worker(MainWindow::PollWorker).busy());
@@ -64,7 +47,7 @@ TEST_F(LogoutTest, AfterALogoutInPowerModeTheNextLoginShowsTheSmallCompose) {
     main().post(MSG_MODE_POWER, 0, 0);
     pump();
     ASSERT_EQ(main().displayMode(), 2);
-    choose(main(), "logout");
+    chooseStatusMenu("logout");
     ASSERT_TRUE(waitForIdle());
     EXPECT_EQ(main().settings().lastMode().value_or("").str(), "power");
 
