@@ -145,8 +145,9 @@ TEST_F(MessagingLoopTest, EachMessageThePollBringsIsUnreadInAViewerWithTheSoundW
             expected.push_back("Ann> " + text);
         EXPECT_EQ(shown, expected);
         for (const XmlNode* message : main().inbox().children()) {
-            if (std::find(c.texts.begin(), c.texts.end(), message->text().str()) != c.texts.end())
+            if (std::find(c.texts.begin(), c.texts.end(), message->text().str()) != c.texts.end()) {
                 EXPECT_EQ(message->childText("status"), "1") << message->text().str();
+            }
         }
         EXPECT_EQ(sound.played - playedBefore, c.sound == std::string("1") ? received : 0);
         EXPECT_EQ(messages().list()->count(), before + received);
@@ -227,8 +228,8 @@ struct SessionEndCase {
     bool listShown;
 };
 
-// Each case starts the program afresh and logs in as Ben: the login's inbox load opens his two
-// messages in viewers, and the outbox holds a record.
+// Each case starts the program afresh and logs in as Ben; two messages from Ann arrive in
+// viewers, and the outbox holds a record.
 TEST_F(MessagingLoopTest, TheEndOfTheSessionClosesTheViewersAndEmptiesTheStores) {
     const SessionEndCase cases[] = {
         {"logout from the status menu", [this] { chooseStatusMenu("logout"); }, true},
@@ -243,18 +244,21 @@ TEST_F(MessagingLoopTest, TheEndOfTheSessionClosesTheViewersAndEmptiesTheStores)
         {"exit", [this] { main().postCommand(CMD_EXIT); }, true},
     };
     const std::string ann = sessionOf(demo::ann, demo::annPassword);
-    sendAs(demo::ann, ann, "one", demo::benNumber);
-    sendAs(demo::ann, ann, "two", demo::benNumber);
     for (const SessionEndCase& c : cases) {
         SCOPED_TRACE(c.what);
         restartApplication();
         logInAsBen();
-        ASSERT_TRUE(pollUntilReceived(2));
+        // What the earlier cases left at the service was read there; two new messages arrive.
+        closeViewers();
+        const int before = main().inbox().children().count();
+        sendAs(demo::ann, ann, "one", demo::benNumber);
+        sendAs(demo::ann, ann, "two", demo::benNumber);
+        ASSERT_TRUE(pollUntilReceived(before + 2));
         ASSERT_EQ(openViewers().size(), 2u);
         main().outbox().addChild("Message", "sent").addChild("Recipient").addChild("msisdn", "3");
         if (c.listShown) {
             showReceived();
-            ASSERT_EQ(messages().list()->count(), 2);
+            ASSERT_EQ(messages().list()->count(), before + 2);
         }
         c.end();
         pump();
