@@ -32,6 +32,8 @@ public:
     static void closeViewersOf(const XmlNode& message);
     // The open viewer of a message; null when there is none.
     static MessageViewer* viewerOf(const XmlNode& message);
+    // The viewers open now.
+    static int openCount();
     // Brought to the front with the focus, as a click on its notification asks.
     void bringForward();
     void replyToMessage() { reply(); }
