@@ -119,7 +119,8 @@ int main(int argc, char** argv) {
     case SingleInstance::Claim::AlreadyRunning:
         return 0;
     case SingleInstance::Claim::NoAnswer:
-        std::fprintf(stderr, "pelmix: another pelmix of this user runs but does not answer (%s)\n",
+        std::fprintf(stderr,
+                     "pelmix: %s is held by a pelmix that does not answer, or is not yours alone\n",
                      qPrintable(instance.lockPath()));
         return 1;
     }
