@@ -17,6 +17,7 @@
 #include "net/RequestWorker.h"
 #include "net/WorkerMessages.h"
 #include "platform/Clock.h"
+#include "platform/IdleHooks.h"
 #include "session/ErrorPanel.h"
 #include "session/FollowTime.h"
 #include "session/LoginPanel.h"
@@ -53,13 +54,20 @@ constexpr int exitLogoutWaitMs = 3000;
 constexpr const char* kEmptyAnswerText = "unable 2 contact zup service\r\n";
 constexpr const char* kBadAnswerText = "unable 2 connect 2 zup service\r\n";
 
+// The idle-hook library a test names, else the one in the program's folder.
+std::string idleLibraryPath(const Platform& platform) {
+    if (!platform.idleLibraryPath.empty() || platform.programFolder.empty())
+        return platform.idleLibraryPath;
+    return platform.programFolder + "/" + kIdleLibraryFileName;
+}
+
 } // namespace
 
 MainWindow::MainWindow(const Platform& platform)
     : Frame(platform), session_(platform.endpoint->homeHost), tray_(platform.tray),
       requestContext_(*this, *platform.network, *platform.endpoint),
       idleMonitor_(*this, platform.clock ? *platform.clock : systemClock(),
-                   platform.idleLibraryPath) {
+                   idleLibraryPath(platform)) {
     requestContext_.credentialsPrompt = platform.credentialsPrompt;
     for (auto& worker : workers_)
         worker = std::make_unique<RequestWorker>(requestContext_);
@@ -333,6 +341,7 @@ void MainWindow::openTextWindow(const String& text) {
 void MainWindow::cancelAll() {
     for (auto& worker : workers_)
         worker->cancel();
+    upgrade_.downloadsCancelled();
     if (WindowApplication* app = WindowApplication::instance()) {
         for (Window* dialog : app->dialogs())
             dialog->post(MSG_CANCEL_ALL, 0, 0);
@@ -400,6 +409,11 @@ std::intptr_t MainWindow::onMessage(unsigned message, std::intptr_t wParam, std:
     case MSG_DOWNLOAD_DONE:
         if (wParam == Branding::kImageDownloadType)
             branding_.imageDownloaded(*RequestWorker::fromLParam(lParam));
+        else
+            upgrade_.downloadDone(static_cast<int>(wParam), *RequestWorker::fromLParam(lParam));
+        return 0;
+    case MSG_DOWNLOAD_MODULE:
+        upgrade_.downloadModule(String(reinterpret_cast<const char*>(lParam)));
         return 0;
     case MSG_SHOW_FLOATING:
         if (Panel* panel = findFloating(static_cast<int>(wParam & 0xffff)))
@@ -495,6 +509,11 @@ void MainWindow::onTimer(unsigned id) {
         break;
     case TIMER_IDLE_CHECK:
         awayCheck();
+        break;
+    case TIMER_MODULE_RETRY:
+    case TIMER_MODULE_WRITE:
+    case TIMER_RESTART_STEP:
+        upgrade_.timerExpired(id);
         break;
     default:
         break;
@@ -614,8 +633,7 @@ void MainWindow::requestDone(int kind, RequestWorker& worker) {
         if (kind == kSendKind)
             sendFinished();
     }
-    // A newer program (newAVerURL) and a newer idle library (newD1VerURL) start their downloads
-    // here, with the self-upgrade.
+    upgrade_.answerArrived(*root);
     if (const XmlNode* broadcast = root->find("Broadcast"))
         showBroadcast(*broadcast);
     switch (kind) {

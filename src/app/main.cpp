@@ -1,6 +1,7 @@
 #include "app/Application.h"
 #include "net/EndpointSettings.h"
 #include "net/NetworkState.h"
+#include "upgrade/HandOver.h"
 #include "window/CredentialsDialog.h"
 #include "window/FileSaveDialog.h"
 #include "window/Platform.h"
@@ -55,6 +56,9 @@ int main(int argc, char** argv) {
         std::fputs(kUsage, stdout);
         return 0;
     }
+    // The upgrade copy only puts itself in the program's place and starts it.
+    if (handOverUpgrade(args))
+        return 0;
     EndpointSettings endpoint;
     String error;
     if (!endpoint.load(
@@ -81,6 +85,7 @@ int main(int argc, char** argv) {
     platform.sound = &sound;
     platform.credentialsPrompt = &credentials;
     platform.saveDialog = &saveDialog;
+    platform.arguments = args;
     Application application(platform);
     application.start();
     return application.run();

@@ -52,9 +52,21 @@ std::string encodedPath(std::string_view path) {
     return out;
 }
 
-std::size_t appendAnswer(char* data, std::size_t size, std::size_t count, void* answer) {
+// Where the answer goes, and how much of it may be kept.
+struct AnswerSink {
+    std::string& body;
+    std::size_t limit;
+    bool tooLarge = false;
+};
+
+std::size_t appendAnswer(char* data, std::size_t size, std::size_t count, void* sinkPointer) {
+    auto& sink = *static_cast<AnswerSink*>(sinkPointer);
     try {
-        static_cast<std::string*>(answer)->append(data, size * count);
+        if (sink.limit != 0 && size * count > sink.limit - sink.body.size()) {
+            sink.tooLarge = true;
+            return 0; // libcurl ends the transfer with a write error
+        }
+        sink.body.append(data, size * count);
         return size * count;
     } catch (const std::bad_alloc&) {
         return 0; // libcurl ends the transfer with a write error
@@ -85,7 +97,7 @@ struct HeaderList {
 
 // Every option of one exchange; headers, cas and answer must outlive the transfer.
 void configure(CURL* easy, const HttpRequestOptions& o, const String& url, curl_slist* headers,
-               curl_blob& cas, std::string* answer) {
+               curl_blob& cas, AnswerSink* answer) {
     curl_easy_setopt(easy, CURLOPT_URL, url.text());
     curl_easy_setopt(easy, CURLOPT_PROTOCOLS_STR, "http,https");
     // Never follow a secure request to a plain address.
@@ -130,6 +142,9 @@ void configure(CURL* easy, const HttpRequestOptions& o, const String& url, curl_
         curl_easy_setopt(easy, CURLOPT_PROXYUSERNAME, o.proxy->user.text());
         curl_easy_setopt(easy, CURLOPT_PROXYPASSWORD, o.proxy->password.text());
     }
+    // An announced length over the limit ends the transfer before any of it is read.
+    if (o.answerLimit != 0)
+        curl_easy_setopt(easy, CURLOPT_MAXFILESIZE_LARGE, static_cast<curl_off_t>(o.answerLimit));
     curl_easy_setopt(easy, CURLOPT_WRITEFUNCTION, appendAnswer);
     curl_easy_setopt(easy, CURLOPT_WRITEDATA, answer);
 }
@@ -229,8 +244,16 @@ HttpResponse HttpRequest::perform(const HttpRequestOptions& o) {
     }
 
     curl_blob cas{};
-    configure(easy, o, url, headers.list, cas, &response.body);
+    AnswerSink sink{response.body, o.answerLimit};
+    configure(easy, o, url, headers.list, cas, &sink);
     auto result = static_cast<CURLcode>(transfer(easy));
+    if (sink.tooLarge || result == CURLE_FILESIZE_EXCEEDED) {
+        curl_easy_cleanup(easy);
+        response.body.clear();
+        response.body.shrink_to_fit();
+        response.tooLarge = true;
+        return response;
+    }
 
     CurlOutcome outcome;
     outcome.result = result;

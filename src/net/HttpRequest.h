@@ -4,6 +4,7 @@
 #include "net/CredentialsPrompt.h"
 
 #include <atomic>
+#include <cstddef>
 #include <memory>
 #include <optional>
 #include <string>
@@ -22,6 +23,8 @@ struct HttpRequestOptions {
     std::shared_ptr<const std::string> trustedCas;
     std::optional<Credentials> server;
     std::optional<Credentials> proxy;
+    // The most bytes of an answer that are kept; a longer one is cut off. 0 for no limit.
+    std::size_t answerLimit = 0;
 };
 
 struct HttpResponse {
@@ -29,6 +32,8 @@ struct HttpResponse {
     long status = 0;        // HTTP status of the answer
     long connectStatus = 0; // a proxy's answer to CONNECT, for a secure request through it
     std::string body;
+    // The answer was longer than answerLimit: the transfer stopped, and the body is empty.
+    bool tooLarge = false;
 };
 
 // One blocking HTTP/1.0 exchange on libcurl, with full certificate and host name checks and the

@@ -118,6 +118,7 @@ void RequestWorker::cancel() {
 
 void RequestWorker::discardAnswer() {
     answer_.reset();
+    answerTooLarge_ = false;
 }
 
 void RequestWorker::launch() {
@@ -137,6 +138,7 @@ void RequestWorker::launch() {
     http.userAgent = userAgent_;
     http.timeoutSeconds = timeout_;
     http.trustedCas = context_.endpoint.trustedCas();
+    http.answerLimit = answerLimit_;
     Plan plan;
     plan.valid = !host_.isEmpty() && requester_ != nullptr;
     plan.requester = requester_;
@@ -192,6 +194,7 @@ void RequestWorker::runAttempt(const std::shared_ptr<RequestAttempt>& attempt, c
 void RequestWorker::deliverAnswer(const Plan& plan, HttpResponse& response, std::time_t start,
                                   std::time_t end) {
     answer_ = std::move(response.body);
+    answerTooLarge_ = response.tooLarge;
     failed_ = 0;
     startTime_ = start;
     endTime_ = end;

@@ -71,6 +71,10 @@ public:
     int cancelled() const { return cancelled_; }
     unsigned timeout() const { return timeout_; }
     void setTimeout(unsigned seconds) { timeout_ = seconds; }
+    // The most bytes an answer may have; a longer one is not kept (0, the default, for any).
+    void setAnswerLimit(std::size_t bytes) { answerLimit_ = bytes; }
+    // The last answer was longer than the limit: none was kept.
+    bool answerTooLarge() const { return answerTooLarge_; }
     unsigned retries() const { return retries_; }
     unsigned retryLimit() const { return kRetryLimit; }
     std::time_t startTime() const { return startTime_; }
@@ -115,9 +119,11 @@ private:
     int cancelled_ = 0;
     unsigned timeout_ = kDefaultTimeout;
     unsigned retries_ = 0;
+    std::size_t answerLimit_ = 0;
 
     // Written by the attempt thread before it posts the completion.
     std::optional<std::string> answer_;
+    bool answerTooLarge_ = false;
     int failed_ = 0;
     unsigned errorCode_ = 0;
     String errorText_;

@@ -264,3 +264,49 @@ TEST_F(NetTest, AStartDropsAnAnswerLeftOver) {
     EXPECT_EQ(worker.failed(), 1);
     EXPECT_EQ(worker.answer(), nullptr);
 }
+
+TEST_F(NetTest, AnAnswerOverTheLimitIsNotKept) {
+    constexpr std::size_t limit = 100000;
+    // Serves that many bytes, announced with a length or only ended by the close.
+    auto serving = [](std::size_t bytes, bool withLength) {
+        return [=](int fd) {
+            readRequestHead(fd);
+            std::string answer = "HTTP/1.0 200 OK\r\n";
+            if (withLength)
+                answer += "Content-Length: " + std::to_string(bytes) + "\r\n";
+            answer += "\r\n" + std::string(bytes, 'b');
+            for (std::string_view rest = answer; !rest.empty();) {
+                const ssize_t written = send(fd, rest.data(), rest.size(), MSG_NOSIGNAL);
+                if (written <= 0)
+                    break; // the client stopped reading
+                rest.remove_prefix(static_cast<std::size_t>(written));
+            }
+        };
+    };
+    struct Case {
+        const char* name;
+        std::size_t bytes;
+        bool withLength;
+        bool tooLarge;
+    } cases[] = {
+        {"the limit exactly", limit, true, false},
+        {"one byte over, announced", limit + 1, true, true},
+        {"one byte over, not announced", limit + 1, false, true},
+        {"far over, not announced", 50 * limit, false, true},
+    };
+    for (const Case& c : cases) {
+        RawServer server(serving(c.bytes, c.withLength));
+        window_.clear();
+        RequestWorker worker(context_);
+        worker.setAnswerLimit(limit);
+        run(worker, urlOf(server.port(), "/download"), 1);
+        EXPECT_EQ(worker.failed(), 0) << c.name;
+        EXPECT_EQ(worker.answerTooLarge(), c.tooLarge) << c.name;
+        EXPECT_EQ(worker.answerLength(), c.tooLarge ? 0 : static_cast<int>(c.bytes)) << c.name;
+        // The network did its part: nothing says it failed.
+        EXPECT_EQ(window_.posts()[1].message, MSG_NETWORK_STATE) << c.name;
+        EXPECT_EQ(window_.posts()[1].wParam, 1) << c.name;
+        worker.discardAnswer();
+        EXPECT_FALSE(worker.answerTooLarge());
+    }
+}
