@@ -1,10 +1,12 @@
 #include "app/MainWindow.h"
 
+#include "account/AccountPanels.h"
 #include "account/PaymentPanel.h"
-#include "account/PurchasePanels.h"
+#include "account/ProfileSaver.h"
 #include "app/PanelCatalogue.h"
 #include "branding/AboutPanel.h"
 #include "core/AnswerProcessor.h"
+#include "core/FollowTime.h"
 #include "core/FormEncode.h"
 #include "core/ServicePages.h"
 #include "core/XmlNode.h"
@@ -13,13 +15,14 @@
 #include "messaging/MessageWindows.h"
 #include "messaging/MessagingPanels.h"
 #include "net/EndpointSettings.h"
+#include "net/InternetErrors.h"
 #include "net/NetworkState.h"
 #include "net/RequestWorker.h"
 #include "net/WorkerMessages.h"
 #include "platform/Clock.h"
 #include "platform/IdleHooks.h"
+#include "platform/SystemErrorText.h"
 #include "session/ErrorPanel.h"
-#include "session/FollowTime.h"
 #include "session/LoginPanel.h"
 #include "session/PollQuery.h"
 #include "shell/MenuWindow.h"
@@ -43,7 +46,6 @@
 #include <cerrno>
 #include <chrono>
 #include <cstdlib>
-#include <system_error>
 #include <thread>
 
 namespace {
@@ -61,17 +63,41 @@ std::string idleLibraryPath(const Platform& platform) {
     return platform.programFolder + "/" + kIdleLibraryFileName;
 }
 
+// The result code of an answer that refuses its request; empty when it refuses nothing.
+String refusalCode(const XmlNode& root) {
+    const String rc = childTextOf(root.find("Response"), "rc");
+    return rc.isEmpty() || std::atoi(rc.text()) == 0 ? String() : rc;
+}
+
 } // namespace
+
+// Hands the request threads' failure texts to the error panel on the user-interface thread.
+class MainWindow::TransportErrors : public ErrorReporter {
+public:
+    explicit TransportErrors(MainWindow& main) : main_(main) {}
+    void showError(const String& text) override {
+        // Queued behind nothing the thread posts later; dropped when the window is gone.
+        QMetaObject::invokeMethod(
+            &main_, [main = &main_, text] { main->showError(text, String(), 0); },
+            Qt::QueuedConnection);
+    }
+
+private:
+    MainWindow& main_;
+};
 
 MainWindow::MainWindow(const Platform& platform)
     : Frame(platform), session_(platform.endpoint->homeHost), tray_(platform.tray),
       requestContext_(*this, *platform.network, *platform.endpoint),
+      transportErrors_(std::make_unique<TransportErrors>(*this)),
       idleMonitor_(*this, platform.clock ? *platform.clock : systemClock(),
                    idleLibraryPath(platform)) {
     requestContext_.credentialsPrompt = platform.credentialsPrompt;
+    requestContext_.errorReporter = transportErrors_.get();
     for (auto& worker : workers_)
         worker = std::make_unique<RequestWorker>(requestContext_);
     sender_ = std::make_unique<MessageSender>(*this);
+    profileSaver_ = std::make_unique<ProfileSaver>(*this);
     messageWindows_ = std::make_unique<MessageWindows>(*this);
     setProductNameStatus();
     setTimer(TIMER_IDLE_CHECK, awayCheckMs);
@@ -91,9 +117,7 @@ MainWindow::~MainWindow() {
     errorPanel_ = nullptr;
     for (QWidget* child : findChildren<QWidget*>(Qt::FindDirectChildrenOnly))
         delete child;
-    for (const QPointer<TextWindow>& window : broadcastWindows_)
-        delete window.data();
-    for (const QPointer<TextWindow>& window : noteWindows_)
+    for (const QPointer<TextWindow>& window : textWindows_)
         delete window.data();
 }
 
@@ -101,8 +125,8 @@ Panel* MainWindow::makePanel(int templateId, int containerMode, QWidget* parent)
     // Each feature's panel class joins here; the others are plain panels of their template.
     if (Panel* messaging = createMessagingPanel(*this, templateId, containerMode, parent))
         return messaging;
-    if (Panel* purchase = createPurchasePanel(*this, templateId, parent))
-        return purchase;
+    if (Panel* account = createAccountPanel(*this, templateId, parent))
+        return account;
     switch (templateId) {
     case ErrorPanel::templateId:
         return errorPanel_ = new ErrorPanel(*this, parent);
@@ -205,7 +229,7 @@ void MainWindow::showOnErrorPanel(const String& text, const String& code, int re
 
 void MainWindow::reportSystemError() {
     const int error = errno;
-    String text(std::system_category().message(error));
+    String text = systemErrorText(error);
     if (text.isEmpty())
         text = formatted("system error # %u\r\n", static_cast<unsigned>(error));
     showError(text, String(), 0);
@@ -245,7 +269,12 @@ void MainWindow::setFollowThresholdSeconds(int seconds) {
 }
 
 void MainWindow::playNewMessageSound() {
-    if (session_.profile.sound == 0 || !platform().sound)
+    if (session_.profile.sound != 0)
+        playMessageSound();
+}
+
+void MainWindow::playMessageSound() {
+    if (!platform().sound)
         return;
     const QByteArray wave = loadWaveResource(153);
     platform().sound->playWave(std::span(reinterpret_cast<const unsigned char*>(wave.constData()),
@@ -332,12 +361,6 @@ void MainWindow::resetPayment() {
         payment->resetPayment();
 }
 
-void MainWindow::openTextWindow(const String& text) {
-    auto* window = new TextWindow(*this, text);
-    noteWindows_.emplace_back(window);
-    window->open();
-}
-
 void MainWindow::cancelAll() {
     for (auto& worker : workers_)
         worker->cancel();
@@ -351,6 +374,9 @@ void MainWindow::cancelAll() {
 void MainWindow::networkStateChanged(int state) {
     networkState_ = state;
     updateStatus(0);
+    // The service answers again: the step away that the failure set up is off.
+    if (state == 1)
+        killTimer(TIMER_NETWORK_AWAY);
     if (state == -1) {
         killTimer(TIMER_NETWORK_AWAY);
         const int seconds = std::abs(followTimeSeconds(session_.profile.followTime.view()));
@@ -379,6 +405,12 @@ void MainWindow::logout() {
     updateStatus(0);
     if (loginPanel_)
         loginPanel_->sendLogout();
+    // Everything running stops with the session, but for the logout exchange just sent; an
+    // answer already on its way is dropped.
+    const bool sending = worker(SendWorker).busy();
+    cancelAll();
+    if (sending)
+        sendFinished();
     session_.endSession();
     setComposeText(String());
     recipients_.clear(); // the next user must not send to this one's recipients
@@ -480,6 +512,12 @@ void MainWindow::onCommand(unsigned wParam) {
     case CMD_POLL_NOW:
         poll(false, false);
         break;
+    case CMD_SAVE_FOLLOW:
+        profileSaver_->saveFollow();
+        break;
+    case CMD_SAVE_PERSONAL:
+        profileSaver_->savePersonal();
+        break;
     case CMD_CLOSE_APP:
         close();
         break;
@@ -492,7 +530,7 @@ void MainWindow::onCommand(unsigned wParam) {
 void MainWindow::onTimer(unsigned id) {
     switch (id) {
     case TIMER_POLL:
-        setTimer(TIMER_POLL, pollIntervalSeconds_ * 1000);
+        armPollTimer();
         poll(false, false);
         break;
     case TIMER_STATUS_TEXT:
@@ -541,14 +579,18 @@ void MainWindow::readSettingsAtStart() {
         }
     }
     lastBroadcastTime_ = stored.lastBroadcastTime;
-    setTimer(TIMER_POLL, pollIntervalSeconds_ * 1000);
+    armPollTimer();
 }
 
 void MainWindow::setPollInterval(int seconds) {
     pollIntervalSeconds_ = seconds;
     killTimer(TIMER_POLL);
-    // A period below one second would poll without pause.
-    setTimer(TIMER_POLL, std::max(seconds, 1) * 1000);
+    armPollTimer();
+}
+
+void MainWindow::armPollTimer() {
+    // A period below one second would poll without pause, and a negative one not at all.
+    setTimer(TIMER_POLL, std::max(pollIntervalSeconds_, 1) * 1000);
 }
 
 void MainWindow::setColourScheme(int scheme) {
@@ -595,21 +637,30 @@ void MainWindow::sendFinished() {
     }
 }
 
-void MainWindow::failedFinally(int kind, const char* text) {
+void MainWindow::failedFinally(int kind, const RequestWorker& worker, const char* text) {
     if (kind == kPollKind)
         return;
-    if (kind == kSendKind)
-        sendFinished();
+    const String shown = worker.failureText(text);
+    if (kind == kSendKind) {
+        if (worker.neverSent()) {
+            // The service never saw it: no answer will ever come for its record.
+            const unsigned code =
+                worker.errorCode() != 0 ? worker.errorCode() : InternetError::CannotConnect;
+            sender_->failed(formatted("%u", code), internetErrorText(code));
+        } else {
+            sendFinished();
+        }
+    }
     if (text == kBadAnswerText)
         statusText().setHeld(false);
-    showError(text, String(), 0);
+    showError(shown, String(), 0);
 }
 
 std::unique_ptr<XmlNode> MainWindow::checkedAnswer(int kind, RequestWorker& worker) {
     // A failed transfer has no answer; it counts as an empty one.
     if (worker.answerLength() == 0) {
         if (!worker.retry())
-            failedFinally(kind, kEmptyAnswerText);
+            failedFinally(kind, worker, kEmptyAnswerText);
         return nullptr;
     }
     String text(worker.answer());
@@ -617,17 +668,28 @@ std::unique_ptr<XmlNode> MainWindow::checkedAnswer(int kind, RequestWorker& work
     const bool htmlPage = text.find("<HTML>") >= 0 || text.find("<html>") >= 0;
     if (htmlPage || !root->parse(text)) {
         if (!worker.retry())
-            failedFinally(kind, kBadAnswerText);
+            failedFinally(kind, worker, kBadAnswerText);
         return nullptr;
     }
     return root;
 }
 
 void MainWindow::requestDone(int kind, RequestWorker& worker) {
+    // A cancelled worker's completion was already on its way: its session has ended.
+    if (worker.cancelled())
+        return;
     const std::unique_ptr<XmlNode> root = checkedAnswer(kind, worker);
     if (!root)
         return;
-    if (!::processAnswer(*this, *root, kind != kPollKind)) {
+    const bool accepted = ::processAnswer(*this, *root, kind != kPollKind);
+    // The answer itself may have ended the session (result code 212).
+    if (worker.cancelled())
+        return;
+    // A refusal is the service's answer, not a failed transfer: sent again, the request would be
+    // refused again (a send, whose text stays in view, perhaps sent twice), or, after a session
+    // renewal, refused for the old key and the new session's login cancelled by the logout.
+    const String refused = !accepted ? refusalCode(*root) : String();
+    if (!accepted && refused.isEmpty()) {
         if (worker.retry())
             return;
         if (kind == kSendKind)
@@ -641,7 +703,13 @@ void MainWindow::requestDone(int kind, RequestWorker& worker) {
         messageWindows_->pollAnswer(*root);
         break;
     case kSendKind:
-        sender_->answerArrived(*root);
+        if (refused.isEmpty())
+            sender_->answerArrived(*root);
+        else
+            sender_->failed(refused, childTextOf(root->find("Result"), "description"));
+        break;
+    case kProfileSaveKind:
+        profileSaver_->answered(accepted);
         break;
     case kBrandingKind:
         branding_.answerArrived(*root);
@@ -651,8 +719,18 @@ void MainWindow::requestDone(int kind, RequestWorker& worker) {
     }
 }
 
+TextWindow* MainWindow::makeTextWindow(const String& text) {
+    auto* window = new TextWindow(*this, text);
+    textWindows_.emplace_back(window);
+    return window;
+}
+
+void MainWindow::openTextWindow(const String& text) {
+    makeTextWindow(text)->open();
+}
+
 void MainWindow::showBroadcast(const XmlNode& broadcast) {
-    auto* window = new TextWindow(*this, broadcast.childText("sysMsg"));
+    TextWindow* window = makeTextWindow(broadcast.childText("sysMsg"));
     broadcastWindows_.emplace_back(window);
     lastBroadcastTime_ = broadcast.childText("mdt");
     settings_.setLastBroadcastTime(lastBroadcastTime_);

@@ -102,6 +102,9 @@ bool SelfUpgrade::folderTakesFiles(bool tell) {
 }
 
 void SelfUpgrade::downloadDone(int type, RequestWorker& worker) {
+    // Cancelled with every request: downloadsCancelled has ended the upgrade already.
+    if (worker.cancelled())
+        return;
     // Nothing came: once more, while retries are left; after that it counts as a page.
     if (worker.answerLength() == 0 && !worker.answerTooLarge() && worker.retry())
         return;
@@ -202,7 +205,7 @@ void SelfUpgrade::timerExpired(unsigned id) {
             restartStep_ = 2;
             owner_.frame().setTimer(TIMER_RESTART_STEP, kRestartingShownMs);
         } else if (restartStep_ == 2) {
-            restartStep_ = 0;
+            // The step stays: the program ends, and no cancel on the way ends the upgrade.
             restart();
         }
         break;

@@ -9,14 +9,14 @@
 
 #include <gtest/gtest.h>
 
-
 TEST(RealProgram, LogsInWithTheStoredKeyAndPollsTheService) {
     TemporaryHome home;
     Zupd zupd;
     // Ann switched auto login on in an earlier run: the settings hold her protected key.
     const std::string skey = zupd.login(demo::ann, demo::annPassword);
-    Reply issued = zupd.post("/app/profile.asp", "action=save&cn=" + formEncode(demo::ann) +
-                                                     "&skey=" + skey + "&akey=new");
+    Reply issued =
+        zupd.post("/app/profile.asp",
+                  "action=save&cn=" + formEncode(demo::ann) + "&skey=" + skey + "&akey=new", true);
     const std::string akey = issued.find("session").attribute("akey").value();
     ASSERT_FALSE(akey.empty());
     {
@@ -43,6 +43,33 @@ TEST(RealProgram, LogsInWithTheStoredKeyAndPollsTheService) {
     EXPECT_NE(logins.find("akey="), std::string::npos) << logins;
 }
 
+TEST(RealProgram, AnswersItsCommandLineWithoutADisplay) {
+    unsetenv("DISPLAY");
+    unsetenv("WAYLAND_DISPLAY");
+    unsetenv("QT_QPA_PLATFORM");
+    struct Case {
+        std::vector<std::string> args;
+        int exitCode;
+        const char* output; // what standard output holds, or starts with
+    } cases[] = {
+        {{"--version"}, 0, "pelmix 2.2.5.1\n"},
+        {{"--help"}, 0, "usage: pelmix"},
+        {{"--http-port", "8080", "--bogus"}, 2, ""},
+        {{"-x"}, 2, ""},
+        {{"--http-port"}, 2, ""},
+    };
+    for (const Case& c : cases) {
+        std::vector<std::string> args{PELMIX_PATH};
+        args.insert(args.end(), c.args.begin(), c.args.end());
+        const RunResult run = runProgram(args);
+        EXPECT_EQ(run.exitCode, c.exitCode) << c.args.back();
+        EXPECT_TRUE(run.output.starts_with(c.output)) << c.args.back() << ": " << run.output;
+        if (c.args.front() == "--help") {
+            EXPECT_NE(run.output.find("--version"), std::string::npos);
+        }
+    }
+}
+
 namespace {
 
 int countLines(const std::string& log, const std::string& part) {
@@ -59,8 +86,10 @@ TEST(RealProgram, LeftAloneItGoesAwayAndInputBringsItBack) {
     Zupd zupd;
     // Ann follows after 6 s without input and logs in by herself.
     const std::string skey = zupd.login(demo::ann, demo::annPassword);
-    Reply saved = zupd.post("/app/profile.asp", "action=save&cn=" + formEncode(demo::ann) +
-                                                    "&skey=" + skey + "&akey=new&followTime=6");
+    Reply saved = zupd.post("/app/profile.asp",
+                            "action=save&cn=" + formEncode(demo::ann) + "&skey=" + skey +
+                                "&akey=new&followTime=6",
+                            true);
     const std::string akey = saved.find("session").attribute("akey").value();
     ASSERT_FALSE(akey.empty());
     zupd.post("/app/session.asp", "cn=" + formEncode(demo::ann) + "&skey=" + skey + "&logout",
