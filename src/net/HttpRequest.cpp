@@ -52,7 +52,7 @@ std::string encodedPath(std::string_view path) {
     return out;
 }
 
-// Where the answer goes, and how much of it may be kept.
+// Where the answer's bytes go, up to the most that is kept.
 struct AnswerSink {
     std::string& body;
     std::size_t limit;
@@ -61,15 +61,16 @@ struct AnswerSink {
 
 std::size_t appendAnswer(char* data, std::size_t size, std::size_t count, void* sinkPointer) {
     auto& sink = *static_cast<AnswerSink*>(sinkPointer);
-    try {
-        if (sink.limit != 0 && size * count > sink.limit - sink.body.size()) {
-            sink.tooLarge = true;
-            return 0; // libcurl ends the transfer with a write error
-        }
-        sink.body.append(data, size * count);
-        return size * count;
-    } catch (const std::bad_alloc&) {
+    const std::size_t bytes = size * count;
+    if (bytes > sink.limit - sink.body.size()) {
+        sink.tooLarge = true;
         return 0; // libcurl ends the transfer with a write error
+    }
+    try {
+        sink.body.append(data, bytes);
+        return bytes;
+    } catch (const std::bad_alloc&) {
+        return 0;
     }
 }
 
@@ -142,9 +143,8 @@ void configure(CURL* easy, const HttpRequestOptions& o, const String& url, curl_
         curl_easy_setopt(easy, CURLOPT_PROXYUSERNAME, o.proxy->user.text());
         curl_easy_setopt(easy, CURLOPT_PROXYPASSWORD, o.proxy->password.text());
     }
-    // An announced length over the limit ends the transfer before any of it is read.
-    if (o.answerLimit != 0)
-        curl_easy_setopt(easy, CURLOPT_MAXFILESIZE_LARGE, static_cast<curl_off_t>(o.answerLimit));
+    // Refuses an announced length at once; appendAnswer refuses one that was not announced.
+    curl_easy_setopt(easy, CURLOPT_MAXFILESIZE_LARGE, static_cast<curl_off_t>(o.maxAnswerBytes));
     curl_easy_setopt(easy, CURLOPT_WRITEFUNCTION, appendAnswer);
     curl_easy_setopt(easy, CURLOPT_WRITEDATA, answer);
 }
@@ -244,16 +244,11 @@ HttpResponse HttpRequest::perform(const HttpRequestOptions& o) {
     }
 
     curl_blob cas{};
-    AnswerSink sink{response.body, o.answerLimit};
+    AnswerSink sink{response.body, o.maxAnswerBytes};
     configure(easy, o, url, headers.list, cas, &sink);
     auto result = static_cast<CURLcode>(transfer(easy));
-    if (sink.tooLarge || result == CURLE_FILESIZE_EXCEEDED) {
-        curl_easy_cleanup(easy);
-        response.body.clear();
-        response.body.shrink_to_fit();
-        response.tooLarge = true;
-        return response;
-    }
+    if (sink.tooLarge)
+        result = CURLE_FILESIZE_EXCEEDED;
 
     CurlOutcome outcome;
     outcome.result = result;
@@ -268,6 +263,6 @@ HttpResponse HttpRequest::perform(const HttpRequestOptions& o) {
     curl_easy_cleanup(easy);
     response.error = internetErrorFor(outcome);
     if (response.error != 0)
-        response.body.clear();
+        std::string().swap(response.body); // nothing of a failed answer is kept
     return response;
 }

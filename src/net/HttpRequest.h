@@ -23,8 +23,8 @@ struct HttpRequestOptions {
     std::shared_ptr<const std::string> trustedCas;
     std::optional<Credentials> server;
     std::optional<Credentials> proxy;
-    // The most bytes of an answer that are kept; a longer one is cut off. 0 for no limit.
-    std::size_t answerLimit = 0;
+    // A longer answer is refused before more of it is kept.
+    std::size_t maxAnswerBytes = std::size_t{16} << 20;
 };
 
 struct HttpResponse {
@@ -33,8 +33,6 @@ struct HttpResponse {
     long connectStatus = 0;   // a proxy's answer to CONNECT, for a secure request through it
     bool requestSent = false; // the request left: the server may have acted on it
     std::string body;
-    // The answer was longer than answerLimit: the transfer stopped, and the body is empty.
-    bool tooLarge = false;
 };
 
 // One blocking HTTP/1.0 exchange on libcurl, with full certificate and host name checks and the

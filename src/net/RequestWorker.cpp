@@ -119,7 +119,6 @@ void RequestWorker::cancel() {
 
 void RequestWorker::discardAnswer() {
     answer_.reset();
-    answerTooLarge_ = false;
 }
 
 void RequestWorker::launch() {
@@ -139,7 +138,7 @@ void RequestWorker::launch() {
     http.userAgent = userAgent_;
     http.timeoutSeconds = timeout_;
     http.trustedCas = context_.endpoint.trustedCas();
-    http.answerLimit = answerLimit_;
+    http.maxAnswerBytes = answerLimit_;
     Plan plan;
     plan.valid = !host_.isEmpty() && requester_ != nullptr;
     plan.requester = requester_;
@@ -196,7 +195,6 @@ void RequestWorker::runAttempt(const std::shared_ptr<RequestAttempt>& attempt, c
 void RequestWorker::deliverAnswer(const Plan& plan, HttpResponse& response, std::time_t start,
                                   std::time_t end) {
     answer_ = std::move(response.body);
-    answerTooLarge_ = response.tooLarge;
     failed_ = 0;
     neverSent_ = false;
     startTime_ = start;

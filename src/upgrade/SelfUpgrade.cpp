@@ -4,6 +4,7 @@
 #include "core/SessionRecord.h"
 #include "core/TimeText.h"
 #include "core/XmlNode.h"
+#include "net/InternetErrors.h"
 #include "net/RequestWorker.h"
 #include "net/WorkerMessages.h"
 #include "platform/DataProtection.h"
@@ -105,8 +106,10 @@ void SelfUpgrade::downloadDone(int type, RequestWorker& worker) {
     // Cancelled with every request: downloadsCancelled has ended the upgrade already.
     if (worker.cancelled())
         return;
-    // Nothing came: once more, while retries are left; after that it counts as a page.
-    if (worker.answerLength() == 0 && !worker.answerTooLarge() && worker.retry())
+    // Nothing came: once more, while retries are left; after that it counts as a page. Too
+    // large is a refusal, not tried again.
+    if (worker.answerLength() == 0 && worker.errorCode() != InternetError::AnswerTooLarge &&
+        worker.retry())
         return;
     owner_.frame().statusText().setHeld(false);
     if (type == kExecutableDownloadType)
@@ -116,7 +119,7 @@ void SelfUpgrade::downloadDone(int type, RequestWorker& worker) {
 }
 
 bool SelfUpgrade::receivedFile(RequestWorker& worker) {
-    if (worker.answerTooLarge() || worker.answerLength() == 0)
+    if (worker.answerLength() == 0)
         return false;
     const String text(worker.answer()); // up to the first zero byte
     return text.find("HTML") < 0 && text.find("html") < 0;

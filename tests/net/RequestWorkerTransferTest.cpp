@@ -136,6 +136,32 @@ TEST_F(NetTest, TransportFailuresCarryTheirCodeAndShowTheirText) {
         linger abort{1, 0}; // the close resets the connection
         setsockopt(fd, SOL_SOCKET, SO_LINGER, &abort, sizeof abort);
     });
+    // An answer one byte over the 16 MiB the worker keeps, announced or not.
+    constexpr std::size_t tooLarge = (std::size_t{16} << 20) + 1;
+    RawServer announcedTooLarge([&](int fd) {
+        readRequestHead(fd);
+        const std::string head =
+            "HTTP/1.0 200 OK\r\nContent-Length: " + std::to_string(tooLarge) + "\r\n\r\n<Response>";
+        EXPECT_GT(write(fd, head.data(), head.size()), 0);
+    });
+    RawServer unannouncedTooLarge([&](int fd) {
+        readRequestHead(fd);
+        const std::string head = "HTTP/1.0 200 OK\r\n\r\n";
+        EXPECT_GT(write(fd, head.data(), head.size()), 0);
+        const std::string block(1 << 20, 'x');
+        for (std::size_t sent = 0; sent < tooLarge;) {
+            const ssize_t wrote = send(fd, block.data(), block.size(), MSG_NOSIGNAL);
+            if (wrote <= 0)
+                break; // the client hung up once it had had enough
+            sent += static_cast<std::size_t>(wrote);
+        }
+        // Closing with the request body unread would reset the connection, and the client
+        // could lose the end of the answer: wait for the client to hang up instead.
+        shutdown(fd, SHUT_WR);
+        char rest[256];
+        while (read(fd, rest, sizeof rest) > 0) {
+        }
+    });
 
     struct Case {
         const char* name;
@@ -153,6 +179,10 @@ TEST_F(NetTest, TransportFailuresCarryTheirCodeAndShowTheirText) {
         {"other host's certificate", urlOf(wrongNameServer.port(), "/echo"), 1, 12038, true},
         {"expired certificate", urlOf(expiredServer.port(), "/echo"), 1, 12037, true},
         {"untrusted CA", urlOf(untrustedServer.port(), "/echo"), 1, 12045, true},
+        {"answer over 16 MiB, announced", urlOf(announcedTooLarge.port(), "/echo"), 0, 12190,
+         false},
+        {"answer over 16 MiB, not announced", urlOf(unannouncedTooLarge.port(), "/echo"), 0, 12190,
+         false},
     };
     for (const Case& c : cases) {
         window_.clear();
@@ -268,7 +298,7 @@ TEST_F(NetTest, AStartDropsAnAnswerLeftOver) {
     EXPECT_EQ(worker.answer(), nullptr);
 }
 
-TEST_F(NetTest, AnAnswerOverTheLimitIsNotKept) {
+TEST_F(NetTest, AWorkersOwnAnswerLimitHoldsAnnouncedOrNot) {
     constexpr std::size_t limit = 100000;
     // Serves that many bytes, announced with a length or only ended by the close.
     auto serving = [](std::size_t bytes, bool withLength) {
@@ -295,21 +325,14 @@ TEST_F(NetTest, AnAnswerOverTheLimitIsNotKept) {
         {"the limit exactly", limit, true, false},
         {"one byte over, announced", limit + 1, true, true},
         {"one byte over, not announced", limit + 1, false, true},
-        {"far over, not announced", 50 * limit, false, true},
     };
     for (const Case& c : cases) {
         RawServer server(serving(c.bytes, c.withLength));
-        window_.clear();
         RequestWorker worker(context_);
         worker.setAnswerLimit(limit);
         run(worker, urlOf(server.port(), "/download"), 1);
-        EXPECT_EQ(worker.failed(), 0) << c.name;
-        EXPECT_EQ(worker.answerTooLarge(), c.tooLarge) << c.name;
+        EXPECT_EQ(worker.failed(), c.tooLarge ? 1 : 0) << c.name;
+        EXPECT_EQ(worker.errorCode(), c.tooLarge ? InternetError::AnswerTooLarge : 0u) << c.name;
         EXPECT_EQ(worker.answerLength(), c.tooLarge ? 0 : static_cast<int>(c.bytes)) << c.name;
-        // The network did its part: nothing says it failed.
-        EXPECT_EQ(window_.posts()[1].message, MSG_NETWORK_STATE) << c.name;
-        EXPECT_EQ(window_.posts()[1].wParam, 1) << c.name;
-        worker.discardAnswer();
-        EXPECT_FALSE(worker.answerTooLarge());
     }
 }
