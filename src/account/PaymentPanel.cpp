@@ -13,7 +13,6 @@
 #include "shell/Messages.h"
 #include "window/Canvas.h"
 
-#include <QApplication>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMouseEvent>
@@ -67,8 +66,7 @@ template <int Width> void readEdit(const QLineEdit* edit, FixedText<Width>& fiel
 } // namespace
 
 PaymentPanel::PaymentPanel(AccountOwner& main, QWidget* parent)
-    : BackTabPanel(main.frame(), templateId, 1, parent), main_(main),
-      worker_(main.requestContext()) {
+    : WorkerPanel(main, templateId, parent) {
     worker_.setTimeout(kTimeoutSeconds);
     controlMap().check(creditCardId, &form_.creditCard);
     if (!seal_.loadFromResource(sealGif))
@@ -134,10 +132,10 @@ void PaymentPanel::resetPayment() {
 void PaymentPanel::showPanel(bool show) {
     if (!show) {
         main_.setPaymentOpen(false);
-        BackTabPanel::showPanel(false);
+        WorkerPanel::showPanel(false);
         return;
     }
-    BackTabPanel::showPanel(true);
+    WorkerPanel::showPanel(true);
     setInputsEnabled(true);
     main_.setPaymentOpen(true);
     if (auto* area = qobject_cast<QLabel*>(control(messageAreaId))) {
@@ -211,7 +209,7 @@ void PaymentPanel::sendStatusPoll() {
 
 void PaymentPanel::onTimer(unsigned id) {
     if (id != statusTimer) {
-        BackTabPanel::onTimer(id);
+        WorkerPanel::onTimer(id);
         return;
     }
     killTimer(statusTimer);
@@ -219,30 +217,14 @@ void PaymentPanel::onTimer(unsigned id) {
     setTimer(statusTimer, pollIntervalSeconds_ * 1000);
 }
 
-std::intptr_t PaymentPanel::onMessage(unsigned message, std::intptr_t wParam,
-                                      std::intptr_t lParam) {
-    switch (message) {
-    case MSG_REQUEST_DONE:
-        if (RequestWorker::fromLParam(lParam) == &worker_)
-            requestDone(static_cast<int>(wParam));
-        return 0;
-    case MSG_CANCEL_ALL:
-        worker_.cancel();
-        return 0;
-    default:
-        return BackTabPanel::onMessage(message, wParam, lParam);
-    }
-}
-
 void PaymentPanel::onCommand(unsigned wParam) {
     const int id = controlIdOf(wParam);
     if (id == 1) {
         // Enter pays from the pay button and from the CVV edit, the last thing typed.
-        QWidget* focus = QApplication::focusWidget();
-        if (focus && (focus == control(payId) || focus == control(cvvId)))
+        if (focusIsOn({payId, cvvId}))
             pay();
         else
-            BackTabPanel::onCommand(wParam);
+            WorkerPanel::onCommand(wParam);
         return;
     }
     if (notificationOf(wParam) == NOTIFY_CLICKED && id == payId)
@@ -250,7 +232,7 @@ void PaymentPanel::onCommand(unsigned wParam) {
     else if (notificationOf(wParam) == NOTIFY_CLICKED && id == helpId)
         main_.frame().post(MSG_HELP, helpId, 0);
     else
-        BackTabPanel::onCommand(wParam);
+        WorkerPanel::onCommand(wParam);
 }
 
 void PaymentPanel::back() {
@@ -261,13 +243,13 @@ void PaymentPanel::back() {
 }
 
 void PaymentPanel::paintBody(Canvas& canvas) {
-    BackTabPanel::paintBody(canvas);
+    WorkerPanel::paintBody(canvas);
     if (!seal_.isEmpty())
         canvas.image(QRect(kSealAt, seal_.size()), seal_.image());
 }
 
 void PaymentPanel::mouseReleaseEvent(QMouseEvent* event) {
-    BackTabPanel::mouseReleaseEvent(event);
+    WorkerPanel::mouseReleaseEvent(event);
     if (event->button() == Qt::LeftButton && !seal_.isEmpty() &&
         sealClickArea().contains(event->position().toPoint()))
         main_.openPage(main_.sealVerificationUrl());
