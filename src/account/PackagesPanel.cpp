@@ -103,8 +103,7 @@ void PackagesPanel::showPanel(bool show) {
 }
 
 void PackagesPanel::startRequest(const String& url, int kind, const String& body, int secure) {
-    worker_.discardAnswer();
-    worker_.start(url, this, MSG_REQUEST_DONE, kind, 0, body, secure, 1);
+    startWorker(url, kind, 0, body, secure, 1);
 }
 
 void PackagesPanel::onTimer(unsigned id) {

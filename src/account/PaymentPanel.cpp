@@ -153,7 +153,7 @@ void PaymentPanel::readForm() {
 }
 
 void PaymentPanel::pay() {
-    if (!inputsEnabled_ || worker_.busy())
+    if (!inputsEnabled_ || answerPending())
         return;
     readForm();
     const char* problem = nullptr;
@@ -194,17 +194,15 @@ void PaymentPanel::sendPayment(int kind) {
     appendField(fields, "action", kind == kSubmitKind ? "submit" : "confirm");
     String body{std::string_view(fields)};
     wipe(fields);
-    worker_.discardAnswer();
-    worker_.start(pages::pay(secureSite()), this, MSG_REQUEST_DONE, kind, 0, body, 1, 1);
+    startWorker(pages::pay(secureSite()), kind, 0, body, 1, 1);
     wipe(body);
 }
 
 void PaymentPanel::sendStatusPoll() {
-    if (worker_.busy())
+    if (answerPending())
         return;
-    worker_.discardAnswer();
-    worker_.start(pages::paymentPoll(secureSite(), formEncode(transactionKey())), this,
-                  MSG_REQUEST_DONE, kStatusKind, 1, String(), 1, 0);
+    startWorker(pages::paymentPoll(secureSite(), formEncode(transactionKey())), kStatusKind, 1,
+                String(), 1, 0);
 }
 
 void PaymentPanel::onTimer(unsigned id) {
@@ -237,7 +235,7 @@ void PaymentPanel::onCommand(unsigned wParam) {
 
 void PaymentPanel::back() {
     if (!inputsEnabled_)
-        worker_.cancel();
+        cancelWorker();
     killTimer(statusTimer);
     main_.frame().post(MSG_SHOW_PANEL, PackagesPanel::templateId, 0);
 }

@@ -18,6 +18,17 @@ protected:
     std::intptr_t onMessage(unsigned message, std::intptr_t wParam, std::intptr_t lParam) override;
     virtual void requestDone(int kind) = 0;
 
+    // Starts a request of the worker (as RequestWorker::start), its last answer dropped.
+    void startWorker(const String& url, int kind, int verbFlag, const String& body, int secure,
+                     int showErrors);
+    // The worker runs, or its answer is in but not yet handled: the worker is idle before the
+    // message with its answer arrives, and a request started then would drop that answer.
+    bool answerPending() const { return worker_.busy() || answerDue_; }
+    void cancelWorker();
+
     AccountOwner& main_;
     RequestWorker worker_;
+
+private:
+    bool answerDue_ = false;
 };
