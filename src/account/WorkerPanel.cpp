@@ -10,7 +10,6 @@ WorkerPanel::WorkerPanel(AccountOwner& main, int templateId, QWidget* parent)
 
 void WorkerPanel::startWorker(const String& url, int kind, int verbFlag, const String& body,
                               int secure, int showErrors) {
-    worker_.discardAnswer();
     worker_.start(url, this, MSG_REQUEST_DONE, kind, verbFlag, body, secure, showErrors);
     answerDue_ = true;
 }

@@ -18,7 +18,7 @@ protected:
     std::intptr_t onMessage(unsigned message, std::intptr_t wParam, std::intptr_t lParam) override;
     virtual void requestDone(int kind) = 0;
 
-    // Starts a request of the worker (as RequestWorker::start), its last answer dropped.
+    // Starts a request of the worker (as RequestWorker::start).
     void startWorker(const String& url, int kind, int verbFlag, const String& body, int secure,
                      int showErrors);
     // The worker runs, or its answer is in but not yet handled: the worker is idle before the
