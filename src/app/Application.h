@@ -23,5 +23,8 @@ public:
     void showWindowAgain();
 
 private:
+    // The restart parameters of an upgrade carry the session's login name and password.
+    void logInWithHandedOverCredentials();
+
     std::unique_ptr<MainWindow> mainWindow_;
 };

@@ -3,6 +3,8 @@
 #include "net/EndpointSettings.h"
 #include "net/NetworkState.h"
 #include "platform/DataProtection.h"
+#include "upgrade/HandOver.h"
+#include "upgrade/RestartParameters.h"
 #include "window/CredentialsDialog.h"
 #include "window/DesktopNotifier.h"
 #include "window/FileSaveDialog.h"
@@ -77,8 +79,7 @@ std::string unknownOption(const std::vector<std::string>& args) {
 
 // The upgrade's restart hands the program over to a new start, which waits for the old one.
 bool isRestart(const std::vector<std::string>& args) {
-    return std::any_of(args.begin(), args.end(),
-                       [](const std::string& arg) { return arg.starts_with("<prm>"); });
+    return std::any_of(args.begin(), args.end(), restart_parameters::looksLike);
 }
 
 constexpr std::chrono::seconds kRestartWait{10};
@@ -100,6 +101,9 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "pelmix: unknown option %s\n\n%s", unknown.c_str(), kUsage);
         return 2;
     }
+    // The upgrade copy only puts itself in the program's place and starts it.
+    if (handOverUpgrade(args))
+        return 0;
     EndpointSettings endpoint;
     String error;
     if (!endpoint.load(
@@ -146,6 +150,7 @@ int main(int argc, char** argv) {
     platform.credentialsPrompt = &credentials;
     platform.saveDialog = &saveDialog;
     platform.notifier = &notifier;
+    platform.arguments = args;
     Application application(platform);
     application.start();
     instance.setShowHandler([&application] { application.showWindowAgain(); });
