@@ -6,10 +6,7 @@
 #include <cstdlib>
 
 IdleMonitor::IdleMonitor(IdleOwner& owner, const Clock& clock, std::string libraryPath)
-    : owner_(owner), clock_(clock), libraryPath_(std::move(libraryPath)) {
-    if (libraryPath_.empty())
-        libraryPath_ = idleLibraryPath();
-}
+    : owner_(owner), clock_(clock), libraryPath_(std::move(libraryPath)) {}
 
 template <typename Result> Result IdleMonitor::call(const char* exportName, Result fallback) const {
     auto* function = reinterpret_cast<Result (*)()>(hooks_.symbol(exportName));
@@ -17,7 +14,9 @@ template <typename Result> Result IdleMonitor::call(const char* exportName, Resu
 }
 
 bool IdleMonitor::loadIdleHooks() {
-    if (libraryPath_.empty() || !hooks_.load(libraryPath_))
+    // Looked for at each load: a library downloaded beside the program wins over the installed.
+    const std::string path = libraryPath_.empty() ? idleLibraryPath() : libraryPath_;
+    if (path.empty() || !hooks_.load(path))
         return false;
     // A library without hooks tells nothing; it goes again, and the program runs without it.
     if (call<int>("InstallHooks", 0) == 0) {

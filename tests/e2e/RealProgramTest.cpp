@@ -9,9 +9,11 @@
 
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
 #include <filesystem>
 #include <memory>
 #include <string>
+#include <sys/file.h>
 #include <vector>
 
 TEST(RealProgram, AnswersItsCommandLineWithoutADisplay) {
@@ -154,6 +156,14 @@ TEST(RealProgram, RunsOncePerUserAndARestartWaitsForTheOldOne) {
     Child restart(restartArgs, env);
     first->kill();
     first.reset();
+    auto lockHeld = [&] {
+        const int probe = open((home.path() + "/pelmix.lock").c_str(), O_RDWR);
+        const bool held = probe >= 0 && flock(probe, LOCK_EX | LOCK_NB) != 0;
+        if (probe >= 0)
+            close(probe);
+        return held;
+    };
+    ASSERT_TRUE(waitSeldom(lockHeld, "the restart holding the lock"));
     Child another(start, env);
     EXPECT_EQ(another.waitFor(std::chrono::seconds(15)), 0);
     EXPECT_TRUE(restart.running());
