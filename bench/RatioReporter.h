@@ -8,41 +8,109 @@
 #include <utility>
 #include <vector>
 
-// Console output as usual, then one line per named pair: the ratio of their times per iteration.
+// Console output as usual, then one line per named pair: both medians and their ratio. A verdict
+// needs the median of at least minRepetitions runs; a single run flips from one call to the next.
 class RatioReporter : public benchmark::ConsoleReporter {
 public:
+    static constexpr int minRepetitions = 5;
+
     struct Ratio {
         std::string label;
-        std::string numerator;
-        std::string denominator;
+        std::string numerator;   // a benchmark's name and arguments ("listFill/10000")
+        std::string denominator; // its peer, or the same benchmark at another size
         double goal; // the ratio must not exceed this; 0 for a ratio shown for reference
+        std::string counter = {}; // compare this counter's medians instead of the real times
     };
 
     explicit RatioReporter(std::vector<Ratio> ratios) : ratios_(std::move(ratios)) {}
 
     void ReportRuns(const std::vector<Run>& runs) override {
-        for (const Run& run : runs)
-            seconds_[run.benchmark_name()] = run.GetAdjustedRealTime();
+        for (const Run& run : runs) {
+            if (run.run_type != Run::RT_Aggregate || run.aggregate_name != "median")
+                continue;
+            Median& median = medians_[keyOf(run)];
+            median.repetitions = run.repetitions;
+            median.seconds =
+                run.GetAdjustedRealTime() / benchmark::GetTimeUnitMultiplier(run.time_unit);
+            for (const auto& [name, counter] : run.counters)
+                median.counters[name] = counter.value;
+        }
         ConsoleReporter::ReportRuns(runs);
     }
 
     void Finalize() override {
         ConsoleReporter::Finalize();
-        std::printf("\n");
+        std::printf("\nmedians of at least %d repetitions:\n", minRepetitions);
         for (const Ratio& r : ratios_) {
-            auto a = seconds_.find(r.numerator), b = seconds_.find(r.denominator);
-            if (a == seconds_.end() || b == seconds_.end() || b->second <= 0)
+            auto a = medians_.find(r.numerator), b = medians_.find(r.denominator);
+            if (a == medians_.end() || b == medians_.end())
                 continue;
-            double ratio = a->second / b->second;
-            if (r.goal > 0)
-                std::printf("%-48s %8.2f  (goal <= %.2f) %s\n", r.label.c_str(), ratio, r.goal,
-                            ratio <= r.goal ? "ok" : "MISSED");
-            else
-                std::printf("%-48s %8.2f\n", r.label.c_str(), ratio);
+            const double x = valueOf(a->second, r.counter), y = valueOf(b->second, r.counter);
+            const bool enough =
+                a->second.repetitions >= minRepetitions && b->second.repetitions >= minRepetitions;
+            std::printf("%-46s %12s  vs %12s  ratio %6.2f", r.label.c_str(),
+                        shown(x, r.counter).c_str(), shown(y, r.counter).c_str(),
+                        y > 0 ? x / y : 0.0);
+            if (r.goal > 0 && !enough)
+                std::printf("  (goal <= %.2f) no verdict: fewer than %d repetitions", r.goal,
+                            minRepetitions);
+            else if (r.goal > 0)
+                std::printf("  (goal <= %.2f) %s", r.goal,
+                            y > 0 && x / y <= r.goal ? "ok" : "MISSED");
+            std::printf("\n");
         }
     }
 
 private:
+    struct Median {
+        int64_t repetitions = 0;
+        double seconds = 0;
+        std::map<std::string, double> counters;
+    };
+
+    static std::string keyOf(const Run& run) {
+        const benchmark::BenchmarkName& name = run.run_name;
+        return name.args.empty() ? name.function_name : name.function_name + "/" + name.args;
+    }
+    static double valueOf(const Median& median, const std::string& counter) {
+        if (counter.empty())
+            return median.seconds;
+        auto found = median.counters.find(counter);
+        return found == median.counters.end() ? 0 : found->second;
+    }
+    static std::string shown(double value, const std::string& counter) {
+        char text[64];
+        if (!counter.empty())
+            std::snprintf(text, sizeof text, "%.4g %s", value, counter.c_str());
+        else if (value >= 1)
+            std::snprintf(text, sizeof text, "%.3f s", value);
+        else if (value >= 1e-3)
+            std::snprintf(text, sizeof text, "%.3f ms", value * 1e3);
+        else
+            std::snprintf(text, sizeof text, "%.3f us", value * 1e6);
+        return text;
+    }
+
     std::vector<Ratio> ratios_;
-    std::map<std::string, double> seconds_;
+    std::map<std::string, Median> medians_;
 };
+
+// Runs every benchmark minRepetitions times (unless the command line asks for more) and reports
+// the medians with the ratios.
+inline int runBenchmarks(int argc, char** argv, std::vector<RatioReporter::Ratio> ratios) {
+    std::vector<char*> args(argv, argv + argc);
+    std::string repetitions =
+        "--benchmark_repetitions=" + std::to_string(RatioReporter::minRepetitions);
+    std::string aggregatesOnly = "--benchmark_report_aggregates_only=true";
+    // Ahead of the caller's own flags, which win.
+    args.insert(args.begin() + 1, {repetitions.data(), aggregatesOnly.data()});
+    int count = static_cast<int>(args.size());
+    args.push_back(nullptr);
+    benchmark::Initialize(&count, args.data());
+    if (benchmark::ReportUnrecognizedArguments(count, args.data()))
+        return 2;
+    RatioReporter reporter(std::move(ratios));
+    benchmark::RunSpecifiedBenchmarks(&reporter);
+    benchmark::Shutdown();
+    return 0;
+}

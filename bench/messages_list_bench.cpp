@@ -9,6 +9,7 @@
 #include "net/EndpointSettings.h"
 #include "net/NetworkState.h"
 #include "net/RequestContext.h"
+#include "shell/BrandingImage.h"
 #include "shell/PanelOwner.h"
 #include "shell/SkinList.h"
 #include "window/Window.h"
@@ -28,7 +29,9 @@ public:
     int sessionState() const override { return 1; }
     int powerComposeSize() const override { return 0; }
     void skinColourChanged() override {}
+    BrandingImage& brandingImage() override { return branding; }
     Window window;
+    BrandingImage branding;
 };
 
 // Names come from a contact list, as in the program; nothing else is reached.
@@ -132,13 +135,11 @@ BENCHMARK(plainListFill)->Arg(1000)->Arg(10000)->Unit(benchmark::kMillisecond);
 int main(int argc, char** argv) {
     qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication application(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    RatioReporter reporter({
-        {"list fill, 10000 vs 1000 messages", "listFill/10000", "listFill/1000", 11.0},
-        {"peer plain list, 10000 vs 1000 rows", "plainListFill/10000", "plainListFill/1000", 0},
-        {"list fill / plain list, 10000", "listFill/10000", "plainListFill/10000", 0},
-    });
-    benchmark::RunSpecifiedBenchmarks(&reporter);
-    benchmark::Shutdown();
-    return 0;
+    return runBenchmarks(
+        argc, argv,
+        {
+            {"list fill, 10000 vs 1000 messages", "listFill/10000", "listFill/1000", 11.0},
+            {"peer plain list, 10000 vs 1000 rows", "plainListFill/10000", "plainListFill/1000", 0},
+            {"list fill / plain list, 10000", "listFill/10000", "plainListFill/10000", 0},
+        });
 }

@@ -1,5 +1,6 @@
 // zupd's own throughput: polls and sends with 1,000 and with 100,000 messages stored, so that the
 // work per request is seen not to grow with the data.
+#include "ChildProcess.h"
 #include "RatioReporter.h"
 
 #include <benchmark/benchmark.h>
@@ -10,43 +11,21 @@
 #include <map>
 #include <memory>
 #include <signal.h>
-#include <spawn.h>
 #include <sqlite3.h>
 #include <stdexcept>
 #include <string>
-#include <sys/wait.h>
 #include <unistd.h>
 #include <vector>
-
-extern char** environ;
 
 namespace {
 
 const std::string ann = "cn=ann%40zup.test";
 const std::string benNumber = "27821110002";
 
-int spawn(std::vector<std::string> args, int out = -1, int in = -1) {
-    std::vector<char*> argv;
-    for (auto& a : args)
-        argv.push_back(a.data());
-    argv.push_back(nullptr);
-    posix_spawn_file_actions_t actions;
-    posix_spawn_file_actions_init(&actions);
-    if (out >= 0)
-        posix_spawn_file_actions_adddup2(&actions, out, 1);
-    if (in >= 0)
-        posix_spawn_file_actions_adddup2(&actions, in, 0);
-    pid_t pid = -1;
-    if (posix_spawn(&pid, argv[0], &actions, nullptr, argv.data(), environ) != 0)
-        pid = -1;
-    posix_spawn_file_actions_destroy(&actions);
-    return pid;
-}
-
 void runAdmin(const std::string& dir, std::vector<std::string> args) {
     args.insert(args.begin(), {ZUPD_PATH, "admin", "--data", dir});
     int status = 0;
-    int pid = spawn(args, open("/dev/null", O_WRONLY | O_CLOEXEC));
+    int pid = spawnProcess(args, open("/dev/null", O_WRONLY | O_CLOEXEC));
     if (pid < 0 || waitpid(pid, &status, 0) != pid || !WIFEXITED(status) ||
         WEXITSTATUS(status) != 0)
         throw std::runtime_error("zupd admin " + args[4] + " failed");
@@ -103,9 +82,9 @@ public:
         int out[2], in[2];
         if (pipe2(out, O_CLOEXEC) != 0 || pipe2(in, O_CLOEXEC) != 0)
             throw std::runtime_error("cannot make a pipe");
-        pid_ = spawn({ZUPD_PATH, "serve", "--data", dir_, "--http-port", "0", "--https-port", "0",
-                      "--report-delay", "0", "--stop-on-eof"},
-                     out[1], in[0]);
+        pid_ = spawnProcess({ZUPD_PATH, "serve", "--data", dir_, "--http-port", "0", "--https-port",
+                             "0", "--report-delay", "0", "--stop-on-eof"},
+                            out[1], in[0]);
         close(out[1]);
         close(in[0]);
         lifeline_ = in[1];
@@ -192,31 +171,15 @@ void send(benchmark::State& state) {
 
 } // namespace
 
-// Requests per second as a client sees them: real time, medians of five runs.
-BENCHMARK(poll)
-    ->Arg(1000)
-    ->Arg(100000)
-    ->Unit(benchmark::kMicrosecond)
-    ->UseRealTime()
-    ->Repetitions(5)
-    ->ReportAggregatesOnly(true);
-BENCHMARK(send)
-    ->Arg(1000)
-    ->Arg(100000)
-    ->Unit(benchmark::kMicrosecond)
-    ->UseRealTime()
-    ->Repetitions(5)
-    ->ReportAggregatesOnly(true);
+// Requests per second as a client sees them: real time.
+BENCHMARK(poll)->Arg(1000)->Arg(100000)->Unit(benchmark::kMicrosecond)->UseRealTime();
+BENCHMARK(send)->Arg(1000)->Arg(100000)->Unit(benchmark::kMicrosecond)->UseRealTime();
 
 int main(int argc, char** argv) {
-    benchmark::Initialize(&argc, argv);
-    RatioReporter reporter({
-        {"poll time, 100000 vs 1000 messages stored", "poll/100000/repeats:5/real_time_median",
-         "poll/1000/repeats:5/real_time_median", 1.5},
-        {"send time, 100000 vs 1000 messages stored", "send/100000/repeats:5/real_time_median",
-         "send/1000/repeats:5/real_time_median", 1.5},
-    });
-    benchmark::RunSpecifiedBenchmarks(&reporter);
-    benchmark::Shutdown();
-    return 0;
+    return runBenchmarks(
+        argc, argv,
+        {
+            {"poll time, 100000 vs 1000 messages stored", "poll/100000", "poll/1000", 1.5},
+            {"send time, 100000 vs 1000 messages stored", "send/100000", "send/1000", 1.5},
+        });
 }

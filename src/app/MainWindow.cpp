@@ -40,10 +40,8 @@
 
 #include <algorithm>
 #include <cerrno>
-#include <chrono>
 #include <cstdlib>
 #include <system_error>
-#include <thread>
 
 namespace {
 
@@ -311,8 +309,10 @@ void MainWindow::openHelp(int helpId) {
 
 void MainWindow::openPage(const String& url) {
     platform().browser->openUrl(url);
-    std::this_thread::sleep_for(std::chrono::milliseconds(platform().helpPlacementDelayMs));
-    bringBack();
+    if (platform().helpPlacementDelayMs > 0)
+        setTimer(TIMER_HELP_PLACEMENT, platform().helpPlacementDelayMs);
+    else
+        bringBack();
 }
 
 String MainWindow::sealVerificationUrl() const {
@@ -495,6 +495,10 @@ void MainWindow::onTimer(unsigned id) {
         break;
     case TIMER_IDLE_CHECK:
         awayCheck();
+        break;
+    case TIMER_HELP_PLACEMENT:
+        killTimer(TIMER_HELP_PLACEMENT);
+        bringBack();
         break;
     default:
         break;

@@ -1,6 +1,8 @@
 #include "app/Application.h"
+#include "app/MainWindow.h"
 #include "net/EndpointSettings.h"
 #include "net/NetworkState.h"
+#include "session/LoginPanel.h"
 #include "window/CredentialsDialog.h"
 #include "window/FileSaveDialog.h"
 #include "window/Platform.h"
@@ -9,6 +11,7 @@
 #include "window/Tray.h"
 
 #include <QApplication>
+#include <QTimer>
 
 #include <cstdio>
 #include <cstdlib>
@@ -32,6 +35,8 @@ constexpr const char* kUsage =
     "                                        https://HOST/seal.asp on the secure port)\n"
     "Each option also takes its value as the next argument (--http-port 8080).\n"
     "\n"
+    "  --quit-after-first-paint  end as soon as the login panel is on screen (times a\n"
+    "                     start-up)\n"
     "  --help             this text\n"
     "\n"
     "Certificates are always checked in full. Settings are kept in\n"
@@ -46,6 +51,25 @@ bool asksForHelp(const std::vector<std::string>& args) {
     }
     return false;
 }
+
+bool asksForQuitAfterFirstPaint(const std::vector<std::string>& args) {
+    for (const std::string& arg : args) {
+        if (arg == "--quit-after-first-paint")
+            return true;
+    }
+    return false;
+}
+
+// Ends the process once the panel it watches has been painted and that paint is done. Only the
+// start-up is timed, so the end skips the tear-down.
+class QuitAfterPaint : public QObject {
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override {
+        if (event->type() == QEvent::Paint)
+            QTimer::singleShot(0, [] { std::_Exit(0); });
+        return QObject::eventFilter(watched, event);
+    }
+};
 
 } // namespace
 
@@ -83,5 +107,8 @@ int main(int argc, char** argv) {
     platform.saveDialog = &saveDialog;
     Application application(platform);
     application.start();
+    QuitAfterPaint quitAfterPaint;
+    if (asksForQuitAfterFirstPaint(args) && application.mainWindow()->loginPanel())
+        application.mainWindow()->loginPanel()->installEventFilter(&quitAfterPaint);
     return application.run();
 }

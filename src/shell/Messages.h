@@ -53,3 +53,5 @@ inline constexpr unsigned TIMER_STATUS_TEXT = 2;
 inline constexpr unsigned TIMER_IDLE_CHECK = 6;
 inline constexpr unsigned TIMER_SUBSCRIPTION = 10;
 inline constexpr unsigned TIMER_NETWORK_AWAY = 11;
+// The window comes back over the browser a moment after a help page opens.
+inline constexpr unsigned TIMER_HELP_PLACEMENT = 12;
