@@ -1,5 +1,5 @@
 // Filling the messages list: every message of a large outbox becomes a row, newest first, with
-// its name, text and status icon.
+// its name, text and status icon, and the list is painted.
 #include "RatioReporter.h"
 #include "core/MessageStores.h"
 #include "core/SessionRecord.h"
@@ -11,14 +11,17 @@
 #include "net/RequestContext.h"
 #include "shell/BrandingImage.h"
 #include "shell/PanelOwner.h"
-#include "shell/SkinList.h"
+#include "shell/SkinListView.h"
 #include "window/Window.h"
 
 #include <QApplication>
+#include <QListView>
+#include <QStringListModel>
 
 #include <cstdio>
 #include <cstdlib>
 #include <string>
+#include <vector>
 
 namespace {
 
@@ -108,29 +111,42 @@ void listFill(benchmark::State& state) {
     }
     fillOutbox(host, static_cast<int>(state.range(0)));
     MessagesPanel panel(host.owner, host, nullptr);
+    panel.show();
     panel.showSentView();
     for (auto _ : state) {
         panel.refresh();
+        panel.list()->viewport()->repaint();
         benchmark::DoNotOptimize(panel.list()->count());
     }
 }
 
-// The peer: the same number of plain rows added to a bare list widget.
+// The peer: a plain list view given the same number of rows of text, then painted.
 void plainListFill(benchmark::State& state) {
-    QListWidget list;
     const int rows = static_cast<int>(state.range(0));
+    std::vector<std::string> texts;
+    for (int i = 0; i < rows; ++i)
+        texts.push_back("#1234\ta sent message of some length, " + std::to_string(i));
+    QStringListModel model;
+    QListView view;
+    view.setUniformItemSizes(true);
+    view.setModel(&model);
+    view.resize(288, 144);
+    view.show();
     for (auto _ : state) {
-        list.clear();
-        for (int i = 0; i < rows; ++i)
-            list.addItem(QStringLiteral("#1234\ta sent message of some length"));
-        benchmark::DoNotOptimize(list.count());
+        QStringList shown;
+        shown.reserve(rows);
+        for (const std::string& text : texts)
+            shown.push_back(QString::fromStdString(text));
+        model.setStringList(shown);
+        view.viewport()->repaint();
+        benchmark::DoNotOptimize(model.rowCount());
     }
 }
 
 } // namespace
 
-BENCHMARK(listFill)->Arg(1000)->Arg(10000)->Unit(benchmark::kMillisecond);
-BENCHMARK(plainListFill)->Arg(1000)->Arg(10000)->Unit(benchmark::kMillisecond);
+BENCHMARK(listFill)->Arg(10000)->Arg(100000)->Unit(benchmark::kMillisecond);
+BENCHMARK(plainListFill)->Arg(10000)->Arg(100000)->Unit(benchmark::kMillisecond);
 
 int main(int argc, char** argv) {
     qputenv("QT_QPA_PLATFORM", "offscreen");
@@ -138,8 +154,10 @@ int main(int argc, char** argv) {
     return runBenchmarks(
         argc, argv,
         {
-            {"list fill, 10000 vs 1000 messages", "listFill/10000", "listFill/1000", 11.0},
-            {"peer plain list, 10000 vs 1000 rows", "plainListFill/10000", "plainListFill/1000", 0},
-            {"list fill / plain list, 10000", "listFill/10000", "plainListFill/10000", 0},
+            {"list fill / plain list view, 10000", "listFill/10000", "plainListFill/10000", 3.0},
+            {"list fill / plain list view, 100000", "listFill/100000", "plainListFill/100000", 3.0},
+            {"list fill, 100000 vs 10000 messages", "listFill/100000", "listFill/10000", 11.0},
+            {"peer plain list view, 100000 vs 10000 rows", "plainListFill/100000",
+             "plainListFill/10000", 0},
         });
 }

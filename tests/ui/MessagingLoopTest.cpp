@@ -7,7 +7,7 @@
 #include "shell/BusyButton.h"
 #include "shell/DynEdit.h"
 #include "shell/SkinButton.h"
-#include "shell/SkinList.h"
+#include "shell/SkinListView.h"
 
 #include <QtTest/QTest>
 
@@ -77,7 +77,7 @@ TEST_F(MessagingLoopTest, ASentMessageIsFollowedToItsDeliveryNotice) {
     EXPECT_EQ(notice().noticeText(), "delivered::Ben\n'' word...''");
     showPanel(MessagesPanel::templateId);
     ASSERT_EQ(messages().list()->count(), 1);
-    EXPECT_EQ(messages().list()->item(0)->text().toStdString(), "Ben\t word");
+    EXPECT_EQ(messages().list()->rowText(0).toStdString(), "Ben\t word");
 }
 
 TEST_F(MessagingLoopTest, AMessageArrivingWithThePollOpensOneViewerWithTheSound) {

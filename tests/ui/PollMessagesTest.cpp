@@ -5,7 +5,7 @@
 #include "messaging/MessageWindows.h"
 #include "messaging/MessagesPanel.h"
 #include "shell/Controls.h"
-#include "shell/SkinList.h"
+#include "shell/SkinListView.h"
 
 #include <memory>
 #include <string>
