@@ -26,7 +26,9 @@ std::string journalFields(const httplib::Request& request) {
             text += '&';
         text += key;
         text += '=';
-        if (secretKeys.count(key))
+        // An auto-login key asked for or dropped ("new", "delete") is no secret.
+        const bool keyRequest = key == "akey" && (value == "new" || value == "delete");
+        if (secretKeys.count(key) && !keyRequest)
             text += value.empty() ? "" : "***";
         else
             text += value.size() > 200 ? value.substr(0, 200) + "..." : value;

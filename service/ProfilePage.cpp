@@ -27,6 +27,11 @@ void sendPin(ServiceContext& context, const Account& account) {
 
 void registerAccount(ServiceContext& context, const httplib::Request& request,
                      httplib::Response& response) {
+    // A password travels only over TLS.
+    if (!request.ssl) {
+        sendAnswer(response, refusal(rc::badField, "please register over a secure connection"));
+        return;
+    }
     NewAccount n;
     n.cn = field(request, "cn");
     n.password = field(request, "password");
@@ -113,10 +118,13 @@ void save(ServiceContext& context, const Account& account, const httplib::Reques
     std::string password = field(request, "password"), name = field(request, "givenName");
     std::string sound = field(request, "ss"), akey = field(request, "akey");
     std::string msisdn = text_rules::normaliseNumber("+" + digitsOf(field(request, "msisdn")), "");
-    // Everything is checked before anything changes.
+    // Everything is checked before anything changes. A password, and a new auto-login key in
+    // the answer, travel only over TLS.
     std::string problem;
-    if (request.has_param("followTime") &&
-        (!text_rules::allDigits(follow) || follow.size() > 5 || std::stoi(follow) > 86400))
+    if (!request.ssl && (request.has_param("password") || akey == "new"))
+        problem = "please save your password over a secure connection";
+    else if (request.has_param("followTime") &&
+             (!text_rules::allDigits(follow) || follow.size() > 5 || std::stoi(follow) > 86400))
         problem = "invalid follow time";
     else if (request.has_param("mail") && !text_rules::looksLikeMail(mail))
         problem = "please enter a valid email address";

@@ -1,8 +1,8 @@
 #include "account/PackagesPanel.h"
 
+#include "account/AccountOwner.h"
 #include "account/AnswerCheck.h"
 #include "account/PaymentPanel.h"
-#include "account/PurchaseOwner.h"
 #include "core/FormEncode.h"
 #include "core/ServicePages.h"
 #include "core/SessionRecord.h"
@@ -42,7 +42,7 @@ String textOf(const XmlNode* node, const char* name) {
 
 } // namespace
 
-PackagesPanel::PackagesPanel(PurchaseOwner& main, QWidget* parent)
+PackagesPanel::PackagesPanel(AccountOwner& main, QWidget* parent)
     : BackTabPanel(main.frame(), templateId, 1, parent), main_(main),
       worker_(main.requestContext()), packages_(std::make_unique<XmlNode>()) {
     controlMap().text(balanceId, &balance_, balanceCapacity);

@@ -7,8 +7,8 @@
 #include <memory>
 #include <string_view>
 
+class AccountOwner;
 class BusyButton;
-class PurchaseOwner;
 
 // The packages panel: the balance with the subscription's countdown, up to four packages the
 // service offers, and the purchase, which ends in the payment panel once the payment site has
@@ -29,7 +29,7 @@ public:
     static constexpr int kBuyKind = 11;
     static constexpr int kValidateKind = 13;
 
-    PackagesPanel(PurchaseOwner& main, QWidget* parent);
+    PackagesPanel(AccountOwner& main, QWidget* parent);
 
     RequestWorker& worker() { return worker_; }
     const String& balance() const { return balance_; }
@@ -58,7 +58,7 @@ private:
     void bought(const XmlNode& root);
     BusyButton* purchaseButton() const;
 
-    PurchaseOwner& main_;
+    AccountOwner& main_;
     RequestWorker worker_;
     std::unique_ptr<XmlNode> packages_;
     String balance_;

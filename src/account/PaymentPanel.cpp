@@ -1,8 +1,8 @@
 #include "account/PaymentPanel.h"
 
+#include "account/AccountOwner.h"
 #include "account/AnswerCheck.h"
 #include "account/PackagesPanel.h"
-#include "account/PurchaseOwner.h"
 #include "core/FormEncode.h"
 #include "core/ServicePages.h"
 #include "core/SessionRecord.h"
@@ -66,7 +66,7 @@ template <int Width> void readEdit(const QLineEdit* edit, FixedText<Width>& fiel
 
 } // namespace
 
-PaymentPanel::PaymentPanel(PurchaseOwner& main, QWidget* parent)
+PaymentPanel::PaymentPanel(AccountOwner& main, QWidget* parent)
     : BackTabPanel(main.frame(), templateId, 1, parent), main_(main),
       worker_(main.requestContext()) {
     worker_.setTimeout(kTimeoutSeconds);

@@ -5,8 +5,8 @@
 #include "net/RequestWorker.h"
 #include "window/Picture.h"
 
+class AccountOwner;
 class BusyButton;
-class PurchaseOwner;
 class QLineEdit;
 class XmlNode;
 
@@ -33,7 +33,7 @@ public:
     static constexpr int kConfirmKind = 13;
     static constexpr int kStatusKind = 14;
 
-    PaymentPanel(PurchaseOwner& main, QWidget* parent);
+    PaymentPanel(AccountOwner& main, QWidget* parent);
     ~PaymentPanel() override;
 
     // The purchase of the packages panel: the pay button's caption and the package's code.
@@ -76,7 +76,7 @@ private:
     void finished(const XmlNode& payStatus);
     QLineEdit* edit(int id) const;
 
-    PurchaseOwner& main_;
+    AccountOwner& main_;
     RequestWorker worker_;
     PaymentForm form_;
     QString payCaption_ = QStringLiteral("pay $10.00");

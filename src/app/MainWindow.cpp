@@ -1,10 +1,12 @@
 #include "app/MainWindow.h"
 
+#include "account/AccountPanels.h"
 #include "account/PaymentPanel.h"
-#include "account/PurchasePanels.h"
+#include "account/ProfileSaver.h"
 #include "app/PanelCatalogue.h"
 #include "branding/AboutPanel.h"
 #include "core/AnswerProcessor.h"
+#include "core/FollowTime.h"
 #include "core/FormEncode.h"
 #include "core/ServicePages.h"
 #include "core/XmlNode.h"
@@ -18,7 +20,6 @@
 #include "net/WorkerMessages.h"
 #include "platform/Clock.h"
 #include "session/ErrorPanel.h"
-#include "session/FollowTime.h"
 #include "session/LoginPanel.h"
 #include "session/PollQuery.h"
 #include "shell/MenuWindow.h"
@@ -62,6 +63,7 @@ MainWindow::MainWindow(const Platform& platform)
     for (auto& worker : workers_)
         worker = std::make_unique<RequestWorker>(requestContext_);
     sender_ = std::make_unique<MessageSender>(*this);
+    profileSaver_ = std::make_unique<ProfileSaver>(*this);
     messageWindows_ = std::make_unique<MessageWindows>(*this);
     setProductNameStatus();
     setTimer(TIMER_IDLE_CHECK, awayCheckMs);
@@ -81,9 +83,7 @@ MainWindow::~MainWindow() {
     errorPanel_ = nullptr;
     for (QWidget* child : findChildren<QWidget*>(Qt::FindDirectChildrenOnly))
         delete child;
-    for (const QPointer<TextWindow>& window : broadcastWindows_)
-        delete window.data();
-    for (const QPointer<TextWindow>& window : noteWindows_)
+    for (const QPointer<TextWindow>& window : textWindows_)
         delete window.data();
 }
 
@@ -91,8 +91,8 @@ Panel* MainWindow::makePanel(int templateId, int containerMode, QWidget* parent)
     // Each feature's panel class joins here; the others are plain panels of their template.
     if (Panel* messaging = createMessagingPanel(*this, templateId, containerMode, parent))
         return messaging;
-    if (Panel* purchase = createPurchasePanel(*this, templateId, parent))
-        return purchase;
+    if (Panel* account = createAccountPanel(*this, templateId, parent))
+        return account;
     switch (templateId) {
     case ErrorPanel::templateId:
         return errorPanel_ = new ErrorPanel(*this, parent);
@@ -235,7 +235,12 @@ void MainWindow::setFollowThresholdSeconds(int seconds) {
 }
 
 void MainWindow::playNewMessageSound() {
-    if (session_.profile.sound == 0 || !platform().sound)
+    if (session_.profile.sound != 0)
+        playMessageSound();
+}
+
+void MainWindow::playMessageSound() {
+    if (!platform().sound)
         return;
     const QByteArray wave = loadWaveResource(153);
     platform().sound->playWave(std::span(reinterpret_cast<const unsigned char*>(wave.constData()),
@@ -322,12 +327,6 @@ String MainWindow::sealVerificationUrl() const {
 void MainWindow::resetPayment() {
     if (auto* payment = qobject_cast<PaymentPanel*>(findPanel(PaymentPanel::templateId)))
         payment->resetPayment();
-}
-
-void MainWindow::openTextWindow(const String& text) {
-    auto* window = new TextWindow(*this, text);
-    noteWindows_.emplace_back(window);
-    window->open();
 }
 
 void MainWindow::cancelAll() {
@@ -465,6 +464,12 @@ void MainWindow::onCommand(unsigned wParam) {
         break;
     case CMD_POLL_NOW:
         poll(false, false);
+        break;
+    case CMD_SAVE_FOLLOW:
+        profileSaver_->saveFollow();
+        break;
+    case CMD_SAVE_PERSONAL:
+        profileSaver_->savePersonal();
         break;
     case CMD_CLOSE_APP:
         close();
@@ -612,7 +617,8 @@ void MainWindow::requestDone(int kind, RequestWorker& worker) {
     const std::unique_ptr<XmlNode> root = checkedAnswer(kind, worker);
     if (!root)
         return;
-    if (!::processAnswer(*this, *root, kind != kPollKind)) {
+    const bool accepted = ::processAnswer(*this, *root, kind != kPollKind);
+    if (!accepted) {
         if (worker.retry())
             return;
         if (kind == kSendKind)
@@ -629,6 +635,9 @@ void MainWindow::requestDone(int kind, RequestWorker& worker) {
     case kSendKind:
         sender_->answerArrived(*root);
         break;
+    case kProfileSaveKind:
+        profileSaver_->answered(accepted);
+        break;
     case kBrandingKind:
         branding_.answerArrived(*root);
         break;
@@ -637,8 +646,18 @@ void MainWindow::requestDone(int kind, RequestWorker& worker) {
     }
 }
 
+TextWindow* MainWindow::makeTextWindow(const String& text) {
+    auto* window = new TextWindow(*this, text);
+    textWindows_.emplace_back(window);
+    return window;
+}
+
+void MainWindow::openTextWindow(const String& text) {
+    makeTextWindow(text)->open();
+}
+
 void MainWindow::showBroadcast(const XmlNode& broadcast) {
-    auto* window = new TextWindow(*this, broadcast.childText("sysMsg"));
+    TextWindow* window = makeTextWindow(broadcast.childText("sysMsg"));
     broadcastWindows_.emplace_back(window);
     lastBroadcastTime_ = broadcast.childText("mdt");
     settings_.setLastBroadcastTime(lastBroadcastTime_);

@@ -1,6 +1,7 @@
 #pragma once
 
-#include "account/PurchaseOwner.h"
+#include "account/AccountOwner.h"
+#include "account/ProfileSaver.h"
 #include "branding/Branding.h"
 #include "branding/BrandingOwner.h"
 #include "core/AnswerHost.h"
@@ -35,9 +36,9 @@ class TextWindow;
 class MainWindow : public Frame,
                    public LoginOwner,
                    public MessagingOwner,
+                   public AccountOwner,
                    public BrandingOwner,
-                   public IdleOwner,
-                   public PurchaseOwner {
+                   public IdleOwner {
     Q_OBJECT
 public:
     // The roles of the six request workers.
@@ -52,7 +53,7 @@ public:
 
     // The kinds of the main window's own requests.
     static constexpr int kSendKind = MessageSender::kSendKind;
-    static constexpr int kProfileSaveKind = 13;
+    static constexpr int kProfileSaveKind = ProfileSaver::kSaveKind;
     static constexpr int kPollKind = 14;
     static constexpr int kBrandingKind = Branding::kBrandingKind;
 
@@ -90,7 +91,8 @@ public:
     RequestWorker& worker(int role) { return *workers_.at(role - 1); }
     // The profile as last received from the service; setup edits a copy.
     ProfileRecord& receivedProfile() { return session_.profile; }
-    ProfileRecord& editedProfile() { return editedProfile_; }
+    ProfileRecord& editedProfile() override { return editedProfile_; }
+    RequestWorker& profileSaveWorker() override { return worker(ProfileSaveWorker); }
     // The message trees: contacts, sent messages, and who the next message goes to.
     XmlNode& contactsRoot() override { return contactsRoot_; }
     XmlNode& outbox() { return messageWindows_->messageStores().outbox(); }
@@ -109,7 +111,6 @@ public:
     bool processAnswer(const XmlNode& root, bool showErrors) override;
     MessageSender& sender() { return *sender_; }
     XmlNode& accountTree() override { return accountTree_; }
-    void openTextWindow(const String& text) override;
     void openPage(const String& url) override;
     String sealVerificationUrl() const override;
     void resetPayment() override;
@@ -129,6 +130,8 @@ public:
     void idleLibraryChanged() override;
     // The new-message sound, when the account has it on; returns once it has been played.
     void playNewMessageSound() override;
+    void playMessageSound() override;
+    void openTextWindow(const String& text) override;
     // Arms the subscription countdown (an answer's account left subExpiry at 1 or more).
     void armSubscriptionTimer();
     // Ends the session here and with the service; nothing when logged out.
@@ -168,6 +171,7 @@ private:
     void requestDone(int kind, RequestWorker& worker);
     std::unique_ptr<XmlNode> checkedAnswer(int kind, RequestWorker& worker);
     void failedFinally(int kind, const char* text);
+    TextWindow* makeTextWindow(const String& text);
     void showBroadcast(const XmlNode& broadcast);
     void openHelp(int helpId);
     void cancelAll();
@@ -198,8 +202,6 @@ private:
     LoginPanel* loginPanel_ = nullptr;
     SettingsStore settings_;
     std::vector<QPointer<TextWindow>> broadcastWindows_;
-    // The other text windows (the thank-you note of a payment).
-    std::vector<QPointer<TextWindow>> noteWindows_;
     RequestContext requestContext_;
     std::array<std::unique_ptr<RequestWorker>, 6> workers_;
     XmlNode contactsRoot_{nullptr, "contacts"};
@@ -207,6 +209,10 @@ private:
     std::unique_ptr<MessageWindows> messageWindows_;
     RecipientList recipients_;
     std::unique_ptr<MessageSender> sender_;
+    std::unique_ptr<ProfileSaver> profileSaver_;
+    // Every text window opened (broadcasts, the welcome, a payment's thanks), closed ones
+    // included until they go.
+    std::vector<QPointer<TextWindow>> textWindows_;
     BrandingImage brandingImage_;
     Branding branding_{*this};
     IdleMonitor idleMonitor_;

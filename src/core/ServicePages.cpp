@@ -1,5 +1,7 @@
 #include "core/ServicePages.h"
 
+#include <string_view>
+
 namespace pages {
 
 namespace {
@@ -20,6 +22,22 @@ String emailPassword(const String& homeHost, const String& encodedCn) {
 
 String registration(const String& homeHost) {
     return homeHost + "/app/profile.asp";
+}
+
+String overTls(const String& url) {
+    String rest = url;
+    for (const char* scheme : {"http://", "https://"}) {
+        if (rest.view().starts_with(scheme))
+            rest = rest.mid(static_cast<int>(std::string_view(scheme).size()));
+    }
+    const int slash = rest.findChar('/');
+    String host = slash < 0 ? rest : rest.left(slash);
+    const String path = slash < 0 ? String() : rest.mid(slash);
+    const int bracket = host.findChar(']'); // a literal IPv6 address holds colons of its own
+    const int colon = host.findChar(':', bracket < 0 ? 0 : bracket);
+    if (colon >= 0)
+        host = host.left(colon);
+    return "https://" + host + path;
 }
 
 String poll(const String& base, const String& directory) {

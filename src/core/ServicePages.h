@@ -27,6 +27,10 @@ String validate(const String& secureSite);
 String pay(const String& secureSite);
 String paymentPoll(const String& secureSite, const String& tkey);
 
+// The same page over TLS on the same host. A port that the host names is its plain one, so it
+// goes and the secure port applies.
+String overTls(const String& url);
+
 // Downloads and the help pages in the browser.
 String module(const String& homeHost, const String& fileName);
 String help(const String& base, unsigned helpId, const String& encodedCn,

@@ -85,10 +85,10 @@ void RequestWorker::wipeBody() {
 }
 
 bool RequestWorker::retry() {
-    if (retries_ > kRetryLimit)
+    if (retries_ > retryLimit_)
         return false; // used up, and the doublings are already undone
     ++retries_;
-    if (retries_ > kRetryLimit) {
+    if (retries_ > retryLimit_) {
         for (unsigned i = 1; i < retries_; ++i)
             timeout_ /= 2;
         return false;

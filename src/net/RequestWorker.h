@@ -72,7 +72,9 @@ public:
     unsigned timeout() const { return timeout_; }
     void setTimeout(unsigned seconds) { timeout_ = seconds; }
     unsigned retries() const { return retries_; }
-    unsigned retryLimit() const { return kRetryLimit; }
+    unsigned retryLimit() const { return retryLimit_; }
+    // Requests that may take long to answer get fewer retries.
+    void setRetryLimit(unsigned limit) { retryLimit_ = limit; }
     std::time_t startTime() const { return startTime_; }
     std::time_t endTime() const { return endTime_; }
 
@@ -108,6 +110,7 @@ private:
     int verbFlag_ = 0;
     String body_;
     int secure_ = 0;
+    unsigned retryLimit_ = kRetryLimit;
     int showErrors_ = 0;
     MessageTarget* requester_ = nullptr;
     unsigned message_ = 0;

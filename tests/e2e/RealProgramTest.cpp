@@ -9,14 +9,14 @@
 
 #include <gtest/gtest.h>
 
-
 TEST(RealProgram, LogsInWithTheStoredKeyAndPollsTheService) {
     TemporaryHome home;
     Zupd zupd;
     // Ann switched auto login on in an earlier run: the settings hold her protected key.
     const std::string skey = zupd.login(demo::ann, demo::annPassword);
-    Reply issued = zupd.post("/app/profile.asp", "action=save&cn=" + formEncode(demo::ann) +
-                                                     "&skey=" + skey + "&akey=new");
+    Reply issued =
+        zupd.post("/app/profile.asp",
+                  "action=save&cn=" + formEncode(demo::ann) + "&skey=" + skey + "&akey=new", true);
     const std::string akey = issued.find("session").attribute("akey").value();
     ASSERT_FALSE(akey.empty());
     {
@@ -59,8 +59,10 @@ TEST(RealProgram, LeftAloneItGoesAwayAndInputBringsItBack) {
     Zupd zupd;
     // Ann follows after 6 s without input and logs in by herself.
     const std::string skey = zupd.login(demo::ann, demo::annPassword);
-    Reply saved = zupd.post("/app/profile.asp", "action=save&cn=" + formEncode(demo::ann) +
-                                                    "&skey=" + skey + "&akey=new&followTime=6");
+    Reply saved = zupd.post("/app/profile.asp",
+                            "action=save&cn=" + formEncode(demo::ann) + "&skey=" + skey +
+                                "&akey=new&followTime=6",
+                            true);
     const std::string akey = saved.find("session").attribute("akey").value();
     ASSERT_FALSE(akey.empty());
     zupd.post("/app/session.asp", "cn=" + formEncode(demo::ann) + "&skey=" + skey + "&logout",

@@ -77,7 +77,8 @@ TEST(AtRest, ThePinIsKeptOnlyAsAHash) {
     ASSERT_EQ(zupd.post("/app/profile.asp",
                         "cn=" + formEncode(cn) +
                             "&password=cleo-1&action=register&givenName=Cleo&sn=Cleo&mail=" +
-                            formEncode(cn) + "&c=27&cname=South%20Africa&msisdn=+27831112222")
+                            formEncode(cn) + "&c=27&cname=South%20Africa&msisdn=+27831112222",
+                        true)
                   .rc(),
               "0");
     std::string pin = zupd.admin({"pin", cn});

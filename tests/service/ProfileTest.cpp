@@ -21,9 +21,9 @@ std::string trimmed(std::string text) {
 
 TEST(Registration, NewAccountWaitsForItsPinAndGetsCreditsWithIt) {
     Zupd zupd;
-    Reply registered = zupd.post("/app/profile.asp", registration());
+    Reply registered = zupd.post("/app/profile.asp", registration(), true);
     ASSERT_EQ(registered.rc(), "0") << registered.body;
-    EXPECT_EQ(zupd.post("/app/profile.asp", registration()).rc(), "210");
+    EXPECT_EQ(zupd.post("/app/profile.asp", registration(), true).rc(), "210");
 
     Reply login = zupd.post("/app/session.asp",
                             "cn=" + formEncode(newUser) + "&passwd=cleo-1&av=2.2.5.1&d1v=", true);
@@ -56,7 +56,7 @@ TEST(Registration, NewAccountWaitsForItsPinAndGetsCreditsWithIt) {
 
 TEST(Registration, GuessingThePinIsStoppedAfterFiveTries) {
     Zupd zupd;
-    ASSERT_EQ(zupd.post("/app/profile.asp", registration()).rc(), "0");
+    ASSERT_EQ(zupd.post("/app/profile.asp", registration(), true).rc(), "0");
     std::string skey = zupd.login(newUser, "cleo-1");
     std::string session = "cn=" + formEncode(newUser) + "&skey=" + skey;
     std::string pin = trimmed(zupd.admin({"pin", newUser}));
@@ -83,10 +83,11 @@ TEST(Registration, RefusesIncompleteEntries) {
          "cn=a%40b.c&password=abcd&action=register&givenName=X&c=&msisdn=+27831112222"},
     };
     for (const auto& c : cases)
-        EXPECT_EQ(zupd.post("/app/profile.asp", c.body).rc(), "215") << c.what;
+        EXPECT_EQ(zupd.post("/app/profile.asp", c.body, true).rc(), "215") << c.what;
     EXPECT_EQ(zupd.post("/app/profile.asp",
                         "cn=x%40y.z&password=abcd&action=register&givenName=X&c=27&msisdn=+" +
-                            demo::benNumber)
+                            demo::benNumber,
+                        true)
                   .rc(),
               "211");
 }
@@ -105,8 +106,9 @@ TEST(ProfileSave, ChangesTheFieldsItNames) {
     EXPECT_STREQ(account.attribute("msisdn").value(), "27821110009");
     EXPECT_TRUE(zupTab.find("session").empty()) << "no akey asked, no session element";
 
-    Reply personal = zupd.post("/app/profile.asp",
-                               session + "&action=save&password=new%26pass&givenName=Annie&ss=0");
+    Reply personal =
+        zupd.post("/app/profile.asp",
+                  session + "&action=save&password=new%26pass&givenName=Annie&ss=0", true);
     ASSERT_EQ(personal.rc(), "0");
     EXPECT_STREQ(personal.find("Account").attribute("givenName").value(), "Annie");
     EXPECT_STREQ(personal.find("Account").attribute("ss").value(), "0");
@@ -133,13 +135,36 @@ TEST(ProfileSave, RefusesBadValuesWithoutChangingAnything) {
         {"&msisdn=27821110002", "&givenName=Changed"},
     };
     for (const auto& c : cases) {
-        Reply r = zupd.post("/app/profile.asp", session + "&action=save" + c.good + c.bad);
+        Reply r = zupd.post("/app/profile.asp", session + "&action=save" + c.good + c.bad, true);
         EXPECT_NE(r.rc(), "0") << c.bad;
     }
     Reply poll = zupd.get("/app/poll.asp?" + session);
     EXPECT_STREQ(poll.find("Account").attribute("givenName").value(), "Ann");
     EXPECT_STREQ(poll.find("Account").attribute("msisdn").value(), demo::annNumber.c_str());
     EXPECT_STREQ(poll.find("Account").attribute("ss").value(), "1");
+}
+
+TEST(SecureOnly, RegistrationAndPasswordsAreRefusedOverPlainHttp) {
+    Zupd zupd;
+    Reply plain = zupd.post("/app/profile.asp", registration());
+    EXPECT_EQ(plain.rc(), "215");
+    EXPECT_EQ(plain.resultText(), "please register over a secure connection");
+    EXPECT_EQ(zupd.post("/app/profile.asp", registration(), true).rc(), "0")
+        << "the plain request created no account";
+
+    std::string session =
+        "cn=" + formEncode(demo::ann) + "&skey=" + zupd.login(demo::ann, demo::annPassword);
+    for (const char* change : {"&password=new-pass", "&akey=new"}) {
+        Reply refused =
+            zupd.post("/app/profile.asp", session + "&action=save&givenName=Annie" + change);
+        EXPECT_EQ(refused.rc(), "215") << change;
+        EXPECT_EQ(refused.resultText(), "please save your password over a secure connection");
+    }
+    EXPECT_FALSE(zupd.login(demo::ann, demo::annPassword).empty()) << "the password stays";
+    // Without a password or a new key, a save over plain HTTP goes on as before.
+    Reply plainSave = zupd.post("/app/profile.asp", session + "&action=save&givenName=Annie&ss=0");
+    EXPECT_EQ(plainSave.rc(), "0") << plainSave.body;
+    EXPECT_STREQ(plainSave.find("Account").attribute("givenName").value(), "Annie");
 }
 
 } // namespace

@@ -41,7 +41,8 @@ TEST(SessionLimits, APasswordChangeEndsEveryOtherSessionOfTheAccount) {
     std::string elsewhere = sessionOf(demo::ann, zupd.login(demo::ann, demo::annPassword));
     std::string ben = sessionOf(demo::ben, zupd.login(demo::ben, demo::benPassword));
 
-    ASSERT_EQ(zupd.post("/app/profile.asp", here + "&action=save&password=new-pass-1").rc(), "0");
+    ASSERT_EQ(zupd.post("/app/profile.asp", here + "&action=save&password=new-pass-1", true).rc(),
+              "0");
     EXPECT_EQ(pollRc(zupd, here), "0") << "the session that changed it";
     EXPECT_EQ(pollRc(zupd, elsewhere), "212");
     EXPECT_EQ(pollRc(zupd, ben), "0");

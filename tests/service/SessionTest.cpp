@@ -65,8 +65,8 @@ TEST(Login, RefusalsCarryTheirCodes) {
 TEST(Login, AutoLoginKeyWorksOnlyForItsOwnAccountAndIsReplacedAtEachLogin) {
     Zupd zupd;
     std::string skey = zupd.login(demo::ann, demo::annPassword);
-    Reply saved =
-        zupd.post("/app/profile.asp", sessionQuery(demo::ann, skey) + "&action=save&akey=new");
+    Reply saved = zupd.post("/app/profile.asp",
+                            sessionQuery(demo::ann, skey) + "&action=save&akey=new", true);
     ASSERT_EQ(saved.rc(), "0") << saved.body;
     EXPECT_EQ(saved.find("session").attribute("skey").value(), skey) << "the session goes on";
     std::string akey = saved.find("session").attribute("akey").value();

@@ -1,10 +1,12 @@
 // Takes the README's screenshots of the real window on a real X server: the large frame with
-// the login panel, the power frame, the open status menu, the error panel, the compose panel,
-// the contacts, then the messages panel, a message viewer and the delivery notice, and last
-// the service's branding picture tiled and centred, and the about panel with its credits.
+// the login panel, the power frame, the open status menu, the error panel, the registration and
+// PIN panels, the compose panel, the setup tabs, the contacts, then the messages panel, a message
+// viewer and the delivery notice, and last the service's branding picture tiled and centred, and
+// the about panel with its credits.
 #include "app/Application.h"
 #include "app/MainWindow.h"
 #include "branding/AboutPanel.h"
+#include "core/SessionRecord.h"
 #include "core/XmlNode.h"
 #include "messaging/DeliveryNotice.h"
 #include "messaging/MessageViewer.h"
@@ -81,6 +83,18 @@ int main(int argc, char** argv) {
     settle();
     ok = shoot("error-panel", around(main)) && ok;
 
+    // A newcomer's entries, then the PIN panel that completes the registration.
+    ProfileRecord& profile = main.session().profile;
+    profile.mail.set("uma@zup.test");
+    profile.givenName.set("Uma");
+    profile.mobile.set("821110003");
+    main.post(MSG_SHOW_PANEL, 170, 0);
+    settle();
+    ok = shoot("registration", around(main)) && ok;
+    main.post(MSG_SHOW_PANEL, 172, 0);
+    settle();
+    ok = shoot("pin", around(main)) && ok;
+
     // A signed-in account, as the login will leave it.
     main.session().profile.status.set("1");
     main.setSessionState(1);
@@ -102,6 +116,16 @@ int main(int argc, char** argv) {
     main.post(MSG_SHOW_PANEL, 115, 0);
     settle();
     ok = shoot("compose", around(main)) && ok;
+    profile.country.set("South Africa (27)");
+    profile.dialCode.set("+27");
+    profile.password.set("uma-secret");
+    profile.sound = 1;
+    main.post(MSG_SHOW_PANEL, 181, 0);
+    settle();
+    ok = shoot("setup-zup", around(main)) && ok;
+    main.post(MSG_SHOW_PANEL, 182, 0);
+    settle();
+    ok = shoot("setup-personal", around(main)) && ok;
     main.session().profile.dialCode.set("+27");
     String contacts("<Response rc=\"0\">"
                     "<Contact ctGUID=\"1\" displayName=\"Ben\" msisdn=\"27821110002\"/>"
