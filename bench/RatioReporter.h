@@ -2,6 +2,7 @@
 
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <map>
 #include <string>
@@ -20,6 +21,11 @@ public:
         std::string denominator; // its peer, or the same benchmark at another size
         double goal; // the ratio must not exceed this; 0 for a ratio shown for reference
         std::string counter = {}; // compare this counter's medians instead of the real times
+        std::string denominatorCounter = {}; // the denominator's own counter, when another
+        // With both set, the line compares growths: numerator / denominator against
+        // peerNumerator / peerDenominator (linear where the peer is, caches and all).
+        std::string peerNumerator = {};
+        std::string peerDenominator = {};
     };
 
     explicit RatioReporter(std::vector<Ratio> ratios) : ratios_(std::move(ratios)) {}
@@ -42,21 +48,31 @@ public:
         ConsoleReporter::Finalize();
         std::printf("\nmedians of at least %d repetitions:\n", minRepetitions);
         for (const Ratio& r : ratios_) {
-            auto a = medians_.find(r.numerator), b = medians_.find(r.denominator);
-            if (a == medians_.end() || b == medians_.end())
+            const bool growth = !r.peerNumerator.empty();
+            const std::string& counterB =
+                r.denominatorCounter.empty() ? r.counter : r.denominatorCounter;
+            Value a = valueOf(r.numerator, r.counter), b = valueOf(r.denominator, counterB);
+            if (growth) {
+                a = quotient(a, b);
+                b = quotient(valueOf(r.peerNumerator, r.counter),
+                             valueOf(r.peerDenominator, r.counter));
+            }
+            if (!a.found || !b.found)
                 continue;
-            const double x = valueOf(a->second, r.counter), y = valueOf(b->second, r.counter);
-            const bool enough =
-                a->second.repetitions >= minRepetitions && b->second.repetitions >= minRepetitions;
-            std::printf("%-46s %12s  vs %12s  ratio %6.2f", r.label.c_str(),
-                        shown(x, r.counter).c_str(), shown(y, r.counter).c_str(),
-                        y > 0 ? x / y : 0.0);
-            if (r.goal > 0 && !enough)
+            const double ratio = b.value > 0 ? a.value / b.value : 0.0;
+            if (growth)
+                std::printf("%-46s %10.2fx  vs %10.2fx  ratio %6.2f", r.label.c_str(), a.value,
+                            b.value, ratio);
+            else
+                std::printf("%-46s %12s  vs %12s  ratio %6.2f", r.label.c_str(),
+                            shown(a.value, r.counter).c_str(), shown(b.value, counterB).c_str(),
+                            ratio);
+            if (r.goal > 0 && std::min(a.repetitions, b.repetitions) < minRepetitions)
                 std::printf("  (goal <= %.2f) no verdict: fewer than %d repetitions", r.goal,
                             minRepetitions);
             else if (r.goal > 0)
                 std::printf("  (goal <= %.2f) %s", r.goal,
-                            y > 0 && x / y <= r.goal ? "ok" : "MISSED");
+                            b.value > 0 && ratio <= r.goal ? "ok" : "MISSED");
             std::printf("\n");
         }
     }
@@ -72,11 +88,26 @@ private:
         const benchmark::BenchmarkName& name = run.run_name;
         return name.args.empty() ? name.function_name : name.function_name + "/" + name.args;
     }
-    static double valueOf(const Median& median, const std::string& counter) {
+    // A median (or a quotient of two), with the fewest repetitions behind it.
+    struct Value {
+        bool found = false;
+        double value = 0;
+        int64_t repetitions = 0;
+    };
+    Value valueOf(const std::string& name, const std::string& counter) const {
+        auto median = medians_.find(name);
+        if (median == medians_.end())
+            return {};
         if (counter.empty())
-            return median.seconds;
-        auto found = median.counters.find(counter);
-        return found == median.counters.end() ? 0 : found->second;
+            return {true, median->second.seconds, median->second.repetitions};
+        auto found = median->second.counters.find(counter);
+        if (found == median->second.counters.end())
+            return {};
+        return {true, found->second, median->second.repetitions};
+    }
+    static Value quotient(const Value& a, const Value& b) {
+        return {a.found && b.found && b.value > 0, b.value > 0 ? a.value / b.value : 0,
+                std::min(a.repetitions, b.repetitions)};
     }
     static std::string shown(double value, const std::string& counter) {
         char text[64];

@@ -78,10 +78,11 @@ private:
     SessionRecord session_;
 };
 
+// Message i was sent i seconds into 2002, as a store holds them: in time order.
 std::string mdtOf(int i) {
     char text[32];
-    std::snprintf(text, sizeof text, "2002-%02d-%02d %02d:%02d:%02d", 1 + i / 100000 % 12,
-                  1 + i / 10000 % 28, i / 600 % 24, i / 10 % 60, i % 60);
+    std::snprintf(text, sizeof text, "2002-01-%02d %02d:%02d:%02d", 1 + i / 86400, i / 3600 % 24,
+                  i / 60 % 60, i % 60);
     return text;
 }
 
@@ -156,8 +157,9 @@ int main(int argc, char** argv) {
         {
             {"list fill / plain list view, 10000", "listFill/10000", "plainListFill/10000", 3.0},
             {"list fill / plain list view, 100000", "listFill/100000", "plainListFill/100000", 3.0},
-            {"list fill, 100000 vs 10000 messages", "listFill/100000", "listFill/10000", 11.0},
-            {"peer plain list view, 100000 vs 10000 rows", "plainListFill/100000",
-             "plainListFill/10000", 0},
+            // Linear: ten times the rows cost ten times as much, as they do the plain view on this
+            // machine (past the caches, both grow a little more).
+            {"list fill growth / plain view's, 10x the rows", "listFill/100000", "listFill/10000",
+             1.25, "", "", "plainListFill/100000", "plainListFill/10000"},
         });
 }

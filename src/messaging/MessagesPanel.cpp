@@ -113,26 +113,32 @@ void MessagesPanel::showSentView() {
     refresh();
 }
 
-std::vector<XmlNode*> MessagesPanel::shownMessages() {
-    std::vector<std::pair<String, XmlNode*>> shown;
-    for (XmlNode* message : viewRoot().children()) {
-        if (!(message->nameRef() == "Message") || message->childText("deleted") == "True")
-            continue;
-        if (selectedOnly_ && !(message->childText("Selected") == "TRUE"))
-            continue;
-        shown.emplace_back(message->childText("mdt"), message);
+namespace {
+
+// What the list needs of one message, read in one pass over its children.
+struct ShownMessage {
+    std::string_view mdt;
+    XmlNode* message;
+    bool selected;
+};
+
+// The last child of that name wins, as for childText.
+ShownMessage readShown(XmlNode& message, bool& deleted) {
+    ShownMessage shown{{}, &message, false};
+    deleted = false;
+    for (const XmlNode* child : message.children()) {
+        const String& name = child->nameRef();
+        if (name == "mdt")
+            shown.mdt = child->textRef().view();
+        else if (name == "Selected")
+            shown.selected = child->textRef() == "TRUE";
+        else if (name == "deleted")
+            deleted = child->textRef() == "True";
     }
-    // Stores mostly come in time order already; a message keeps its place among equal times.
-    auto byTime = [](const auto& a, const auto& b) { return a.first < b.first; };
-    if (!std::is_sorted(shown.begin(), shown.end(), byTime))
-        std::stable_sort(shown.begin(), shown.end(), byTime);
-    // Newest first: the last in time order goes on top.
-    std::vector<XmlNode*> messages;
-    messages.reserve(shown.size());
-    for (auto it = shown.rbegin(); it != shown.rend(); ++it)
-        messages.push_back(it->second);
-    return messages;
+    return shown;
 }
+
+} // namespace
 
 void MessagesPanel::refresh() {
     Panel::refresh();
@@ -140,18 +146,36 @@ void MessagesPanel::refresh() {
     SkinListView* rows = list();
     if (!rows)
         return;
-    rows_->setMessages(shownMessages(), sentView());
+    std::vector<ShownMessage> shown;
+    for (XmlNode* message : viewRoot().children()) {
+        bool deleted = false;
+        const ShownMessage row = readShown(*message, deleted);
+        if (!(message->nameRef() == "Message") || deleted || (selectedOnly_ && !row.selected))
+            continue;
+        shown.push_back(row);
+    }
+    // Stores mostly come in time order already; a message keeps its place among equal times.
+    auto byTime = [](const ShownMessage& a, const ShownMessage& b) { return a.mdt < b.mdt; };
+    if (!std::is_sorted(shown.begin(), shown.end(), byTime))
+        std::stable_sort(shown.begin(), shown.end(), byTime);
+    // Newest first: the last in time order goes on top.
+    std::reverse(shown.begin(), shown.end());
+    std::vector<XmlNode*> messages;
+    messages.reserve(shown.size());
+    for (const ShownMessage& row : shown)
+        messages.push_back(row.message);
+    rows_->setMessages(std::move(messages), sentView());
     // The rows of messages marked selected, in runs, as one change of selection.
     QItemSelection selected;
-    for (int row = 0; row < rows_->rowCount(); ++row) {
-        if (!(rows_->message(row)->childText("Selected") == "TRUE"))
+    for (std::size_t first = 0; first < shown.size(); ++first) {
+        if (!shown[first].selected)
             continue;
-        int last = row;
-        while (last + 1 < rows_->rowCount() &&
-               rows_->message(last + 1)->childText("Selected") == "TRUE")
+        std::size_t last = first;
+        while (last + 1 < shown.size() && shown[last + 1].selected)
             ++last;
-        selected.select(rows_->index(row), rows_->index(last));
-        row = last;
+        selected.select(rows_->index(static_cast<int>(first)),
+                        rows_->index(static_cast<int>(last)));
+        first = last;
     }
     if (!selected.isEmpty())
         rows->selectionModel()->select(selected, QItemSelectionModel::Select);

@@ -72,8 +72,6 @@ private:
     std::vector<XmlNode*> selectedMessages() const;
     bool storeSelection();
     void updateButtonCaption();
-    // The messages of the current view, newest first.
-    std::vector<XmlNode*> shownMessages();
     void startLoads();
     void pressButton();
     void erase();

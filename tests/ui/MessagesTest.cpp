@@ -101,6 +101,24 @@ TEST_F(MessagesPanelTest, SentViewNamesRecipientsAndOffersTheStatusOfAGroupMessa
     EXPECT_EQ(caption(), "erase");
 }
 
+TEST_F(MessagesPanelTest, RowsLetGoOfMessagesThatLeaveTheStoreBeforeAnyRedraw) {
+    showSent();
+    messages->showPanel(true);
+    pump();
+    clickRow(1);
+    const QRect shownRow = messages->list()->rowRect(1);
+    // Emptied as a logout empties it, with nothing drawn in between: the rows go at once, and
+    // pointing, clicking and keys on the list reach no destroyed message.
+    stores().clear();
+    EXPECT_EQ(messages->list()->count(), 0);
+    messages->hoverAt(shownRow.topLeft() + QPoint(10, 2));
+    click(messages->list()->viewport(), shownRow.center());
+    QTest::keyClick(messages->list(), Qt::Key_Space);
+    pump();
+    EXPECT_EQ(messages->list()->count(), 0);
+    EXPECT_EQ(caption(), "back");
+}
+
 struct BitmapCase {
     const char* dispStatus;
     int bitmap;
