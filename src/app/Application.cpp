@@ -26,8 +26,10 @@ void Application::start() {
     main.move((screenWidth - main.width()) / 2, (screenHeight - main.height()) / 2);
     main.sendCommand(CMD_CREATE_PANELS);
     main.update();
-    main.readSettingsAtStart();
+    // The login panel is shown before a stored key's login starts, so that the login finds the
+    // window visible and goes on to the compose panel of the last mode.
     main.post(MSG_SHOW_PANEL, 131, 0);
+    main.readSettingsAtStart();
     if (!main.idleMonitor().idleLibraryLoaded() && !main.idleMonitor().loadIdleHooks())
         main.send(MSG_DOWNLOAD_MODULE, 0, reinterpret_cast<std::intptr_t>(kIdleLibraryFileName));
     // Reading restart parameters comes with the self-upgrade.

@@ -15,10 +15,12 @@
 #include "messaging/MessageWindows.h"
 #include "messaging/MessagingPanels.h"
 #include "net/EndpointSettings.h"
+#include "net/InternetErrors.h"
 #include "net/NetworkState.h"
 #include "net/RequestWorker.h"
 #include "net/WorkerMessages.h"
 #include "platform/Clock.h"
+#include "platform/SystemErrorText.h"
 #include "session/ErrorPanel.h"
 #include "session/LoginPanel.h"
 #include "session/PollQuery.h"
@@ -42,7 +44,6 @@
 #include <algorithm>
 #include <cerrno>
 #include <cstdlib>
-#include <system_error>
 
 namespace {
 
@@ -52,14 +53,37 @@ constexpr int exitLogoutWaitMs = 3000;
 constexpr const char* kEmptyAnswerText = "unable 2 contact zup service\r\n";
 constexpr const char* kBadAnswerText = "unable 2 connect 2 zup service\r\n";
 
+// The result code of an answer that refuses its request; empty when it refuses nothing.
+String refusalCode(const XmlNode& root) {
+    const String rc = childTextOf(root.find("Response"), "rc");
+    return rc.isEmpty() || std::atoi(rc.text()) == 0 ? String() : rc;
+}
+
 } // namespace
+
+// Hands the request threads' failure texts to the error panel on the user-interface thread.
+class MainWindow::TransportErrors : public ErrorReporter {
+public:
+    explicit TransportErrors(MainWindow& main) : main_(main) {}
+    void showError(const String& text) override {
+        // Queued behind nothing the thread posts later; dropped when the window is gone.
+        QMetaObject::invokeMethod(
+            &main_, [main = &main_, text] { main->showError(text, String(), 0); },
+            Qt::QueuedConnection);
+    }
+
+private:
+    MainWindow& main_;
+};
 
 MainWindow::MainWindow(const Platform& platform)
     : Frame(platform), session_(platform.endpoint->homeHost), tray_(platform.tray),
       requestContext_(*this, *platform.network, *platform.endpoint),
+      transportErrors_(std::make_unique<TransportErrors>(*this)),
       idleMonitor_(*this, platform.clock ? *platform.clock : systemClock(),
                    platform.idleLibraryPath) {
     requestContext_.credentialsPrompt = platform.credentialsPrompt;
+    requestContext_.errorReporter = transportErrors_.get();
     for (auto& worker : workers_)
         worker = std::make_unique<RequestWorker>(requestContext_);
     sender_ = std::make_unique<MessageSender>(*this);
@@ -195,7 +219,7 @@ void MainWindow::showOnErrorPanel(const String& text, const String& code, int re
 
 void MainWindow::reportSystemError() {
     const int error = errno;
-    String text(std::system_category().message(error));
+    String text = systemErrorText(error);
     if (text.isEmpty())
         text = formatted("system error # %u\r\n", static_cast<unsigned>(error));
     showError(text, String(), 0);
@@ -341,6 +365,9 @@ void MainWindow::cancelAll() {
 void MainWindow::networkStateChanged(int state) {
     networkState_ = state;
     updateStatus(0);
+    // The service answers again: the step away that the failure set up is off.
+    if (state == 1)
+        killTimer(TIMER_NETWORK_AWAY);
     if (state == -1) {
         killTimer(TIMER_NETWORK_AWAY);
         const int seconds = std::abs(followTimeSeconds(session_.profile.followTime.view()));
@@ -369,6 +396,12 @@ void MainWindow::logout() {
     updateStatus(0);
     if (loginPanel_)
         loginPanel_->sendLogout();
+    // Everything running stops with the session, but for the logout exchange just sent; an
+    // answer already on its way is dropped.
+    const bool sending = worker(SendWorker).busy();
+    cancelAll();
+    if (sending)
+        sendFinished();
     session_.endSession();
     setComposeText(String());
     recipients_.clear(); // the next user must not send to this one's recipients
@@ -483,7 +516,7 @@ void MainWindow::onCommand(unsigned wParam) {
 void MainWindow::onTimer(unsigned id) {
     switch (id) {
     case TIMER_POLL:
-        setTimer(TIMER_POLL, pollIntervalSeconds_ * 1000);
+        armPollTimer();
         poll(false, false);
         break;
     case TIMER_STATUS_TEXT:
@@ -531,14 +564,18 @@ void MainWindow::readSettingsAtStart() {
         }
     }
     lastBroadcastTime_ = stored.lastBroadcastTime;
-    setTimer(TIMER_POLL, pollIntervalSeconds_ * 1000);
+    armPollTimer();
 }
 
 void MainWindow::setPollInterval(int seconds) {
     pollIntervalSeconds_ = seconds;
     killTimer(TIMER_POLL);
-    // A period below one second would poll without pause.
-    setTimer(TIMER_POLL, std::max(seconds, 1) * 1000);
+    armPollTimer();
+}
+
+void MainWindow::armPollTimer() {
+    // A period below one second would poll without pause, and a negative one not at all.
+    setTimer(TIMER_POLL, std::max(pollIntervalSeconds_, 1) * 1000);
 }
 
 void MainWindow::setColourScheme(int scheme) {
@@ -585,21 +622,30 @@ void MainWindow::sendFinished() {
     }
 }
 
-void MainWindow::failedFinally(int kind, const char* text) {
+void MainWindow::failedFinally(int kind, const RequestWorker& worker, const char* text) {
     if (kind == kPollKind)
         return;
-    if (kind == kSendKind)
-        sendFinished();
+    const String shown = worker.failureText(text);
+    if (kind == kSendKind) {
+        if (worker.neverSent()) {
+            // The service never saw it: no answer will ever come for its record.
+            const unsigned code =
+                worker.errorCode() != 0 ? worker.errorCode() : InternetError::CannotConnect;
+            sender_->failed(formatted("%u", code), internetErrorText(code));
+        } else {
+            sendFinished();
+        }
+    }
     if (text == kBadAnswerText)
         statusText().setHeld(false);
-    showError(text, String(), 0);
+    showError(shown, String(), 0);
 }
 
 std::unique_ptr<XmlNode> MainWindow::checkedAnswer(int kind, RequestWorker& worker) {
     // A failed transfer has no answer; it counts as an empty one.
     if (worker.answerLength() == 0) {
         if (!worker.retry())
-            failedFinally(kind, kEmptyAnswerText);
+            failedFinally(kind, worker, kEmptyAnswerText);
         return nullptr;
     }
     String text(worker.answer());
@@ -607,18 +653,28 @@ std::unique_ptr<XmlNode> MainWindow::checkedAnswer(int kind, RequestWorker& work
     const bool htmlPage = text.find("<HTML>") >= 0 || text.find("<html>") >= 0;
     if (htmlPage || !root->parse(text)) {
         if (!worker.retry())
-            failedFinally(kind, kBadAnswerText);
+            failedFinally(kind, worker, kBadAnswerText);
         return nullptr;
     }
     return root;
 }
 
 void MainWindow::requestDone(int kind, RequestWorker& worker) {
+    // A cancelled worker's completion was already on its way: its session has ended.
+    if (worker.cancelled())
+        return;
     const std::unique_ptr<XmlNode> root = checkedAnswer(kind, worker);
     if (!root)
         return;
     const bool accepted = ::processAnswer(*this, *root, kind != kPollKind);
-    if (!accepted) {
+    // The answer itself may have ended the session (result code 212).
+    if (worker.cancelled())
+        return;
+    // A refusal is the service's answer, not a failed transfer: sent again, the request would be
+    // refused again (a send, whose text stays in view, perhaps sent twice), or, after a session
+    // renewal, refused for the old key and the new session's login cancelled by the logout.
+    const String refused = !accepted ? refusalCode(*root) : String();
+    if (!accepted && refused.isEmpty()) {
         if (worker.retry())
             return;
         if (kind == kSendKind)
@@ -633,7 +689,10 @@ void MainWindow::requestDone(int kind, RequestWorker& worker) {
         messageWindows_->pollAnswer(*root);
         break;
     case kSendKind:
-        sender_->answerArrived(*root);
+        if (refused.isEmpty())
+            sender_->answerArrived(*root);
+        else
+            sender_->failed(refused, childTextOf(root->find("Result"), "description"));
         break;
     case kProfileSaveKind:
         profileSaver_->answered(accepted);

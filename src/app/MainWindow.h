@@ -170,12 +170,13 @@ private:
     // the steps of each kind.
     void requestDone(int kind, RequestWorker& worker);
     std::unique_ptr<XmlNode> checkedAnswer(int kind, RequestWorker& worker);
-    void failedFinally(int kind, const char* text);
+    void failedFinally(int kind, const RequestWorker& worker, const char* text);
     TextWindow* makeTextWindow(const String& text);
     void showBroadcast(const XmlNode& broadcast);
     void openHelp(int helpId);
     void cancelAll();
     void networkStateChanged(int state);
+    void armPollTimer();
     void trayCallback(std::intptr_t mouseMessage);
     void subscriptionTick();
     // The network is up for the home host (a local service needs none).
@@ -203,6 +204,8 @@ private:
     SettingsStore settings_;
     std::vector<QPointer<TextWindow>> broadcastWindows_;
     RequestContext requestContext_;
+    class TransportErrors;
+    std::unique_ptr<TransportErrors> transportErrors_;
     std::array<std::unique_ptr<RequestWorker>, 6> workers_;
     XmlNode contactsRoot_{nullptr, "contacts"};
     XmlNode accountTree_{nullptr, "Account", "options"};

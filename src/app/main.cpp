@@ -1,5 +1,6 @@
 #include "app/Application.h"
 #include "app/MainWindow.h"
+#include "core/TimeText.h"
 #include "net/EndpointSettings.h"
 #include "net/NetworkState.h"
 #include "session/LoginPanel.h"
@@ -15,7 +16,9 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <initializer_list>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace {
@@ -35,6 +38,7 @@ constexpr const char* kUsage =
     "                                        https://HOST/seal.asp on the secure port)\n"
     "Each option also takes its value as the next argument (--http-port 8080).\n"
     "\n"
+    "  --version          the program's version\n"
     "  --quit-after-first-paint  end as soon as the login panel is on screen (times a\n"
     "                     start-up)\n"
     "  --help             this text\n"
@@ -44,20 +48,30 @@ constexpr const char* kUsage =
     "of the user's own in $XDG_DATA_HOME/norvane/pelmix/protect.key.\n"
     "A command line of the form <prm>...</prm> is left by the program's own restart.\n";
 
-bool asksForHelp(const std::vector<std::string>& args) {
+bool asksFor(const std::vector<std::string>& args, std::initializer_list<std::string_view> names) {
     for (const std::string& arg : args) {
-        if (arg == "--help" || arg == "-h")
-            return true;
+        for (std::string_view name : names) {
+            if (arg == name)
+                return true;
+        }
     }
     return false;
 }
 
-bool asksForQuitAfterFirstPaint(const std::vector<std::string>& args) {
-    for (const std::string& arg : args) {
-        if (arg == "--quit-after-first-paint")
-            return true;
+// The first argument that looks like an option and is none of ours; empty when there is none.
+// Other arguments are the restart parameters the program leaves itself.
+std::string unknownOption(const std::vector<std::string>& args) {
+    for (std::size_t a = 0; a < args.size(); ++a) {
+        const std::string& arg = args[a];
+        if (arg == "--help" || arg == "-h" || arg == "--version" ||
+            arg == "--quit-after-first-paint")
+            continue;
+        if (const int length = EndpointSettings::optionLength(arg); length > 0)
+            a += static_cast<std::size_t>(length - 1);
+        else if (arg.starts_with('-'))
+            return arg;
     }
-    return false;
+    return std::string();
 }
 
 // Ends the process once the panel it watches has been painted and that paint is done. Only the
@@ -75,9 +89,18 @@ protected:
 
 int main(int argc, char** argv) {
     const std::vector<std::string> args(argv + 1, argv + argc);
-    if (asksForHelp(args)) {
+    // Answered before any display is opened, so that they work without one.
+    if (asksFor(args, {"--help", "-h"})) {
         std::fputs(kUsage, stdout);
         return 0;
+    }
+    if (asksFor(args, {"--version"})) {
+        std::printf("pelmix %s\n", kProgramVersion);
+        return 0;
+    }
+    if (const std::string unknown = unknownOption(args); !unknown.empty()) {
+        std::fprintf(stderr, "pelmix: unknown option %s\n\n%s", unknown.c_str(), kUsage);
+        return 2;
     }
     EndpointSettings endpoint;
     String error;
@@ -108,7 +131,7 @@ int main(int argc, char** argv) {
     Application application(platform);
     application.start();
     QuitAfterPaint quitAfterPaint;
-    if (asksForQuitAfterFirstPaint(args) && application.mainWindow()->loginPanel())
+    if (asksFor(args, {"--quit-after-first-paint"}) && application.mainWindow()->loginPanel())
         application.mainWindow()->loginPanel()->installEventFilter(&quitAfterPaint);
     return application.run();
 }

@@ -164,7 +164,20 @@ void ComposePanel::textChanged() {
         main_.frame().setPowerComposeSize(0);
         main_.frame().post(MSG_LAYOUT, 0, 0);
     }
-    const String number = typedNumberOf(text);
+    detectNumber();
+}
+
+void ComposePanel::refresh() {
+    Panel::refresh();
+    // A text set by code (reply, forward) sends no change notification; the flag of the text
+    // before must not cut its first word.
+    if (!fittingOnly_ && main_.composeBuffer() != flaggedText_)
+        detectNumber();
+}
+
+void ComposePanel::detectNumber() {
+    flaggedText_ = main_.composeBuffer();
+    const String number = typedNumberOf(flaggedText_);
     numberDetected_ = !number.isEmpty();
     if (numberDetected_) {
         main_.recipients().clear();

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "core/String.h"
 #include "shell/Panel.h"
 
 class BusyButton;
@@ -27,6 +28,7 @@ public:
     BusyButton* button() const { return button_; }
 
     void showPanel(bool show) override;
+    void refresh() override;
     // Grows or shrinks the power panel by one level at a time until its text fits; returns the
     // size level reached. The main window's level is not changed.
     int growToFit(int size);
@@ -42,6 +44,7 @@ protected:
 
 private:
     void textChanged();
+    void detectNumber();
     void smsPressed();
     void showNormalCaption();
     void setCaption(const QString& caption);
@@ -51,6 +54,8 @@ private:
     bool power_;
     bool fittingOnly_;
     bool numberDetected_ = false;
+    // The compose text the number flag was found for.
+    String flaggedText_;
     DynEdit* edit_;
     BusyButton* button_;
 };

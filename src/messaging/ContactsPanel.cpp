@@ -223,9 +223,12 @@ void ContactsPanel::contactsChanged() {
 }
 
 void ContactsPanel::answerArrived() {
+    // An answer that arrives after the logout belongs to no session.
+    if (main().frame().sessionState() == 0)
+        return;
     if (worker_.failed()) {
         if (!retry())
-            main().showError(transportText, String(), 0);
+            main().showError(worker_.failureText(transportText), String(), 0);
         return;
     }
     String text(worker_.answer() ? worker_.answer() : "");

@@ -24,6 +24,11 @@ void MessageSender::send() {
     RequestWorker& worker = main_.sendWorker();
     if (worker.busy())
         return;
+    if (main_.composeBuffer().isEmpty()) {
+        // The service refuses an empty message; nothing goes out, and the caption says why.
+        main_.setStatusText("the message is empty");
+        return;
+    }
     for (int id : {115, 118}) {
         if (Panel* panel = main_.frame().findPanel(id))
             panel->post(MSG_SEND_STARTED, 0, 0);
@@ -47,6 +52,13 @@ void MessageSender::answerArrived(const XmlNode& root) {
     main_.setStatusText("sent");
     main_.frame().post(MSG_SHOW_PANEL, main_.frame().displayMode() >= 2 ? 118 : 115, 0);
     applySendAnswer(main_.messageWindows().messageStores().outbox(), root, nowText());
+    main_.sendFinished();
+    if (Panel* messages = main_.frame().findPanel(142))
+        messages->refresh();
+}
+
+void MessageSender::failed(const String& code, const String& reason) {
+    markSendFailed(main_.messageWindows().messageStores().outbox(), code, reason, nowText());
     main_.sendFinished();
     if (Panel* messages = main_.frame().findPanel(142))
         messages->refresh();

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "core/String.h"
+
 class MessagingOwner;
 class XmlNode;
 
@@ -17,6 +19,9 @@ public:
     // The send's own steps once the main window has checked and processed its answer: "sent",
     // the oldest pending record stamped, the buttons usable again.
     void answerArrived(const XmlNode& root);
+    // The send never reached the service, or the service refused it whole: its record is
+    // marked failed with the reason, and no answer is awaited for it.
+    void failed(const String& code, const String& reason);
 
 private:
     MessagingOwner& main_;

@@ -10,6 +10,7 @@
 #include "messaging/MessagingOwner.h"
 #include "messaging/RecipientList.h"
 #include "messaging/RecipientNames.h"
+#include "messaging/RecipientPicker.h"
 #include "net/RequestWorker.h"
 #include "shell/Frame.h"
 #include "shell/Messages.h"
@@ -64,6 +65,16 @@ void MessageWindows::pollAnswer(const XmlNode& root) {
 void MessageWindows::loggedOut() {
     stores_.clear();
     refreshMessages();
+    // The next user must not see this one's contacts, nor have replies named after them.
+    XmlNode& contacts = main_.contactsRoot();
+    while (XmlNode* contact = contacts.children().last()) {
+        contacts.detach(contact);
+        delete contact;
+    }
+    for (Panel* panel : main_.frame().panels()) {
+        if (auto* picker = dynamic_cast<RecipientPicker*>(panel))
+            picker->fill();
+    }
 }
 
 SessionRecord& MessageWindows::session() {

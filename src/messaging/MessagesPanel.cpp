@@ -381,7 +381,7 @@ void MessagesPanel::answerFailed(RequestWorker& worker, const char* text) {
     erasing_ = false;
     button()->clearBusy();
     postCommand(listId);
-    host_.showError(text);
+    host_.showError(worker.failureText(text));
 }
 
 void MessagesPanel::requestDone(RequestWorker& worker) {

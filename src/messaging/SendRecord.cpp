@@ -87,6 +87,31 @@ String sendBody(const String& cn, const String& skey, const String& text, unsign
     return body;
 }
 
+XmlNode* markSendFailed(XmlNode& outbox, const String& code, const String& reason,
+                        const String& now) {
+    XmlNode* record = nullptr;
+    for (const XmlNode* mark : outbox.findAll("newSent", "TRUE"))
+        record = mark->findAncestor("Message");
+    if (!record)
+        return nullptr;
+    if (XmlNode* newSent = firstChild(*record, "newSent"); newSent && record->detach(newSent))
+        delete newSent;
+    for (XmlNode* recipient : record->children()) {
+        if (recipient->nameRef() != "Recipient")
+            continue;
+        XmlNode* status = firstChild(*recipient, "smsStatus");
+        if (!status)
+            status = &recipient->addChild("smsStatus");
+        setChild(*recipient, "dispStatus", "4");
+        setChild(*status, "status", code.view());
+        setChild(*status, "smsStatusText", reason.view());
+        setChild(*status, "errShortText", reason.view());
+        setChild(*status, "smsStatusDate", now.view());
+    }
+    setChild(*record, "dispStatus", "5");
+    return record;
+}
+
 XmlNode* applySendAnswer(XmlNode& outbox, const XmlNode& answer, const String& now) {
     const XmlNode* mark = outbox.find("newSent", "TRUE");
     XmlNode* record = mark ? mark->findAncestor("Message") : nullptr;

@@ -22,6 +22,12 @@ XmlNode& appendPendingRecord(XmlNode& outbox, const String& text, const Recipien
 String sendBody(const String& cn, const String& skey, const String& text, unsigned sci,
                 const SendTargets& targets);
 
+// Marks the record of the send just made (the newest still awaiting its answer) failed for every
+// recipient, with the code and the reason as their status: the send never reached the service,
+// or the service refused it whole. It awaits no answer any more. Returns it, or null.
+XmlNode* markSendFailed(XmlNode& outbox, const String& code, const String& reason,
+                        const String& now);
+
 // Stamps the oldest record still awaiting its answer with the service's time and each
 // recipient's message id or refusal. Returns that record, or null when none awaits an answer.
 XmlNode* applySendAnswer(XmlNode& outbox, const XmlNode& answer, const String& now);

@@ -79,6 +79,17 @@ bool EndpointSettings::load(const std::vector<std::string>& args, const Environm
     return true;
 }
 
+int EndpointSettings::optionLength(std::string_view arg) {
+    for (const Setting& setting : kSettings) {
+        const std::string_view option = setting.option;
+        if (arg == option)
+            return 2;
+        if (arg.size() > option.size() && arg.starts_with(option) && arg[option.size()] == '=')
+            return 1;
+    }
+    return 0;
+}
+
 bool EndpointSettings::setExtraCaFile(const String& path, String& error) {
     auto bundle = HttpRequest::trustBundleWith(path, error);
     if (!bundle)

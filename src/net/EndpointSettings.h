@@ -5,6 +5,7 @@
 #include <functional>
 #include <memory>
 #include <string>
+#include <string_view>
 #include <vector>
 
 // Where the service is reached: the home host, the ports for plain and secure requests, and an
@@ -28,6 +29,9 @@ public:
 
     // False with a message for the user on a bad value or an unreadable CA file.
     bool load(const std::vector<std::string>& args, const Environment& env, String& error);
+    // How many arguments one of the options that load reads takes up, starting at arg: 1 for
+    // "--name=value", 2 for "--name" followed by its value; 0 when arg is none of them.
+    static int optionLength(std::string_view arg);
 
     // Sets the extra CA file and loads the trusted CAs; false with a message when unreadable.
     bool setExtraCaFile(const String& path, String& error);

@@ -238,6 +238,9 @@ HttpResponse HttpRequest::perform(const HttpRequestOptions& o) {
     curl_easy_getinfo(easy, CURLINFO_HTTP_CONNECTCODE, &response.connectStatus);
     curl_easy_getinfo(easy, CURLINFO_SSL_VERIFYRESULT, &outcome.verifyResult);
     curl_easy_getinfo(easy, CURLINFO_OS_ERRNO, &outcome.osErrno);
+    long requestBytes = 0;
+    curl_easy_getinfo(easy, CURLINFO_REQUEST_SIZE, &requestBytes);
+    response.requestSent = requestBytes > 0;
     outcome.connectCode = response.connectStatus;
     curl_easy_cleanup(easy);
     response.error = internetErrorFor(outcome);

@@ -25,9 +25,10 @@ struct HttpRequestOptions {
 };
 
 struct HttpResponse {
-    unsigned error = 0;     // internet error code; 0 when an answer was read
-    long status = 0;        // HTTP status of the answer
-    long connectStatus = 0; // a proxy's answer to CONNECT, for a secure request through it
+    unsigned error = 0;       // internet error code; 0 when an answer was read
+    long status = 0;          // HTTP status of the answer
+    long connectStatus = 0;   // a proxy's answer to CONNECT, for a secure request through it
+    bool requestSent = false; // the request left: the server may have acted on it
     std::string body;
 };
 

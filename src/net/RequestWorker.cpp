@@ -70,6 +70,7 @@ void RequestWorker::start(const String& url, MessageTarget* requester, unsigned 
     showErrors_ = showErrors;
     retries_ = 0;
     cancelled_ = 0;
+    neverSent_ = true;
     discardAnswer(); // a stale answer must not pass for the new one
     std::tie(host_, path_) = splitUrl(url);
     launch();
@@ -174,7 +175,7 @@ void RequestWorker::runAttempt(const std::shared_ptr<RequestAttempt>& attempt, c
         post(&context_.mainWindow, MSG_REQUEST_COUNT, 1, 0);
     });
     if (!context_.network.connected(plan.hostName.view())) {
-        attempt->deliver([&] { deliverFailure(plan, 0, start, true); });
+        attempt->deliver([&] { deliverFailure(plan, 0, start, true, false); });
         return;
     }
     HttpResponse response = attempt->exchange();
@@ -183,7 +184,8 @@ void RequestWorker::runAttempt(const std::shared_ptr<RequestAttempt>& attempt, c
         // A request that cannot even be formed says nothing about the network.
         bool unusable = response.error == InternetError::InvalidUrl ||
                         response.error == InternetError::UnrecognizedScheme;
-        attempt->deliver([&] { deliverFailure(plan, response.error, start, !unusable); });
+        attempt->deliver(
+            [&] { deliverFailure(plan, response.error, start, !unusable, response.requestSent); });
         return;
     }
     attempt->deliver([&] { deliverAnswer(plan, response, start, end); });
@@ -193,6 +195,7 @@ void RequestWorker::deliverAnswer(const Plan& plan, HttpResponse& response, std:
                                   std::time_t end) {
     answer_ = std::move(response.body);
     failed_ = 0;
+    neverSent_ = false;
     startTime_ = start;
     endTime_ = end;
     timeout_ = adaptedTimeout(timeout_, static_cast<long>(end - start));
@@ -203,8 +206,10 @@ void RequestWorker::deliverAnswer(const Plan& plan, HttpResponse& response, std:
 }
 
 void RequestWorker::deliverFailure(const Plan& plan, unsigned code, std::time_t start,
-                                   bool networkState) {
+                                   bool networkState, bool requestSent) {
     startTime_ = start;
+    if (requestSent)
+        neverSent_ = false;
     if (code != 0) {
         errorCode_ = code;
         errorText_ = commsErrorText(code);

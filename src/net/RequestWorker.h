@@ -61,6 +61,14 @@ public:
     unsigned errorCode() const { return errorCode_; }
     // "comms error\r\n" and the code's text, for the last failure with a code.
     const String& errorText() const { return errorText_; }
+    // What a failed transfer shows after its last retry: the transport's own reason when it has
+    // one, which tells the user more than the general text.
+    String failureText(const char* general) const {
+        return errorText_.isEmpty() ? String(general) : errorText_;
+    }
+    // No attempt of the request since start got as far as sending it (no connection, name not
+    // resolved, refused, certificate refused): the service cannot have acted on it.
+    bool neverSent() const { return neverSent_; }
 
     const String& host() const { return host_; }
     const String& path() const { return path_; }
@@ -99,7 +107,8 @@ private:
     void runAttempt(const std::shared_ptr<RequestAttempt>& attempt, const Plan& plan);
     void deliverAnswer(const Plan& plan, HttpResponse& response, std::time_t start,
                        std::time_t end);
-    void deliverFailure(const Plan& plan, unsigned code, std::time_t start, bool networkState);
+    void deliverFailure(const Plan& plan, unsigned code, std::time_t start, bool networkState,
+                        bool requestSent);
     void reapThreads();
 
     RequestContext& context_;
@@ -124,6 +133,7 @@ private:
     int failed_ = 0;
     unsigned errorCode_ = 0;
     String errorText_;
+    bool neverSent_ = true;
     std::time_t startTime_ = 0;
     std::time_t endTime_ = 0;
     std::atomic<bool> busy_{false};

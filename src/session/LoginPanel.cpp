@@ -92,8 +92,6 @@ void LoginPanel::showPanel(bool show) {
     Panel::showPanel(show);
     if (!endsSession)
         return;
-    // Everything running stops, but for the logout exchange just sent.
-    main_.frame().post(MSG_CANCEL_ALL, 0, 0);
 }
 
 // A known login name leaves the password to type, also after a refused one.
@@ -228,7 +226,7 @@ std::intptr_t LoginPanel::onMessage(unsigned message, std::intptr_t wParam, std:
     }
 }
 
-void LoginPanel::failed(const char* text, bool backToLogin) {
+void LoginPanel::failed(const String& text, bool backToLogin) {
     setButtonCaption(kLoginCaption, false);
     main_.showError(text, String(), backToLogin ? templateId : 0);
     main_.setSessionState(0);
@@ -238,7 +236,7 @@ void LoginPanel::failed(const char* text, bool backToLogin) {
 std::unique_ptr<XmlNode> LoginPanel::checkedAnswer() {
     if (worker_.failed()) {
         if (!worker_.retry())
-            failed(kNoConnectionText, false);
+            failed(worker_.failureText(kNoConnectionText), false);
         return nullptr;
     }
     String text(worker_.answer() ? worker_.answer() : "");

@@ -53,7 +53,7 @@ private:
     void requestDone(int kind);
     // The transport, text and parse checks; the parsed answer, or null when handled.
     std::unique_ptr<XmlNode> checkedAnswer();
-    void failed(const char* text, bool backToLogin);
+    void failed(const String& text, bool backToLogin);
     void loginAnswered(const XmlNode& root);
     void takeEdits();
     void setButtonCaption(const char* caption, bool busy);

@@ -10,6 +10,7 @@
 #include "window/Canvas.h"
 #include "window/Platform.h"
 #include "window/Resources.h"
+#include "window/TrayIcon.h"
 
 #include <QApplication>
 #include <QMouseEvent>
@@ -102,9 +103,17 @@ void Frame::keepOnScreen() {
     // Right and bottom are exclusive edges here.
     if (window.left() + window.width() > screenWidth)
         window.moveLeft(screenWidth - 1 - window.width());
+    const bool offTheBottom = window.top() + window.height() > screenHeight;
+    if (offTheBottom && !canDock())
+        window.moveTop(screenHeight - 1 - window.height());
     move(window.topLeft());
-    if (window.top() + window.height() > screenHeight && isVisible())
+    if (offTheBottom && canDock() && isVisible())
         postCommand(CMD_DOCK);
+}
+
+bool Frame::canDock() const {
+    // Without a tray a hidden window could never be brought back.
+    return platform_.tray && platform_.tray->available();
 }
 
 void Frame::setToolWindowStyle(bool tool) {
@@ -150,6 +159,8 @@ void Frame::switchToLarge() {
 }
 
 void Frame::dock() {
+    if (!canDock())
+        return;
     send(MSG_SHOW_PANEL, 0, 0);
     hide();
     updateStatus(0);
@@ -194,7 +205,8 @@ MenuItems Frame::statusMenuItems() const {
     if (sessionState() != 0 && statusAllowsSending() && !paymentOpen())
         items.push_back(
             MenuItem::post("zoom", displayMode_ >= 2 ? MSG_MODE_LARGE : MSG_MODE_POWER));
-    items.push_back(MenuItem::command("dock", CMD_DOCK));
+    if (canDock())
+        items.push_back(MenuItem::command("dock", CMD_DOCK));
     items.push_back(MenuItem::gap());
     items.push_back(MenuItem::rule());
     items.push_back(MenuItem::gap());

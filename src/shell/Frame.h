@@ -49,6 +49,8 @@ public:
 
     void fitToContainer(PanelContainer* container, bool topmost);
     void keepOnScreen();
+    // Whether the window can hide to the tray: only when the desktop has one.
+    bool canDock() const;
     // The CMD_SHOW placement: back on the screen, on top, with the program icon in the tray.
     void bringBack();
 

@@ -9,6 +9,7 @@
 #include <QFontMetrics>
 #include <QMouseEvent>
 #include <QPointer>
+#include <QScreen>
 
 namespace {
 
@@ -18,6 +19,25 @@ std::function<void(MenuWindow&)>& openedHook() {
 }
 
 constexpr int separatorSize = 2;
+
+// Where a menu wanted at that place is seen whole: moved inside the screen it is shown on.
+QPoint placeOnScreen(QRect place) {
+    const QScreen* screen = QGuiApplication::screenAt(place.topLeft());
+    if (!screen)
+        screen = QGuiApplication::primaryScreen();
+    if (!screen)
+        return place.topLeft();
+    const QRect area = screen->availableGeometry();
+    if (place.right() > area.right())
+        place.moveRight(area.right());
+    if (place.bottom() > area.bottom())
+        place.moveBottom(area.bottom());
+    if (place.left() < area.left())
+        place.moveLeft(area.left());
+    if (place.top() < area.top())
+        place.moveTop(area.top());
+    return place.topLeft();
+}
 constexpr int subMenuExtra = 8;
 constexpr Colour pressedGrey{128, 128, 128};
 
@@ -67,7 +87,7 @@ void MenuWindow::open(int x, int y, bool topmost) {
     measure();
     makeToolWindow(this, topmost);
     setAttribute(Qt::WA_ShowWithoutActivating, false);
-    move(x, y - height() / 2);
+    move(placeOnScreen(QRect(QPoint(x, y - height() / 2), size())));
     setMask(roundRegion(size(), 5, 5));
     show();
     raise();

@@ -14,6 +14,7 @@ public:
     // The desktop's tray is asked for at every add; tests pass their own answer.
     explicit Tray(std::function<bool()> trayAvailable = &QSystemTrayIcon::isSystemTrayAvailable);
 
+    bool available() const override { return trayAvailable_(); }
     bool canLoad(int iconId) const override;
     bool add(int iconId, const std::string& tip) override;
     bool modify(int iconId, const std::string& tip) override;

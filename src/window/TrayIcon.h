@@ -12,6 +12,8 @@ public:
 
     virtual ~TrayIcon() = default;
 
+    // Whether the desktop has a tray to show an icon in.
+    virtual bool available() const = 0;
     // Whether the program carries that icon resource and it can be shown.
     virtual bool canLoad(int iconId) const = 0;
     // Refused while an icon is shown, without a tray on the desktop, or for an icon that cannot

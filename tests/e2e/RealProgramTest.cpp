@@ -43,6 +43,33 @@ TEST(RealProgram, LogsInWithTheStoredKeyAndPollsTheService) {
     EXPECT_NE(logins.find("akey="), std::string::npos) << logins;
 }
 
+TEST(RealProgram, AnswersItsCommandLineWithoutADisplay) {
+    unsetenv("DISPLAY");
+    unsetenv("WAYLAND_DISPLAY");
+    unsetenv("QT_QPA_PLATFORM");
+    struct Case {
+        std::vector<std::string> args;
+        int exitCode;
+        const char* output; // what standard output holds, or starts with
+    } cases[] = {
+        {{"--version"}, 0, "pelmix 2.2.5.1\n"},
+        {{"--help"}, 0, "usage: pelmix"},
+        {{"--http-port", "8080", "--bogus"}, 2, ""},
+        {{"-x"}, 2, ""},
+        {{"--http-port"}, 2, ""},
+    };
+    for (const Case& c : cases) {
+        std::vector<std::string> args{PELMIX_PATH};
+        args.insert(args.end(), c.args.begin(), c.args.end());
+        const RunResult run = runProgram(args);
+        EXPECT_EQ(run.exitCode, c.exitCode) << c.args.back();
+        EXPECT_TRUE(run.output.starts_with(c.output)) << c.args.back() << ": " << run.output;
+        if (c.args.front() == "--help") {
+            EXPECT_NE(run.output.find("--version"), std::string::npos);
+        }
+    }
+}
+
 namespace {
 
 int countLines(const std::string& log, const std::string& part) {

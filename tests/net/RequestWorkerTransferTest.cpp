@@ -112,6 +112,7 @@ TEST_F(NetTest, TheSecureFlagNotTheSchemeChoosesPortAndTls) {
         RequestWorker worker(context_);
         run(worker, c.url, 1, "", c.secure);
         EXPECT_EQ(worker.failed(), 0) << c.url << " " << worker.errorText().text();
+        EXPECT_FALSE(worker.neverSent()) << c.url;
         EXPECT_STREQ(worker.answer(), c.answer) << c.url << " secure " << c.secure;
         EXPECT_EQ(worker.path(), "/echo?a=1");
     }
@@ -141,16 +142,17 @@ TEST_F(NetTest, TransportFailuresCarryTheirCodeAndShowTheirText) {
         std::string url;
         int secure;
         unsigned code;
+        bool neverSent;        // the server cannot have acted on the request
         unsigned timeout = 20; // ample, so a loaded machine's slow handshake is no timeout
     } cases[] = {
-        {"refused", urlOf(refusedPort(), "/echo"), 0, 12029},
+        {"refused", urlOf(refusedPort(), "/echo"), 0, 12029, true},
         // A label over 63 bytes fails in the resolver itself, with no name server asked.
-        {"unresolvable", "http://" + std::string(64, 'a') + ".invalid/echo", 0, 12007},
-        {"never answers", urlOf(silent.port(), "/echo"), 0, 12002, 1},
-        {"reset mid-body", urlOf(resetting.port(), "/echo"), 0, 12031},
-        {"other host's certificate", urlOf(wrongNameServer.port(), "/echo"), 1, 12038},
-        {"expired certificate", urlOf(expiredServer.port(), "/echo"), 1, 12037},
-        {"untrusted CA", urlOf(untrustedServer.port(), "/echo"), 1, 12045},
+        {"unresolvable", "http://" + std::string(64, 'a') + ".invalid/echo", 0, 12007, true},
+        {"never answers", urlOf(silent.port(), "/echo"), 0, 12002, false, 1},
+        {"reset mid-body", urlOf(resetting.port(), "/echo"), 0, 12031, false},
+        {"other host's certificate", urlOf(wrongNameServer.port(), "/echo"), 1, 12038, true},
+        {"expired certificate", urlOf(expiredServer.port(), "/echo"), 1, 12037, true},
+        {"untrusted CA", urlOf(untrustedServer.port(), "/echo"), 1, 12045, true},
     };
     for (const Case& c : cases) {
         window_.clear();
@@ -163,6 +165,7 @@ TEST_F(NetTest, TransportFailuresCarryTheirCodeAndShowTheirText) {
         EXPECT_EQ(worker.answer(), nullptr) << c.name;
         EXPECT_EQ(worker.errorCode(), c.code) << c.name;
         EXPECT_EQ(worker.errorText(), commsErrorText(c.code)) << c.name;
+        EXPECT_EQ(worker.neverSent(), c.neverSent) << c.name;
         ASSERT_EQ(errors_.texts().size(), shown + 1) << c.name;
         EXPECT_EQ(errors_.texts().back(), commsErrorText(c.code)) << c.name;
         EXPECT_EQ(window_.posts(), (std::vector<Posted>{{MSG_REQUEST_COUNT, 1, 0},

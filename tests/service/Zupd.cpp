@@ -102,9 +102,20 @@ Zupd::Zupd(std::vector<std::string> serveOptions, bool seed)
 }
 
 void Zupd::start() {
-    std::vector<std::string> args = {ZUPD_PATH,        "serve", "--data",       dataDir_,
-                                     "--http-port",    "0",     "--https-port", "0",
-                                     "--report-delay", "150",   "--pay-delay",  "150"};
+    serve(0, 0);
+}
+
+void Zupd::startAgain() {
+    serve(httpPort_, httpsPort_);
+}
+
+void Zupd::serve(int httpPort, int httpsPort) {
+    std::vector<std::string> args = {ZUPD_PATH,        "serve",
+                                     "--data",         dataDir_,
+                                     "--http-port",    std::to_string(httpPort),
+                                     "--https-port",   std::to_string(httpsPort),
+                                     "--report-delay", "150",
+                                     "--pay-delay",    "150"};
     args.insert(args.end(), serveOptions_.begin(), serveOptions_.end());
     int lifeline[2];
     if (pipe2(lifeline, O_CLOEXEC) != 0)
@@ -135,6 +146,12 @@ void Zupd::crash() {
 }
 
 Zupd::~Zupd() {
+    stop();
+    std::error_code ignored;
+    std::filesystem::remove_all(dataDir_, ignored);
+}
+
+void Zupd::stop() {
     if (pid_ > 0) {
         kill(pid_, SIGTERM);
         int status = 0;
@@ -148,10 +165,10 @@ Zupd::~Zupd() {
             std::cerr << "zupd.log:\n" << log.rdbuf();
         }
     }
+    pid_ = -1;
     if (lifeline_ >= 0)
         close(lifeline_);
-    std::error_code ignored;
-    std::filesystem::remove_all(dataDir_, ignored);
+    lifeline_ = -1;
 }
 
 void Zupd::seedDemo() {

@@ -28,9 +28,12 @@ public:
     Zupd(const Zupd&) = delete;
     Zupd& operator=(const Zupd&) = delete;
 
-    // Kills zupd at once (SIGKILL), and starts it again on the same data.
+    // Kills zupd at once (SIGKILL); start serves the same data again on new ports.
     void crash();
     void start();
+    // Stops the service as a shutdown would; startAgain serves the same data on the same ports.
+    void stop();
+    void startAgain();
 
     // Runs `zupd admin` on the same data with input on its standard input; returns its standard
     // output, fails the test on error.
@@ -52,6 +55,7 @@ private:
     void seedDemo();
     Reply send(const std::string& method, const std::string& path, const std::string& body,
                bool secure);
+    void serve(int httpPort, int httpsPort);
 
     std::vector<std::string> serveOptions_;
     std::string dataDir_;

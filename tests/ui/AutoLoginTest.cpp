@@ -103,6 +103,29 @@ TEST_F(AutoLoginTest, AStoredKeyLogsInAtOnceAndStaysProtected) {
               std::filesystem::perms::owner_read | std::filesystem::perms::owner_write);
 }
 
+// The mode of the last run picks the compose panel that the start-up login goes on to.
+class LastModeTest : public AutoLoginTest,
+                     public testing::WithParamInterface<std::pair<const char*, int>> {
+protected:
+    void beforeStart() override {
+        AutoLoginTest::beforeStart();
+        SettingsStore().setLastMode(GetParam().first);
+    }
+};
+
+TEST_P(LastModeTest, TheStartUpLoginGoesOnToItsCompose) {
+    ASSERT_TRUE(waitFor([this] { return shownPanel() == GetParam().second; },
+                        "the compose panel of the last mode"))
+        << "shown: " << shownPanel();
+    EXPECT_EQ(main().sessionState(), 1);
+    ASSERT_TRUE(waitForIdle());
+    EXPECT_EQ(shownPanel(), GetParam().second);
+    EXPECT_EQ(main().displayMode(), GetParam().second == 118 ? 2 : 1);
+}
+
+INSTANTIATE_TEST_SUITE_P(Stored, LastModeTest,
+                         testing::Values(std::pair{"large", 115}, std::pair{"power", 118}));
+
 class RefusedKeyTest : public AutoLoginTest {
 protected:
     void beforeStart() override {

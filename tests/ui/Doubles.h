@@ -39,6 +39,7 @@ public:
 
 class RecordingTray : public TrayIcon {
 public:
+    bool available() const override { return hasTray; }
     bool canLoad(int iconId) const override {
         return !resourcePath(ResourceKind::Icon, iconId).isEmpty();
     }
@@ -57,7 +58,7 @@ public:
     void setClickHandler(ClickHandler handler) override { clicked = std::move(handler); }
 
     int adds = 0, modifies = 0, deletes = 0;
-    bool acceptAdd = true, acceptModify = true;
+    bool hasTray = true, acceptAdd = true, acceptModify = true;
     ClickHandler clicked;
 };
 

@@ -77,6 +77,25 @@ TEST_F(AppFixture, DraggingTheCaptionOffTheBottomDocks) {
     EXPECT_FALSE(main().isVisible());
 }
 
+TEST_F(AppFixture, WithoutATrayTheWindowNeverHides) {
+    tray.hasTray = false;
+    EXPECT_EQ(statusMenuTexts(main()), (Texts{"", "-", "", "login", "exit"}));
+
+    const QPoint grip(40, 10);
+    mouse(&main(), QEvent::MouseButtonPress, grip, Qt::LeftButton);
+    const QPoint target = main().mapFromGlobal(QPoint(main().x() + 40, screen.screenHeight - 5));
+    mouse(&main(), QEvent::MouseMove, target, Qt::LeftButton);
+    mouse(&main(), QEvent::MouseButtonRelease, target, Qt::LeftButton);
+    pump();
+    EXPECT_TRUE(main().isVisible());
+    EXPECT_LE(main().frameGeometry().bottom(), screen.screenHeight - 1);
+    EXPECT_EQ(shownPanel(), 131);
+
+    main().postCommand(CMD_DOCK);
+    pump();
+    EXPECT_TRUE(main().isVisible());
+}
+
 TEST_F(AppFixture, ShowMovesTheWindowUpTo94PercentAndShowsTheLogin) {
     main().postCommand(CMD_DOCK);
     pump();

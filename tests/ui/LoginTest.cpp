@@ -1,5 +1,6 @@
 #include "ServiceFixture.h"
 
+#include "net/InternetErrors.h"
 #include "session/ErrorPanel.h"
 #include "session/LoginPanel.h"
 #include "session/SettingsStore.h"
@@ -131,9 +132,11 @@ TEST_F(LoginTest, AFailingServiceShowsTheLoginTextsAfterTheRetries) {
     struct Case {
         const char* fault;
         std::string text;
+        bool whole = true; // else the text shown starts with it
     };
     const Case cases[] = {
-        {"reset", "could not connect to zup service...\r\nplease try again\r\n"},
+        // Reset or terminated, as the TLS layer happens to see the reset.
+        {"reset", "comms error\r\nconnection with server ", false},
         {"html", "comms error\r\ncould not connect to zup service...\r\nplease try again\r\n"},
         {"broken-xml", "comms error\r\n"},
     };
@@ -142,14 +145,53 @@ TEST_F(LoginTest, AFailingServiceShowsTheLoginTextsAfterTheRetries) {
         zupd->admin({"fault", "session.asp", c.fault, "--count", "4"});
         typeLogin(demo::ann, demo::annPassword);
         pressLogin();
+        const RequestWorker& worker = loginPanel().worker();
         ASSERT_TRUE(
-            waitFor([this] { return shownPanel() == ErrorPanel::templateId; }, "the error panel"));
-        EXPECT_EQ(shownError(), c.text);
+            waitFor([&] { return worker.retries() > worker.retryLimit(); }, "the last retry"));
+        pump();
+        const std::string shown = shownError();
+        EXPECT_EQ(c.whole ? shown : shown.substr(0, c.text.size()), c.text) << shown;
         EXPECT_EQ(main().sessionState(), 0);
-        EXPECT_GE(loginPanel().worker().retries(), loginPanel().worker().retryLimit());
         zupd->admin({"clear-faults"});
         showPanel(LoginPanel::templateId);
     }
+}
+
+TEST_F(LoginTest, ATransportFailureShowsItsOwnReason) {
+    struct Case {
+        const char* name;
+        std::function<void()> breakIt;
+        unsigned code;
+    };
+    const Case cases[] = {
+        {"a certificate of a CA nobody trusts",
+         [this] {
+             EndpointSettings untrusting;
+             untrusting.homeHost = endpoint.homeHost;
+             untrusting.plainPort = endpoint.plainPort;
+             untrusting.securePort = endpoint.securePort;
+             endpoint = untrusting;
+         },
+         12045},
+        // A label over 63 bytes fails in the resolver itself, with no name server asked.
+        {"a host name that cannot be resolved",
+         [this] { main().session().homeHost = String(std::string(64, 'a') + ".invalid"); }, 12007},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        c.breakIt();
+        typeLogin(demo::ann, demo::annPassword);
+        pressLogin();
+        const RequestWorker& worker = loginPanel().worker();
+        // Every attempt shows the reason; the last one leaves it in view.
+        ASSERT_TRUE(
+            waitFor([&] { return worker.retries() > worker.retryLimit(); }, "the last retry"));
+        pump();
+        EXPECT_EQ(shownError(), commsErrorText(c.code).str());
+        EXPECT_EQ(main().sessionState(), 0);
+        showPanel(LoginPanel::templateId);
+    }
+    EXPECT_TRUE(requests("session.asp").empty());
 }
 
 TEST_F(LoginTest, AServiceNoticeIsNotCalledAnError) {

@@ -7,6 +7,9 @@
 #include <QApplication>
 #include <QLineEdit>
 
+#include <chrono>
+#include <thread>
+
 using LogoutTest = LoggedInFixture;
 
 namespace {
@@ -84,4 +87,32 @@ TEST_F(LogoutTest, ExitLogsOut) {
     const std::vector<std::string> exchanges = requests("session.asp");
     ASSERT_EQ(exchanges.size(), 2u);
     EXPECT_NE(exchanges[1].find("logout"), std::string::npos) << exchanges[1];
+}
+
+TEST_F(LogoutTest, AnAnswerOnItsWayWhenTheSessionEndsIsDropped) {
+    // A message for Ann waits at the service; her contacts are loaded.
+    const std::string benKey = zupd->login(demo::ben, demo::benPassword);
+    ASSERT_EQ(zupd->post("/app/dsms.asp", "cn=" + formEncode(demo::ben) + "&skey=" + benKey +
+                                              "&msg=for%20ann&sci=7&toNRs=" + demo::annNumber)
+                  .rc(),
+              "0");
+    ASSERT_FALSE(main().contactsRoot().children().isEmpty());
+
+    // The poll's answer is read and its completion queued, but not handled yet, when the user
+    // logs out.
+    RequestWorker& poller = main().worker(MainWindow::PollWorker);
+    ASSERT_TRUE(main().poll(false, false));
+    const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+    while (poller.busy() && std::chrono::steady_clock::now() < end)
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    ASSERT_FALSE(poller.busy());
+    main().send(MSG_SHOW_PANEL, LoginPanel::templateId, 0);
+    ASSERT_TRUE(waitForIdle());
+
+    EXPECT_EQ(main().sessionState(), 0);
+    EXPECT_TRUE(main().session().profile.status.isEmpty());
+    EXPECT_TRUE(main().session().profile.credits.isEmpty());
+    EXPECT_TRUE(main().inbox().children().isEmpty());
+    EXPECT_TRUE(main().contactsRoot().children().isEmpty());
+    EXPECT_EQ(shownPanel(), LoginPanel::templateId);
 }

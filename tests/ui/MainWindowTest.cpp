@@ -10,6 +10,10 @@
 #include <QScrollBar>
 #include <QTest>
 
+#include <clocale>
+#include <cstdlib>
+#include <cstring>
+
 TEST_F(AppFixture, StartShowsTheLoginPanelWithTheProductName) {
     EXPECT_TRUE(main().isVisible());
     EXPECT_EQ(shownPanel(), 131);
@@ -218,6 +222,18 @@ TEST_F(AppFixture, NetworkFailureWithNeverGoesAwayAfterFiveMinutes) {
     EXPECT_FALSE(main().statusText().held());
 }
 
+TEST_F(AppFixture, AnAnswerAfterANetworkFailureCallsOffTheStepAway) {
+    logIn();
+    main().session().profile.followTime.set("5min");
+    main().post(MSG_NETWORK_STATE, -1, 0);
+    pump();
+    ASSERT_TRUE(main().timerArmed(TIMER_NETWORK_AWAY));
+    main().post(MSG_NETWORK_STATE, 1, 2);
+    pump();
+    EXPECT_FALSE(main().timerArmed(TIMER_NETWORK_AWAY));
+    EXPECT_EQ(main().sessionState(), 1);
+}
+
 TEST_F(AppFixture, NetworkFailureWhileLoggedOutNeverGoesAway) {
     main().session().profile.followTime.set("1min");
     main().post(MSG_NETWORK_STATE, -1, 0);
@@ -296,9 +312,17 @@ TEST_F(AppFixture, CancelAllStopsARunningRequestAndCountsItOut) {
 }
 
 TEST_F(AppFixture, ASystemErrorIsShownInItsOwnWords) {
+    // In US English, whatever language the user reads.
+    const std::string locale = std::setlocale(LC_ALL, nullptr);
+    ASSERT_NE(std::setlocale(LC_ALL, "en_US.UTF-8"), nullptr);
+    setenv("LANGUAGE", "de", 1);
+    const std::string german = std::strerror(ENOENT);
     showPanel(132);
     errno = ENOENT;
     main().reportSystemError();
+    unsetenv("LANGUAGE");
+    std::setlocale(LC_ALL, locale.c_str());
+    ASSERT_NE(german, "No such file or directory") << "no German system texts installed";
     pump();
     ASSERT_EQ(shownPanel(), 136);
     EXPECT_EQ(main().errorPanel()->text(), "No such file or directory");

@@ -4,6 +4,9 @@
 #include "shell/Messages.h"
 #include "window/Canvas.h"
 
+#include <QGuiApplication>
+#include <QScreen>
+
 #include <gtest/gtest.h>
 
 #include <functional>
@@ -18,7 +21,7 @@ protected:
     void SetUp() override { owner.resize(200, 200); }
     void TearDown() override { MenuWindow::setOpenedHook(nullptr); }
 
-    void run(MenuItems& items, std::function<void(MenuWindow&)> act) {
+    void run(MenuItems& items, std::function<void(MenuWindow&)> act, QPoint at = {100, 100}) {
         // Only the first menu is driven here; sub-menus are driven from inside it.
         bool first = true;
         MenuWindow::setOpenedHook([&](MenuWindow& menu) {
@@ -28,7 +31,7 @@ protected:
             act(menu);
             menu.closeMenu();
         });
-        showMenu(&owner, items, 100, 100, false);
+        showMenu(&owner, items, at.x(), at.y(), false);
         pump();
     }
     // Points at an item and lets the highlight timer run.
@@ -69,6 +72,22 @@ TEST_F(MenuTest, ItemsAreMeasuredAndStackedFromTheTop) {
     });
     ASSERT_FALSE(owner.messages.empty());
     EXPECT_EQ(std::get<0>(owner.messages[0]), MSG_REFRESH_LABELS);
+}
+
+TEST_F(MenuTest, AMenuOpenedNearAnEdgeIsSeenWhole) {
+    const QRect screen = QGuiApplication::primaryScreen()->availableGeometry();
+    for (const QPoint at :
+         {QPoint(screen.right() - 30, 100), QPoint(100, screen.bottom() - 5),
+          QPoint(screen.left() - 20, screen.top() + 2), QPoint(screen.right(), screen.bottom())}) {
+        QRect shown;
+        run(
+            items, [&shown](MenuWindow& menu) { shown = menu.frameGeometry(); }, at);
+        EXPECT_TRUE(screen.contains(shown)) << at.x() << "," << at.y();
+    }
+    // Away from the edges the menu stays where it was asked for.
+    QRect shown;
+    run(items, [&shown](MenuWindow& menu) { shown = menu.geometry(); });
+    EXPECT_EQ(shown.left(), 100);
 }
 
 TEST_F(MenuTest, TheRuleIsNeitherHighlightedNorClosesTheMenu) {

@@ -146,3 +146,86 @@ TEST_F(MessagingLoopTest, AReplyToAContactNamesItsIdAndToAStrangerTheNumber) {
     EXPECT_NE(toNumber.find("&toNRs=27829990001"), std::string::npos) << toNumber;
     EXPECT_EQ(toNumber.find("&toCTs="), std::string::npos) << toNumber;
 }
+
+TEST_F(MessagingLoopTest, LogoutWithViewersOpenEmptiesTheLists) {
+    ASSERT_TRUE(logInAs(demo::ben, demo::benPassword));
+    ASSERT_TRUE(loadsDone());
+    const std::string ann = sessionOf(demo::ann, demo::annPassword);
+    sendAs(demo::ann, ann, "one", demo::benNumber);
+    sendAs(demo::ann, ann, "two", demo::benNumber);
+    ASSERT_TRUE(waitFor(
+        [&] {
+            pollNow();
+            return main().inbox().children().count() == 2;
+        },
+        "two received messages"));
+    ASSERT_EQ(openViewers().size(), 2u);
+    main().logout();
+    pump();
+    EXPECT_TRUE(openViewers().empty());
+    EXPECT_TRUE(main().inbox().children().isEmpty());
+    EXPECT_TRUE(main().outbox().children().isEmpty());
+    EXPECT_EQ(messages().list()->count(), 0);
+}
+
+// A reply or forward from a viewer, then "sms" in the compose panel it leads to.
+class ReplyTest : public MessagingLoopTest {
+protected:
+    void SetUp() override {
+        MessagingLoopTest::SetUp();
+        if (HasFatalFailure())
+            return;
+        ASSERT_TRUE(logInAs(demo::ben, demo::benPassword));
+        ASSERT_TRUE(loadsDone());
+        sendAs(demo::ann, sessionOf(demo::ann, demo::annPassword), "see you at six",
+               demo::benNumber);
+        ASSERT_TRUE(waitFor(
+            [&] {
+                pollNow();
+                return openViewers().size() == 1;
+            },
+            "a viewer of Ann's message"));
+        compose = qobject_cast<ComposePanel*>(main().findPanel(115));
+        ASSERT_NE(compose, nullptr);
+    }
+    void pressInViewer(int buttonId) {
+        MessageViewer& viewer = *openViewers().front();
+        static_cast<SkinButton*>(viewer.control(buttonId))->click();
+        pump();
+        ASSERT_EQ(shownPanel(), 115);
+    }
+    void pressSms() {
+        compose->button()->click();
+        pump();
+        ASSERT_TRUE(settled({&main().worker(MainWindow::SendWorker)}));
+        pump();
+    }
+
+    ComposePanel* compose = nullptr;
+};
+
+TEST_F(ReplyTest, TakesNoNumberFlagFromTheTextBefore) {
+    showPanel(115);
+    QTest::keyClicks(compose->edit(), QStringLiteral("0821234567 "));
+    pump();
+    ASSERT_TRUE(compose->numberDetected());
+    pressInViewer(MessageViewer::forwardId);
+    ASSERT_EQ(main().composeText(), ">> see you at six");
+    EXPECT_FALSE(compose->numberDetected());
+    pressSms();
+    const std::string body = main().worker(MainWindow::SendWorker).body().str();
+    EXPECT_NE(body.find("&msg=%3E%3E%20see%20you%20at%20six&"), std::string::npos) << body;
+}
+
+TEST_F(ReplyTest, WithNoTextSendsNothingAndSaysWhy) {
+    const size_t sendsBefore = requests("dsms.asp").size();
+    pressInViewer(MessageViewer::replyId);
+    ASSERT_TRUE(main().composeText().isEmpty());
+    ASSERT_EQ(main().recipients().count(), 1);
+    pressSms();
+    EXPECT_EQ(requests("dsms.asp").size(), sendsBefore);
+    EXPECT_TRUE(main().outbox().children().isEmpty());
+    EXPECT_EQ(main().statusText().text().str(), "the message is empty");
+    EXPECT_EQ(shownPanel(), 115);
+    EXPECT_TRUE(compose->button()->isEnabled());
+}

@@ -61,6 +61,22 @@ TEST_F(SlowPollPeriodTest, ThePeriodTheServiceSendsIsTaken) {
     EXPECT_EQ(main().timerPeriod(TIMER_POLL), 30000);
 }
 
+TEST_F(AppFixture, APeriodBelowOneSecondPollsOnceASecondEveryTime) {
+    for (const char* pt : {"0", "-5"}) {
+        SCOPED_TRACE(pt);
+        String text = formatted("<Response rc=\"0\" pt=\"%s\"/>", pt);
+        XmlNode answer;
+        ASSERT_TRUE(answer.parse(text));
+        main().processAnswer(answer, false);
+        EXPECT_EQ(main().timerPeriod(TIMER_POLL), 1000);
+        for (int expiry = 0; expiry < 2; ++expiry) {
+            ASSERT_TRUE(main().fireTimer(TIMER_POLL));
+            EXPECT_EQ(main().timerPeriod(TIMER_POLL), 1000);
+        }
+        main().worker(MainWindow::PollWorker).cancel();
+    }
+}
+
 TEST_F(PollTest, NoPollStartsWhileTheLastOneRetries) {
     LoopbackPort silent(LoopbackPort::Silent);
     main().session().serverBase = String(formatted("127.0.0.1:%d", silent.port()));

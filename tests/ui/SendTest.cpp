@@ -142,6 +142,54 @@ TEST_F(SendTest, LostAnswerLeavesThePendingRecordForTheNextAnswer) {
     EXPECT_EQ(record(1)->childText("newSent"), "TRUE");
 }
 
+TEST_F(SendTest, ASendTheServiceNeverSawFailsAtOnceAndShiftsNoLaterReport) {
+    zupd->stop();
+    type("27820000001 down test");
+    pressSms();
+    EXPECT_EQ(shownError(), "comms error\r\ncould not connect to server");
+    ASSERT_EQ(main().outbox().children().count(), 1);
+    const XmlNode* failed = record(0);
+    EXPECT_EQ(failed->find("newSent"), nullptr);
+    EXPECT_EQ(failed->childText("dispStatus"), "5");
+    EXPECT_EQ(failed->find("smsStatus")->childText("errShortText"), "could not connect to server");
+    EXPECT_TRUE(compose->button()->isEnabled());
+
+    // The service is back on the same ports: two messages to Ben. Each answer stamps its own
+    // record, which delivery reports then find by its message id.
+    zupd->startAgain();
+    for (const char* text : {"0821110002 first", "0821110002 second"}) {
+        showPanel(115);
+        type(text);
+        pressSms();
+    }
+    ASSERT_EQ(main().outbox().children().count(), 3);
+    for (int index : {1, 2}) {
+        SCOPED_TRACE(index);
+        EXPECT_EQ(record(index)->find("newSent"), nullptr);
+        EXPECT_FALSE(record(index)->find("Recipient")->childText("msgID").isEmpty());
+    }
+    EXPECT_NE(record(1)->find("Recipient")->childText("msgID"),
+              record(2)->find("Recipient")->childText("msgID"));
+    EXPECT_EQ(record(0)->childText("dispStatus"), "5");
+    EXPECT_EQ(requests("dsms.asp").size(), 2u);
+}
+
+TEST_F(SendTest, ARefusedSendIsSentOnceAndItsReasonStaysInView) {
+    zupd->admin({"set-status", demo::ann, "2"}); // receive only, as the service now knows
+    type("0821110002 refused");
+    pressSms();
+    EXPECT_EQ(requests("dsms.asp").size(), 1u);
+    EXPECT_NE(shownError().find("this account may not send messages"), std::string::npos)
+        << shownError();
+    EXPECT_NE(main().statusText().text().str(), "sent");
+    ASSERT_EQ(main().outbox().children().count(), 1);
+    EXPECT_EQ(record(0)->find("newSent"), nullptr);
+    EXPECT_EQ(record(0)->childText("dispStatus"), "5");
+    EXPECT_EQ(record(0)->find("smsStatus")->childText("errShortText"),
+              "this account may not send messages");
+    EXPECT_TRUE(compose->button()->isEnabled());
+}
+
 TEST_F(SendTest, NoRecipientsShowsThePickerAndABusySendIgnoresMore) {
     type("nobody yet");
     compose->button()->click();
