@@ -75,8 +75,10 @@ int runChild(int argc, char** argv, const std::vector<std::string>& endpointArgs
     EndpointSettings endpoint;
     String error;
     if (!endpoint.load(
-            endpointArgs, [](const char* name) { return std::getenv(name); }, error))
+            endpointArgs, [](const char* name) { return std::getenv(name); }, error)) {
+        std::fprintf(stderr, "session_bench: %s\n", error.text());
         return 2;
+    }
     QtScreen screen;
     DesktopBrowser browser;
     Tray tray;
@@ -118,13 +120,18 @@ int runChild(int argc, char** argv, const std::vector<std::string>& endpointArgs
         return waitFor([&] { return inbox.children().isEmpty(); });
     };
 
-    if (!logIn())
+    if (!logIn()) {
+        std::fprintf(stderr, "session_bench: the login did not bring %d messages (%d)\n",
+                     receivedMessages, inbox.children().count());
         return 3;
+    }
     QTest::qWait(200);
     const double first = residentMegabytes();
     for (int i = 0; i < relogins; ++i) {
-        if (!logOut() || !logIn())
+        if (!logOut() || !logIn()) {
+            std::fprintf(stderr, "session_bench: logout and login %d failed\n", i + 1);
             return 3;
+        }
     }
     QTest::qWait(200);
     const double last = residentMegabytes();
