@@ -42,7 +42,7 @@ std::vector<std::string> openNotes() {
 // Logged in as Ann, with payments that stay pending for a while, so that the status polls show.
 class PaymentPanelTest : public PurchaseFixture {
 protected:
-    PaymentPanelTest() { serveOptions = {"--pay-delay", "300"}; }
+    PaymentPanelTest() { serveOptions = {"--pay-delay", "1000"}; }
     void SetUp() override {
         setenv("PELMIX_DEBUG", "all", 1);
         DebugTrace::setSink([this](const char* category, const String& text) {
@@ -203,6 +203,19 @@ TEST_F(PaymentPanelTest, TheBackTabCancelsARunningPaymentAndStopsThePolls) {
     ASSERT_TRUE(settled(payment().worker()));
     EXPECT_LE(requests("secure-poll.asp").size(), polls + 1) << "at most the one under way";
     EXPECT_TRUE(openNotes().empty());
+}
+
+TEST_F(PaymentPanelTest, AStatusTickWhileAnAnswerWaitsToBeHandledSendsNoPollOverIt) {
+    ASSERT_TRUE(buy(1));
+    typeCard(kHolder, kGoodCard, kExpiry, kCvv);
+    pressPay();
+    ASSERT_TRUE(waitFor([this] { return payment().timerArmed(PaymentPanel::statusTimer); },
+                        "the first status poll"));
+    // No events delivered: the worker turns idle with the poll's answer in, its message queued.
+    ASSERT_TRUE(waitUntil([this] { return !payment().worker().busy(); }, "the poll's answer"));
+    payment().fireTimer(PaymentPanel::statusTimer);
+    EXPECT_FALSE(payment().worker().busy()) << "a poll started over the answer that was in";
+    ASSERT_TRUE(pollUntil([this] { return shownPanel() == 115; }, "the paid payment"));
 }
 
 TEST_F(PaymentPanelTest, TheSealOpensItsVerificationPageAndHelpExplainsTheCvv) {
