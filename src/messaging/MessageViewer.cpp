@@ -103,7 +103,7 @@ void MessageViewer::reply() {
 
 void MessageViewer::forward() {
     const int keep = std::max(0, host_.session().maxMessageLength - 3);
-    host_.setComposeText(String(">> ") + message_->textRef().leftWhole(keep));
+    host_.setComposeText(String(">> ") + message_->textRef().leftChars(keep));
     owner().ownerWindow()->post(MSG_SHOW_PANEL, owner().displayMode() == 1 ? 115 : 118, 0);
     closeViewer();
 }

@@ -252,14 +252,15 @@ TEST_F(AppFixture, AwayWithTheNoticeHoldsFollowing) {
     EXPECT_FALSE(main().setStatusText("hello"));
 }
 
-TEST_F(AppFixture, ComposeTextKeepsAtMost159BytesOfWholeCharacters) {
+TEST_F(AppFixture, ComposeTextKeepsAtMost159Characters) {
     logIn();
     showPanel(115);
     String text;
-    for (int i = 0; i < 80; ++i)
+    for (int i = 0; i < 200; ++i)
         text += "\xc3\xa9";
     main().setComposeText(text);
-    EXPECT_EQ(main().composeText().length(), 158);
+    EXPECT_EQ(main().composeText(), text.leftChars(159));
+    EXPECT_EQ(main().composeText().length(), 318);
     String plain(std::string(200, 'a'));
     main().setComposeText(plain);
     EXPECT_EQ(main().composeText().length(), 159);
