@@ -34,6 +34,16 @@ void forEachMsgId(const XmlNode& node, bool skipStatus, const Visit& visit) {
         forEachMsgId(*child, skipStatus, visit);
 }
 
+// The message of the store that node lies in, when it is a Message element.
+XmlNode* storedMessageOf(const XmlNode& node, const XmlNode& store) {
+    const XmlNode* entry = &node;
+    while (entry->parent() && entry->parent() != &store)
+        entry = entry->parent();
+    if (entry->parent() != &store || entry->nameRef() != "Message")
+        return nullptr;
+    return const_cast<XmlNode*>(entry);
+}
+
 // Destroys every child in one go; the store keeps its name.
 void emptyStore(XmlNode& store) {
     const XmlNode empty(nullptr, store.nameRef().view());
@@ -138,11 +148,13 @@ int MessageStores::applyDeliveryReports(const XmlNode& reports) {
 }
 
 void MessageStores::mergeInbox(const XmlNode& answer, const std::function<void(XmlNode&)>& opened) {
-    // The first msgID element of each text, as a search of the inbox would find it.
+    // The first msgID element of each text, as a search of the inbox would find it, names the
+    // inbox message that holds it. Never a message nested inside one: replacing the outer
+    // message would destroy it while the map still pointed at it.
     std::unordered_map<std::string, XmlNode*> byId;
     byId.reserve(static_cast<std::size_t>(inbox_.children().count() + answer.children().count()));
     forEachMsgId(inbox_, false, [&](const XmlNode& msgId) {
-        byId.emplace(msgId.textRef().str(), msgId.findAncestor("Message"));
+        byId.emplace(msgId.textRef().str(), storedMessageOf(msgId, inbox_));
     });
     for (const XmlNode* message : answer.findAll("Message", "*", "mdt")) {
         std::string id = message->childText("msgID").takeBytes();

@@ -8,7 +8,13 @@
 namespace {
 
 // Sanitizer builds take nodes from the plain heap, so that a freed or leaked node is caught.
-#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
+// clang tells of its sanitizers through __has_feature only.
+#if defined(__has_feature)
+#if __has_feature(address_sanitizer) || __has_feature(thread_sanitizer)
+#define PELMIX_SANITIZED_HEAP 1
+#endif
+#endif
+#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__) || defined(PELMIX_SANITIZED_HEAP)
 constexpr bool kPoolNodes = false;
 #else
 constexpr bool kPoolNodes = true;

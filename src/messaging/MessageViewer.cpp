@@ -68,6 +68,19 @@ void MessageViewer::closeViewersOf(const XmlNode& message) {
     }
 }
 
+int MessageViewer::openCount() {
+    WindowApplication* app = WindowApplication::instance();
+    if (!app)
+        return 0;
+    int open = 0;
+    for (Window* dialog : app->dialogs()) {
+        auto* viewer = qobject_cast<MessageViewer*>(dialog);
+        if (viewer && viewer->message_ && viewer->isVisible())
+            ++open;
+    }
+    return open;
+}
+
 Colour MessageViewer::viewerColour() const {
     return followsSkin_ ? skin::skinColour() : colour_;
 }

@@ -30,6 +30,8 @@ public:
 
     // Closes every viewer of a message about to be destroyed.
     static void closeViewersOf(const XmlNode& message);
+    // The viewers open now.
+    static int openCount();
 
     const XmlNode* message() const { return message_; }
     const String& text() const { return text_; }

@@ -46,10 +46,14 @@ void MessageWindows::messageRemoved(const XmlNode& message) {
 void MessageWindows::pollAnswer(const XmlNode& root) {
     if (const XmlNode* received = root.find("MO")) {
         for (const XmlNode* message : received->children()) {
-            openViewer(stores_.addIncoming(*message));
+            XmlNode& added = stores_.addIncoming(*message);
+            if (!viewerRoomLeft())
+                continue; // in the inbox, where the messages panel shows it
+            openViewer(added);
             playNewMessageSound();
-            refreshMessages();
         }
+        if (received->children().count() > 0)
+            refreshMessages();
     }
     if (const XmlNode* reports = root.find("MT")) {
         stores_.applyDeliveryReports(*reports);
@@ -128,7 +132,13 @@ String MessageWindows::recipientsSummary(const XmlNode& message, bool shortForm)
     return ::recipientsSummary(main_.contactsRoot(), message, shortForm);
 }
 
+bool MessageWindows::viewerRoomLeft() {
+    return MessageViewer::openCount() < kMostOpenViewers;
+}
+
 void MessageWindows::openViewer(XmlNode& message) {
+    if (!viewerRoomLeft())
+        return;
     // The viewer deletes itself when it closes.
     new MessageViewer(main_.frame(), *this, message);
 }

@@ -44,8 +44,13 @@ public:
     void refreshMessages() override;
     void showSentMessages() override;
 
+    // New messages beyond this many open viewers wait in the inbox, so that an answer with
+    // thousands of messages cannot bury the desktop in windows.
+    static constexpr int kMostOpenViewers = 20;
+
 private:
     void messageRemoved(const XmlNode& message);
+    bool viewerRoomLeft();
 
     MessagingOwner& main_;
     MessageStores stores_;

@@ -78,6 +78,8 @@ unsigned internetErrorFor(const CurlOutcome& o) {
     case CURLE_BAD_FUNCTION_ARGUMENT:
     case CURLE_UNKNOWN_OPTION:
         return InvalidOption;
+    case CURLE_FILESIZE_EXCEEDED:
+        return AnswerTooLarge;
     case CURLE_TOO_MANY_REDIRECTS:
         return RedirectFailed;
     case CURLE_LOGIN_DENIED:

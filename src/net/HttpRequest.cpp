@@ -52,12 +52,25 @@ std::string encodedPath(std::string_view path) {
     return out;
 }
 
-std::size_t appendAnswer(char* data, std::size_t size, std::size_t count, void* answer) {
-    try {
-        static_cast<std::string*>(answer)->append(data, size * count);
-        return size * count;
-    } catch (const std::bad_alloc&) {
+// Where the answer's bytes go, up to the most that is kept.
+struct AnswerSink {
+    std::string& body;
+    std::size_t limit;
+    bool tooLarge = false;
+};
+
+std::size_t appendAnswer(char* data, std::size_t size, std::size_t count, void* sinkPointer) {
+    auto& sink = *static_cast<AnswerSink*>(sinkPointer);
+    const std::size_t bytes = size * count;
+    if (bytes > sink.limit - sink.body.size()) {
+        sink.tooLarge = true;
         return 0; // libcurl ends the transfer with a write error
+    }
+    try {
+        sink.body.append(data, bytes);
+        return bytes;
+    } catch (const std::bad_alloc&) {
+        return 0;
     }
 }
 
@@ -85,7 +98,7 @@ struct HeaderList {
 
 // Every option of one exchange; headers, cas and answer must outlive the transfer.
 void configure(CURL* easy, const HttpRequestOptions& o, const String& url, curl_slist* headers,
-               curl_blob& cas, std::string* answer) {
+               curl_blob& cas, AnswerSink* answer) {
     curl_easy_setopt(easy, CURLOPT_URL, url.text());
     curl_easy_setopt(easy, CURLOPT_PROTOCOLS_STR, "http,https");
     // Never follow a secure request to a plain address.
@@ -130,6 +143,8 @@ void configure(CURL* easy, const HttpRequestOptions& o, const String& url, curl_
         curl_easy_setopt(easy, CURLOPT_PROXYUSERNAME, o.proxy->user.text());
         curl_easy_setopt(easy, CURLOPT_PROXYPASSWORD, o.proxy->password.text());
     }
+    // Refuses an announced length at once; appendAnswer refuses one that was not announced.
+    curl_easy_setopt(easy, CURLOPT_MAXFILESIZE_LARGE, static_cast<curl_off_t>(o.maxAnswerBytes));
     curl_easy_setopt(easy, CURLOPT_WRITEFUNCTION, appendAnswer);
     curl_easy_setopt(easy, CURLOPT_WRITEDATA, answer);
 }
@@ -229,8 +244,11 @@ HttpResponse HttpRequest::perform(const HttpRequestOptions& o) {
     }
 
     curl_blob cas{};
-    configure(easy, o, url, headers.list, cas, &response.body);
+    AnswerSink sink{response.body, o.maxAnswerBytes};
+    configure(easy, o, url, headers.list, cas, &sink);
     auto result = static_cast<CURLcode>(transfer(easy));
+    if (sink.tooLarge)
+        result = CURLE_FILESIZE_EXCEEDED;
 
     CurlOutcome outcome;
     outcome.result = result;
@@ -245,6 +263,6 @@ HttpResponse HttpRequest::perform(const HttpRequestOptions& o) {
     curl_easy_cleanup(easy);
     response.error = internetErrorFor(outcome);
     if (response.error != 0)
-        response.body.clear();
+        std::string().swap(response.body); // nothing of a failed answer is kept
     return response;
 }

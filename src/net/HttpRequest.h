@@ -4,6 +4,7 @@
 #include "net/CredentialsPrompt.h"
 
 #include <atomic>
+#include <cstddef>
 #include <memory>
 #include <optional>
 #include <string>
@@ -22,6 +23,8 @@ struct HttpRequestOptions {
     std::shared_ptr<const std::string> trustedCas;
     std::optional<Credentials> server;
     std::optional<Credentials> proxy;
+    // A longer answer is refused before more of it is kept.
+    std::size_t maxAnswerBytes = std::size_t{16} << 20;
 };
 
 struct HttpResponse {

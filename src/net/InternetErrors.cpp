@@ -60,6 +60,7 @@ constexpr ErrorText kTexts[] = {
     {12154, "invalid query request"},
     {12155, "header exists"},
     {12156, "redirect failed"},
+    {12190, "the answer is too large (over 16 MiB)"},
 };
 
 } // namespace

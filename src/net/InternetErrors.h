@@ -25,6 +25,8 @@ inline constexpr unsigned InvalidServerResponse = 12152;
 inline constexpr unsigned RedirectFailed = 12156;
 inline constexpr unsigned SecurityChannelError = 12157;
 inline constexpr unsigned SecInvalidCert = 12169;
+// Our own: an answer over the largest the client keeps (HttpRequestOptions::maxAnswerBytes).
+inline constexpr unsigned AnswerTooLarge = 12190;
 } // namespace InternetError
 
 // The text for an internet error code; "undocumented wininet error" for a code without one.

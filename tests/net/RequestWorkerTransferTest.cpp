@@ -136,6 +136,32 @@ TEST_F(NetTest, TransportFailuresCarryTheirCodeAndShowTheirText) {
         linger abort{1, 0}; // the close resets the connection
         setsockopt(fd, SOL_SOCKET, SO_LINGER, &abort, sizeof abort);
     });
+    // An answer one byte over the 16 MiB the worker keeps, announced or not.
+    constexpr std::size_t tooLarge = (std::size_t{16} << 20) + 1;
+    RawServer announcedTooLarge([&](int fd) {
+        readRequestHead(fd);
+        const std::string head =
+            "HTTP/1.0 200 OK\r\nContent-Length: " + std::to_string(tooLarge) + "\r\n\r\n<Response>";
+        EXPECT_GT(write(fd, head.data(), head.size()), 0);
+    });
+    RawServer unannouncedTooLarge([&](int fd) {
+        readRequestHead(fd);
+        const std::string head = "HTTP/1.0 200 OK\r\n\r\n";
+        EXPECT_GT(write(fd, head.data(), head.size()), 0);
+        const std::string block(1 << 20, 'x');
+        for (std::size_t sent = 0; sent < tooLarge;) {
+            const ssize_t wrote = send(fd, block.data(), block.size(), MSG_NOSIGNAL);
+            if (wrote <= 0)
+                break; // the client hung up once it had had enough
+            sent += static_cast<std::size_t>(wrote);
+        }
+        // Closing with the request body unread would reset the connection, and the client
+        // could lose the end of the answer: wait for the client to hang up instead.
+        shutdown(fd, SHUT_WR);
+        char rest[256];
+        while (read(fd, rest, sizeof rest) > 0) {
+        }
+    });
 
     struct Case {
         const char* name;
@@ -153,6 +179,10 @@ TEST_F(NetTest, TransportFailuresCarryTheirCodeAndShowTheirText) {
         {"other host's certificate", urlOf(wrongNameServer.port(), "/echo"), 1, 12038, true},
         {"expired certificate", urlOf(expiredServer.port(), "/echo"), 1, 12037, true},
         {"untrusted CA", urlOf(untrustedServer.port(), "/echo"), 1, 12045, true},
+        {"answer over 16 MiB, announced", urlOf(announcedTooLarge.port(), "/echo"), 0, 12190,
+         false},
+        {"answer over 16 MiB, not announced", urlOf(unannouncedTooLarge.port(), "/echo"), 0, 12190,
+         false},
     };
     for (const Case& c : cases) {
         window_.clear();

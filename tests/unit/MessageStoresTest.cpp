@@ -176,6 +176,20 @@ TEST(InboxLoad, ADuplicateWithinOneAnswerIsMergedToo) {
     EXPECT_EQ(opened, 1);
 }
 
+// A message nested inside another is matched as the message that holds it: replacing the outer
+// message destroys the inner one, which a later message of the same answer would otherwise
+// still be copied into.
+TEST(InboxLoad, AMessageInsideAMessageIsMergedAsTheOneThatHoldsIt) {
+    MessageStores stores;
+    const auto answer = parsed("<Response><Message mdt=\"1\" msgID=\"Y\">"
+                               "<Message mdt=\"2\" msgID=\"X\"/></Message></Response>");
+    stores.mergeInbox(*answer, nullptr);
+    stores.mergeInbox(*answer, nullptr);
+    ASSERT_EQ(stores.inbox().children().count(), 2);
+    for (const XmlNode* message : stores.inbox().children())
+        EXPECT_EQ(message->nameRef(), "Message");
+}
+
 TEST(OutboxLoad, ReplacesLocalRecordsAndTellsTheListener) {
     MessageStores stores;
     XmlNode& local = stores.outbox().addChild("Message", "pending");
