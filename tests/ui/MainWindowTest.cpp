@@ -169,19 +169,14 @@ TEST_F(AppFixture, ErrorPanelReturnsToTheStoredPanel) {
     }
 }
 
-TEST_F(AppFixture, ErrorTextIsCutToItsFieldWithoutSplittingACharacter) {
+TEST_F(AppFixture, ErrorTextIsCutToItsFieldInCharacters) {
     String text;
-    for (int i = 0; i < 127; ++i)
-        text += "\xc3\xa9"; // 254 bytes of two-byte characters
-    text += "ab";           // then two more: 256 bytes
+    for (int i = 0; i < 300; ++i)
+        text += "\xc3\xa9"; // two bytes each
     main().showError(text, "1234567", 0);
-    EXPECT_EQ(main().errorPanel()->text().length(), 255);
+    EXPECT_EQ(main().errorPanel()->text(), text.leftChars(255));
+    EXPECT_EQ(main().errorPanel()->text().length(), 510);
     EXPECT_EQ(main().errorPanel()->code(), "12345");
-    String accents;
-    for (int i = 0; i < 130; ++i)
-        accents += "\xc3\xa9";
-    main().showError(accents, "", 0);
-    EXPECT_EQ(main().errorPanel()->text().length(), 254);
 }
 
 TEST_F(AppFixture, SubscriptionCountdownEndsWithTheExpiryNotice) {
