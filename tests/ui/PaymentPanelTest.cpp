@@ -42,7 +42,7 @@ std::vector<std::string> openNotes() {
 // Logged in as Ann, with payments that stay pending for a while, so that the status polls show.
 class PaymentPanelTest : public PurchaseFixture {
 protected:
-    PaymentPanelTest() { serveOptions = {"--pay-delay", "300"}; }
+    PaymentPanelTest() { serveOptions = {"--pay-delay", "1000"}; }
     void SetUp() override {
         setenv("PELMIX_DEBUG", "all", 1);
         DebugTrace::setSink([this](const char* category, const String& text) {
@@ -60,11 +60,14 @@ protected:
         unsetenv("PELMIX_DEBUG");
         DebugTrace::setSink({});
     }
-    // Polls the payment's status as timer 1 does, until the condition holds.
+    // Polls the payment's status as timer 1 does, until the condition holds. Each poll's answer
+    // is handled before the next poll starts: a poll started while the last completion is still
+    // queued would discard the answer it brings.
     bool pollUntil(const std::function<bool()>& condition, std::string_view what) {
         return waitFor(
             [&] {
-                if (!payment().worker().busy() && payment().timerArmed(PaymentPanel::statusTimer))
+                if (payment().timerArmed(PaymentPanel::statusTimer) &&
+                    settled(payment().worker()) && payment().timerArmed(PaymentPanel::statusTimer))
                     payment().fireTimer(PaymentPanel::statusTimer);
                 return condition();
             },
