@@ -9,39 +9,9 @@
 
 #include <gtest/gtest.h>
 
-TEST(RealProgram, LogsInWithTheStoredKeyAndPollsTheService) {
-    TemporaryHome home;
-    Zupd zupd;
-    // Ann switched auto login on in an earlier run: the settings hold her protected key.
-    const std::string skey = zupd.login(demo::ann, demo::annPassword);
-    Reply issued =
-        zupd.post("/app/profile.asp",
-                  "action=save&cn=" + formEncode(demo::ann) + "&skey=" + skey + "&akey=new", true);
-    const std::string akey = issued.find("session").attribute("akey").value();
-    ASSERT_FALSE(akey.empty());
-    {
-        SettingsStore settings;
-        settings.setLastUser(String(demo::ann));
-        settings.setAutoLoginKey(String(akey));
-    }
-
-    std::unique_ptr<Child> xvfb;
-    const std::string display = startXvfb(xvfb);
-    ASSERT_FALSE(display.empty()) << "Xvfb did not start";
-    Child pelmix({PELMIX_PATH, "--home-host=127.0.0.1",
-                  "--http-port=" + std::to_string(zupd.httpPort()),
-                  "--https-port=" + std::to_string(zupd.httpsPort()), "--ca-file=" + zupd.caFile()},
-                 {"DISPLAY=" + display, "QT_QPA_PLATFORM=xcb"});
-
-    auto polledWithSession = [&] {
-        const std::string log = zupd.admin({"requests", "poll.asp"});
-        return log.find("cn=ann@zup.test") != std::string::npos;
-    };
-    ASSERT_TRUE(waitSeldom(polledWithSession, "a poll with Ann's session"));
-    EXPECT_TRUE(pelmix.running());
-    const std::string logins = zupd.admin({"requests", "session.asp"});
-    EXPECT_NE(logins.find("akey="), std::string::npos) << logins;
-}
+#include <memory>
+#include <string>
+#include <vector>
 
 TEST(RealProgram, AnswersItsCommandLineWithoutADisplay) {
     unsetenv("DISPLAY");
@@ -72,6 +42,31 @@ TEST(RealProgram, AnswersItsCommandLineWithoutADisplay) {
 
 namespace {
 
+// Ann switched auto login on in an earlier run (with these further profile fields): the settings
+// hold her protected key. The session the switch was made in; empty when no key was issued.
+std::string storeAnnsKey(Zupd& zupd, const std::string& fields = "") {
+    const std::string skey = zupd.login(demo::ann, demo::annPassword);
+    Reply saved = zupd.post(
+        "/app/profile.asp",
+        "action=save&cn=" + formEncode(demo::ann) + "&skey=" + skey + "&akey=new" + fields, true);
+    const std::string akey = saved.find("session").attribute("akey").value();
+    if (akey.empty())
+        return std::string();
+    SettingsStore settings;
+    settings.setLastUser(String(demo::ann));
+    settings.setAutoLoginKey(String(akey));
+    return skey;
+}
+
+// The real program on that display, pointed at this zupd.
+std::unique_ptr<Child> startPelmix(const Zupd& zupd, const std::string& display) {
+    return std::make_unique<Child>(
+        std::vector<std::string>{
+            PELMIX_PATH, "--home-host=127.0.0.1", "--http-port=" + std::to_string(zupd.httpPort()),
+            "--https-port=" + std::to_string(zupd.httpsPort()), "--ca-file=" + zupd.caFile()},
+        std::vector<std::string>{"DISPLAY=" + display, "QT_QPA_PLATFORM=xcb"});
+}
+
 int countLines(const std::string& log, const std::string& part) {
     int count = 0;
     for (std::size_t at = log.find(part); at != std::string::npos; at = log.find(part, at + 1))
@@ -81,33 +76,40 @@ int countLines(const std::string& log, const std::string& part) {
 
 } // namespace
 
+TEST(RealProgram, LogsInWithTheStoredKeyAndPollsTheService) {
+    TemporaryHome home;
+    Zupd zupd;
+    ASSERT_FALSE(storeAnnsKey(zupd).empty());
+
+    std::unique_ptr<Child> xvfb;
+    const std::string display = startXvfb(xvfb);
+    ASSERT_FALSE(display.empty()) << "Xvfb did not start";
+    const std::unique_ptr<Child> pelmix = startPelmix(zupd, display);
+
+    auto polledWithSession = [&] {
+        const std::string log = zupd.admin({"requests", "poll.asp"});
+        return log.find("cn=ann@zup.test") != std::string::npos;
+    };
+    ASSERT_TRUE(waitSeldom(polledWithSession, "a poll with Ann's session"));
+    EXPECT_TRUE(pelmix->running());
+    const std::string logins = zupd.admin({"requests", "session.asp"});
+    EXPECT_NE(logins.find("akey="), std::string::npos) << logins;
+}
+
 TEST(RealProgram, LeftAloneItGoesAwayAndInputBringsItBack) {
     TemporaryHome home;
     Zupd zupd;
     // Ann follows after 6 s without input and logs in by herself.
-    const std::string skey = zupd.login(demo::ann, demo::annPassword);
-    Reply saved = zupd.post("/app/profile.asp",
-                            "action=save&cn=" + formEncode(demo::ann) + "&skey=" + skey +
-                                "&akey=new&followTime=6",
-                            true);
-    const std::string akey = saved.find("session").attribute("akey").value();
-    ASSERT_FALSE(akey.empty());
+    const std::string skey = storeAnnsKey(zupd, "&followTime=6");
+    ASSERT_FALSE(skey.empty());
     zupd.post("/app/session.asp", "cn=" + formEncode(demo::ann) + "&skey=" + skey + "&logout",
               true);
-    {
-        SettingsStore settings;
-        settings.setLastUser(String(demo::ann));
-        settings.setAutoLoginKey(String(akey));
-    }
 
     std::unique_ptr<Child> xvfb;
     const std::string display = startXvfb(xvfb);
     ASSERT_FALSE(display.empty()) << "Xvfb did not start";
     // The idle-hook library beside the program asks this X server.
-    Child pelmix({PELMIX_PATH, "--home-host=127.0.0.1",
-                  "--http-port=" + std::to_string(zupd.httpPort()),
-                  "--https-port=" + std::to_string(zupd.httpsPort()), "--ca-file=" + zupd.caFile()},
-                 {"DISPLAY=" + display, "QT_QPA_PLATFORM=xcb"});
+    const std::unique_ptr<Child> pelmix = startPelmix(zupd, display);
 
     auto sessionLog = [&] { return zupd.admin({"requests", "session.asp"}); };
     const int logoutsBefore = countLines(sessionLog(), "logout");
@@ -125,7 +127,7 @@ TEST(RealProgram, LeftAloneItGoesAwayAndInputBringsItBack) {
     ASSERT_TRUE(runXdotool(display, {"mousemove", "300", "200"}));
     EXPECT_TRUE(waitSeldom([&] { return countLines(sessionLog(), "akey=") == 2; },
                            "a fresh login after the pointer moved"));
-    EXPECT_TRUE(pelmix.running());
+    EXPECT_TRUE(pelmix->running());
 }
 
 int main(int argc, char** argv) {

@@ -18,10 +18,10 @@
 #include <string>
 #include <vector>
 
-// The error panel as the worker sees it.
-class RecordingReporter : public ErrorReporter {
+// Texts that the workers' threads add while the test reads them.
+class SharedTexts {
 public:
-    void showError(const String& text) override {
+    void add(const String& text) {
         std::lock_guard lock(mutex_);
         texts_.push_back(text);
     }
@@ -33,6 +33,16 @@ public:
 private:
     mutable std::mutex mutex_;
     std::vector<String> texts_;
+};
+
+// The error panel as the worker sees it.
+class RecordingReporter : public ErrorReporter {
+public:
+    void showError(const String& text) override { shown_.add(text); }
+    std::vector<String> texts() const { return shown_.texts(); }
+
+private:
+    SharedTexts shown_;
 };
 
 // The user at the credentials dialog: answers with `answer`, or first waits for release().
@@ -74,23 +84,16 @@ class TraceCapture {
 public:
     TraceCapture() {
         setenv("PELMIX_DEBUG", "net", 1);
-        DebugTrace::setSink([this](const char*, const String& text) {
-            std::lock_guard lock(mutex_);
-            texts_.push_back(text);
-        });
+        DebugTrace::setSink([this](const char*, const String& text) { traced_.add(text); });
     }
     ~TraceCapture() {
         unsetenv("PELMIX_DEBUG");
         DebugTrace::setSink(nullptr);
     }
-    std::vector<String> texts() const {
-        std::lock_guard lock(mutex_);
-        return texts_;
-    }
+    std::vector<String> texts() const { return traced_.texts(); }
 
 private:
-    mutable std::mutex mutex_;
-    std::vector<String> texts_;
+    SharedTexts traced_;
 };
 
 // Real servers on loopback (plain, and secure with a certificate of the test's CA, which the

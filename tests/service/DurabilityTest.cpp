@@ -1,4 +1,5 @@
 #include "Zupd.h"
+#include "support/LoopbackPort.h"
 
 #include <arpa/inet.h>
 #include <atomic>
@@ -131,19 +132,6 @@ TEST(Durability, KillsDuringConcurrentSendsLeaveEachSendWholeOrAbsent) {
     EXPECT_EQ(outbox.find("status=\"-2\""), std::string::npos) << "a report is still pending";
 }
 
-int connectTo(int port) {
-    int fd = socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
-    sockaddr_in address{};
-    address.sin_family = AF_INET;
-    address.sin_port = htons(static_cast<uint16_t>(port));
-    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    if (connect(fd, reinterpret_cast<sockaddr*>(&address), sizeof address) != 0) {
-        close(fd);
-        return -1;
-    }
-    return fd;
-}
-
 int localPort(int fd) {
     sockaddr_in address{};
     socklen_t size = sizeof address;
@@ -177,7 +165,7 @@ TEST(Durability, APollAnswerThatNobodyReadsBringsTheMessageAgain) {
 
     // The answer is late, so that the client has hung up before it is written.
     zupd.admin({"fault", "poll.asp", "delay", "--ms", "300"});
-    int fd = connectTo(zupd.httpPort());
+    int fd = connectToLoopback(zupd.httpPort());
     ASSERT_GE(fd, 0);
     std::string request =
         "GET /app/poll.asp?" + ben + " HTTP/1.1\r\nHost: 127.0.0.1\r\nConnection: close\r\n\r\n";

@@ -1,12 +1,11 @@
 #include "Zupd.h"
+#include "support/LoopbackPort.h"
 
-#include <arpa/inet.h>
 #include <atomic>
 #include <chrono>
 #include <cstdlib>
 #include <fstream>
 #include <gtest/gtest.h>
-#include <netinet/in.h>
 #include <openssl/ssl.h>
 #include <set>
 #include <sqlite3.h>
@@ -18,19 +17,6 @@ namespace {
 
 using Clock = std::chrono::steady_clock;
 
-int connectTo(int port) {
-    int fd = socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
-    sockaddr_in address{};
-    address.sin_family = AF_INET;
-    address.sin_port = htons(static_cast<uint16_t>(port));
-    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    if (connect(fd, reinterpret_cast<sockaddr*>(&address), sizeof address) != 0) {
-        close(fd);
-        return -1;
-    }
-    return fd;
-}
-
 // Clients that start a request and then send it a byte at a time, on both ports (the secure
 // ones after their handshake).
 class SlowClients {
@@ -39,12 +25,12 @@ public:
         : context_(SSL_CTX_new(TLS_client_method())) {
         const std::string start = "GET /app/poll.asp?cn=slow HTTP/1.1\r\nHost: 127.0.0.1\r\nX-";
         for (int i = 0; i < plain; ++i) {
-            int fd = connectTo(zupd.httpPort());
+            int fd = connectToLoopback(zupd.httpPort());
             if (fd >= 0 && write(fd, start.data(), start.size()) > 0)
                 plain_.push_back(fd);
         }
         for (int i = 0; i < secure; ++i) {
-            int fd = connectTo(zupd.httpsPort());
+            int fd = connectToLoopback(zupd.httpsPort());
             SSL* ssl = SSL_new(context_);
             SSL_set_fd(ssl, fd);
             if (fd >= 0 && SSL_connect(ssl) == 1 &&

@@ -22,6 +22,19 @@ int boundLoopbackSocket(int& port) {
     return fd;
 }
 
+int connectToLoopback(int port) {
+    int fd = socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    sockaddr_in address{};
+    address.sin_family = AF_INET;
+    address.sin_port = htons(static_cast<uint16_t>(port));
+    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    if (connect(fd, reinterpret_cast<sockaddr*>(&address), sizeof address) != 0) {
+        close(fd);
+        return -1;
+    }
+    return fd;
+}
+
 LoopbackPort::LoopbackPort(Kind kind) {
     fd_ = boundLoopbackSocket(port_);
     if (kind == Silent && listen(fd_, 8) != 0) {

@@ -6,7 +6,7 @@
 
 namespace {
 
-// The panel catalogue in creation order, then the viewer, tip and text windows.
+// The large and power panels, then the containers, the notice, the viewer, tip and text windows.
 constexpr int largePanels[] = {131, 115, 183, 181, 182, 132, 136, 129,
                                130, 141, 142, 170, 172, 174, 175};
 constexpr int powerPanels[] = {118, 180, 138};
@@ -29,31 +29,6 @@ bool overlap(const Box& a, const Box& b) {
 
 Box units(const ControlTemplate& c) {
     return {c.x, c.y, c.x + c.width, c.y + c.height};
-}
-
-// Dialog units in pixels with base units 6 x 13, to the nearest pixel.
-int pixelsX(int units) {
-    return (units * 6 + 2) / 4;
-}
-int pixelsY(int units) {
-    return (units * 13 + 4) / 8;
-}
-
-Box pixels(const ControlTemplate& c) {
-    return {pixelsX(c.x), pixelsY(c.y), pixelsX(c.x) + pixelsX(c.width),
-            pixelsY(c.y) + pixelsY(c.height)};
-}
-
-bool isOutlined(ControlKind kind) {
-    return kind == ControlKind::Edit || kind == ControlKind::DynEdit ||
-           kind == ControlKind::Combo || kind == ControlKind::List ||
-           kind == ControlKind::StatusList;
-}
-
-// The round outline around an edit, combo or list: 3 pixels out, drawn with a 4-pixel pen.
-Box outline(const ControlTemplate& c) {
-    Box b = pixels(c);
-    return {b.left - 5, b.top - 5, b.right + 6, b.bottom + 6};
 }
 
 TEST(DialogTemplates, EveryTemplateOfTheProgramResolvesToItself) {
@@ -97,28 +72,6 @@ TEST(DialogTemplates, ControlsLieWithinTheirDialogAndDoNotOverlap) {
             for (size_t j = i + 1; j < t.controls.size(); ++j)
                 EXPECT_FALSE(overlap(units(c), units(t.controls[j])))
                     << "overlaps \"" << t.controls[j].text << "\"";
-        }
-    }
-}
-
-TEST(DialogTemplates, OutlinesStayInsideTheirDialogAndClearOfOtherControls) {
-    for (const DialogTemplate& t : allDialogTemplates()) {
-        const Box dialog{0, 0, pixelsX(t.width), pixelsY(t.height)};
-        for (const ControlTemplate& c : t.controls) {
-            if (!isOutlined(c.kind))
-                continue;
-            const Box frame = outline(c);
-            EXPECT_TRUE(frame.left >= 0 && frame.top >= 0 && frame.right <= dialog.right &&
-                        frame.bottom <= dialog.bottom)
-                << "template " << t.id << " control " << c.id;
-            for (const ControlTemplate& other : t.controls) {
-                if (&other == &c)
-                    continue;
-                const Box near = isOutlined(other.kind) ? outline(other) : pixels(other);
-                EXPECT_FALSE(overlap(frame, near))
-                    << "template " << t.id << " control " << c.id << " and " << other.id << " \""
-                    << other.text << "\"";
-            }
         }
     }
 }

@@ -5,9 +5,11 @@
 #include "app/Application.h"
 #include "app/MainWindow.h"
 #include "messaging/MessageViewer.h"
+#include "messaging/RecipientList.h"
 #include "net/EndpointSettings.h"
 #include "net/NetworkState.h"
 #include "session/ErrorPanel.h"
+#include "shell/MenuItem.h"
 #include "shell/Messages.h"
 #include "shell/Panel.h"
 #include "shell/PanelContainer.h"
@@ -49,12 +51,18 @@ protected:
         application->start();
         pump();
     }
-    void TearDown() override {
+    void TearDown() override { endApplication(); }
+    void endApplication() {
         for (MessageViewer* viewer : openViewers())
             viewer->close();
         pump();
         application.reset();
         pump();
+    }
+    // The program ended and started again; what it stored stays.
+    void restartApplication() {
+        endApplication();
+        startApplication();
     }
 
     MainWindow& main() { return *application->mainWindow(); }
@@ -87,6 +95,29 @@ protected:
                 open.push_back(viewer);
         }
         return open;
+    }
+    std::string composeText() { return main().composeBuffer().str(); }
+    // The one recipient the compose panel addresses, as "msisdn/ctGUID"; empty when there is
+    // none, "several" when there are more.
+    std::string onlyRecipient() {
+        const RecipientList& recipients = main().recipients();
+        if (recipients.isEmpty())
+            return std::string();
+        if (recipients.count() > 1)
+            return "several";
+        const XmlNode& entry = *recipients.entries().first();
+        return entry.childText("msisdn").str() + "/" + entry.childText("ctGUID").str();
+    }
+    // Picks the status menu's entry with this text, as a person does.
+    void chooseStatusMenu(const char* text) {
+        for (const MenuItem& item : main().statusMenuItems()) {
+            if (item.text == text) {
+                main().post(item.message, item.wParam, 0);
+                pump();
+                return;
+            }
+        }
+        ADD_FAILURE() << "no menu entry " << text;
     }
     LoginPanel& loginPanel();
     QLineEdit* emailEdit();

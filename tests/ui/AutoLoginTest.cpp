@@ -4,23 +4,12 @@
 #include "session/LoginPanel.h"
 #include "session/SettingsStore.h"
 #include "shell/SkinButton.h"
+#include "support/FileText.h"
 #include "window/SettingsKey.h"
 
 #include <QLineEdit>
 
 #include <fstream>
-#include <sstream>
-
-namespace {
-
-std::string fileText(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
-    std::stringstream text;
-    text << in.rdbuf();
-    return text.str();
-}
-
-} // namespace
 
 // Starts with what an earlier run left in the settings.
 class AutoLoginTest : public ServiceFixture {

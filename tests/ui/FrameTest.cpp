@@ -22,6 +22,16 @@ std::vector<std::string> statusMenuTexts(MainWindow& main) {
     return texts;
 }
 
+// Drags the window by its caption until the pointer is 5 pixels above the screen's bottom.
+void dragCaptionToTheBottom(MainWindow& main, const FixedScreen& screen) {
+    const QPoint grip(40, 10);
+    mouse(&main, QEvent::MouseButtonPress, grip, Qt::LeftButton);
+    const QPoint target = main.mapFromGlobal(QPoint(main.x() + 40, screen.screenHeight - 5));
+    mouse(&main, QEvent::MouseMove, target, Qt::LeftButton);
+    mouse(&main, QEvent::MouseButtonRelease, target, Qt::LeftButton);
+    pump();
+}
+
 using Texts = std::vector<std::string>;
 
 } // namespace
@@ -68,12 +78,7 @@ TEST_F(AppFixture, KeepOnScreenPullsEdgesBackAndDocksOffTheBottom) {
 }
 
 TEST_F(AppFixture, DraggingTheCaptionOffTheBottomDocks) {
-    const QPoint grip(40, 10);
-    mouse(&main(), QEvent::MouseButtonPress, grip, Qt::LeftButton);
-    const QPoint target = main().mapFromGlobal(QPoint(main().x() + 40, screen.screenHeight - 5));
-    mouse(&main(), QEvent::MouseMove, target, Qt::LeftButton);
-    mouse(&main(), QEvent::MouseButtonRelease, target, Qt::LeftButton);
-    pump();
+    dragCaptionToTheBottom(main(), screen);
     EXPECT_FALSE(main().isVisible());
 }
 
@@ -81,12 +86,7 @@ TEST_F(AppFixture, WithoutATrayTheWindowNeverHides) {
     tray.hasTray = false;
     EXPECT_EQ(statusMenuTexts(main()), (Texts{"", "-", "", "login", "exit"}));
 
-    const QPoint grip(40, 10);
-    mouse(&main(), QEvent::MouseButtonPress, grip, Qt::LeftButton);
-    const QPoint target = main().mapFromGlobal(QPoint(main().x() + 40, screen.screenHeight - 5));
-    mouse(&main(), QEvent::MouseMove, target, Qt::LeftButton);
-    mouse(&main(), QEvent::MouseButtonRelease, target, Qt::LeftButton);
-    pump();
+    dragCaptionToTheBottom(main(), screen);
     EXPECT_TRUE(main().isVisible());
     EXPECT_LE(main().frameGeometry().bottom(), screen.screenHeight - 1);
     EXPECT_EQ(shownPanel(), 131);

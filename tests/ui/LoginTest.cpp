@@ -18,7 +18,19 @@ bool contains(const std::string& text, const std::string& part) {
 
 } // namespace
 
-using LoginTest = ServiceFixture;
+class LoginTest : public ServiceFixture {
+protected:
+    // Logs in as Ann and waits until the last retry of the login has failed.
+    bool logInUntilTheLastRetry() {
+        typeLogin(demo::ann, demo::annPassword);
+        pressLogin();
+        const RequestWorker& worker = loginPanel().worker();
+        const bool failed =
+            waitFor([&] { return worker.retries() > worker.retryLimit(); }, "the last retry");
+        pump();
+        return failed;
+    }
+};
 
 TEST_F(LoginTest, APasswordLoginShowsComposeSaysConnectedAndPollsAtOnce) {
     ASSERT_TRUE(logInAs(demo::ann, demo::annPassword));
@@ -171,12 +183,7 @@ TEST_F(LoginTest, AFailingServiceShowsTheLoginTextsAfterTheRetries) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.fault);
         zupd->admin({"fault", "session.asp", c.fault, "--count", "4"});
-        typeLogin(demo::ann, demo::annPassword);
-        pressLogin();
-        const RequestWorker& worker = loginPanel().worker();
-        ASSERT_TRUE(
-            waitFor([&] { return worker.retries() > worker.retryLimit(); }, "the last retry"));
-        pump();
+        ASSERT_TRUE(logInUntilTheLastRetry());
         const std::string shown = shownError();
         EXPECT_EQ(c.whole ? shown : shown.substr(0, c.text.size()), c.text) << shown;
         EXPECT_EQ(main().sessionState(), 0);
@@ -208,13 +215,8 @@ TEST_F(LoginTest, ATransportFailureShowsItsOwnReason) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         c.breakIt();
-        typeLogin(demo::ann, demo::annPassword);
-        pressLogin();
-        const RequestWorker& worker = loginPanel().worker();
         // Every attempt shows the reason; the last one leaves it in view.
-        ASSERT_TRUE(
-            waitFor([&] { return worker.retries() > worker.retryLimit(); }, "the last retry"));
-        pump();
+        ASSERT_TRUE(logInUntilTheLastRetry());
         EXPECT_EQ(shownError(), commsErrorText(c.code).str());
         EXPECT_EQ(main().sessionState(), 0);
         showPanel(LoginPanel::templateId);

@@ -2,7 +2,6 @@
 
 #include "session/LoginPanel.h"
 #include "session/SettingsStore.h"
-#include "shell/MenuItem.h"
 
 #include <QApplication>
 #include <QLineEdit>
@@ -12,22 +11,6 @@
 
 using LogoutTest = LoggedInFixture;
 
-namespace {
-
-// The status menu's entry as a person picks it.
-void choose(MainWindow& main, const char* text) {
-    for (const MenuItem& item : main.statusMenuItems()) {
-        if (item.text == text) {
-            main.post(item.message, item.wParam, 0);
-            pump();
-            return;
-        }
-    }
-    ADD_FAILURE() << "no menu entry " << text;
-}
-
-} // namespace
-
 TEST_F(LogoutTest, TheMenuEndsTheSessionButNotItsLogoutExchange) {
     const std::string oldSkey = main().session().skey.str();
     // A poll that is still running when the user logs out is cancelled.
@@ -36,7 +19,7 @@ TEST_F(LogoutTest, TheMenuEndsTheSessionButNotItsLogoutExchange) {
     main().setComposeText("half written");
     main().recipients().appendNumber("27821110002");
 
-    choose(main(), "logout");
+    chooseStatusMenu("logout");
     EXPECT_EQ(shownPanel(), LoginPanel::templateId);
     EXPECT_EQ(main().sessionState(), 0);
     EXPECT_FALSE(main().worker(MainWindow::PollWorker).busy());
@@ -67,7 +50,7 @@ TEST_F(LogoutTest, AfterALogoutInPowerModeTheNextLoginShowsTheSmallCompose) {
     main().post(MSG_MODE_POWER, 0, 0);
     pump();
     ASSERT_EQ(main().displayMode(), 2);
-    choose(main(), "logout");
+    chooseStatusMenu("logout");
     ASSERT_TRUE(waitForIdle());
     EXPECT_EQ(main().settings().lastMode().value_or("").str(), "power");
 

@@ -1,5 +1,6 @@
 #include "AppFixture.h"
 
+#include "messaging/DeliveryNotice.h"
 #include "session/ErrorPanel.h"
 #include "session/LoginPanel.h"
 #include "shell/Controls.h"
@@ -13,6 +14,7 @@
 #include <clocale>
 #include <cstdlib>
 #include <cstring>
+#include <vector>
 
 TEST_F(AppFixture, StartShowsTheLoginPanelWithTheProductName) {
     EXPECT_TRUE(main().isVisible());
@@ -30,17 +32,45 @@ TEST_F(AppFixture, StartShowsTheLoginPanelWithTheProductName) {
     EXPECT_EQ(main().container(1)->geometry(), QRect(4, 26, 252, 247));
 }
 
-TEST_F(AppFixture, EveryCataloguePanelIsMadeInOrder) {
-    const int expected[] = {131, 115, 183, 181, 182, 132, 136, 129, 130,
-                            141, 142, 170, 172, 174, 175, 118, 180, 138};
-    ASSERT_EQ(main().panels().size(), std::size(expected));
-    for (size_t i = 0; i < std::size(expected); ++i) {
-        EXPECT_EQ(main().panels()[i]->templateId(), expected[i]);
-        EXPECT_EQ(main().panels()[i]->containerMode(), i < 15 ? 1 : 2);
+struct ShownPanelCase {
+    const char* mode;
+    unsigned modeMessage;
+    int container;
+    std::vector<int> panels;
+};
+
+// Asked for by its number, as the program's commands ask, every panel is the one shown, in the
+// container of its display mode; the delivery notice floats apart and no panel command reaches
+// it.
+TEST_F(AppFixture, EveryPanelAskedForIsTheOneShownInItsContainer) {
+    const ShownPanelCase cases[] = {
+        {"large",
+         MSG_MODE_LARGE,
+         1,
+         {131, 115, 183, 181, 182, 132, 136, 129, 130, 141, 142, 170, 172, 174, 175}},
+        {"power", MSG_MODE_POWER, 2, {118, 180, 138}},
+    };
+    logIn();
+    main().session().profile.canPay.set("-1");
+    size_t panels = 0;
+    for (const ShownPanelCase& c : cases) {
+        main().send(c.modeMessage, 0, 0);
+        pump();
+        for (int id : c.panels) {
+            SCOPED_TRACE(testing::Message() << c.mode << " panel " << id);
+            // Sent, not posted: what a shown panel starts to load cannot answer in between.
+            main().send(MSG_SHOW_PANEL, id, 0);
+            EXPECT_EQ(shownPanel(), id);
+            Panel* panel = main().findPanel(id);
+            ASSERT_NE(panel, nullptr);
+            EXPECT_TRUE(main().container(c.container)->isAncestorOf(panel));
+            EXPECT_TRUE(panel->isVisible());
+        }
+        panels += c.panels.size();
     }
-    ASSERT_EQ(main().floatingPanels().size(), 1u);
-    EXPECT_EQ(main().findFloating(111)->templateId(), 111);
-    EXPECT_EQ(main().findPanel(111), nullptr);
+    EXPECT_EQ(main().panels().size(), panels) << "a panel that no command shows";
+    ASSERT_NE(main().findFloating(DeliveryNotice::templateId), nullptr);
+    EXPECT_EQ(main().findPanel(DeliveryNotice::templateId), nullptr);
 }
 
 TEST_F(AppFixture, ComposeWithoutSendRightShowsThePinPanel) {

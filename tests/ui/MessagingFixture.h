@@ -1,6 +1,7 @@
 #pragma once
 
 #include "AppFixture.h"
+#include "ParsedTree.h"
 #include "core/MessageStores.h"
 #include "core/SessionRecord.h"
 #include "core/XmlNode.h"
@@ -9,7 +10,6 @@
 #include "messaging/MessageViewer.h"
 #include "messaging/MessageWindows.h"
 #include "messaging/MessagesPanel.h"
-#include "messaging/RecipientList.h"
 
 #include <memory>
 #include <string>
@@ -32,32 +32,8 @@ protected:
     MessageWindows& windows() { return main().messageWindows(); }
     MessageStores& stores() { return windows().messageStores(); }
 
-    static std::unique_ptr<XmlNode> tree(const std::string& text) {
-        auto root = std::make_unique<XmlNode>();
-        String body(text);
-        EXPECT_TRUE(root->parse(body)) << text;
-        return root;
-    }
     void loadInbox(const std::string& answer) { stores().mergeInbox(*tree(answer), nullptr); }
     void loadOutbox(const std::string& answer) { stores().replaceOutbox(*tree(answer)); }
-    // The contact list as the contacts answer fills it.
-    void loadContacts(const std::string& answer) {
-        String text(answer);
-        ASSERT_TRUE(main().contactsRoot().parse(text)) << answer;
-    }
-
-    std::string composeText() { return main().composeBuffer().str(); }
-    // The one recipient the compose panel addresses, as "msisdn/ctGUID"; empty when there is
-    // none, "several" when there are more.
-    std::string onlyRecipient() {
-        const RecipientList& recipients = main().recipients();
-        if (recipients.isEmpty())
-            return std::string();
-        if (recipients.count() > 1)
-            return "several";
-        const XmlNode& entry = *recipients.entries().first();
-        return entry.childText("msisdn").str() + "/" + entry.childText("ctGUID").str();
-    }
 
     MessagesPanel* messages = nullptr;
     DeliveryStatusPanel* status = nullptr;

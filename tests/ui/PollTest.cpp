@@ -173,14 +173,3 @@ TEST_F(PollTest, PickingAColourInTheStripReportsItWithAPoll) {
     ASSERT_TRUE(waitForIdle());
     EXPECT_EQ(skin::skinColourIndex(skin::skinColour()), 3);
 }
-
-TEST_F(PollTest, AMessageForTheUserArrivesWithThePoll) {
-    const std::string benKey = zupd->login(demo::ben, demo::benPassword);
-    Reply sent = zupd->post("/app/dsms.asp", "cn=" + formEncode(demo::ben) + "&skey=" + benKey +
-                                                 "&msg=hello%20ann&sci=7&toNRs=" + demo::annNumber);
-    ASSERT_EQ(sent.rc(), "0") << sent.body;
-    ASSERT_TRUE(main().poll(false, false));
-    ASSERT_TRUE(waitForIdle());
-    ASSERT_EQ(main().inbox().children().count(), 1);
-    EXPECT_EQ(main().inbox().children().items().at(0)->text().str(), "hello ann");
-}

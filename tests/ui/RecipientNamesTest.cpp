@@ -1,4 +1,5 @@
 #include "messaging/RecipientNames.h"
+#include "ParsedTree.h"
 #include "core/XmlNode.h"
 #include "messaging/AccountStatusLabel.h"
 #include "messaging/ContactRow.h"
@@ -8,13 +9,6 @@
 #include <gtest/gtest.h>
 
 namespace {
-
-std::unique_ptr<XmlNode> tree(const char* xml) {
-    auto root = std::make_unique<XmlNode>();
-    String text(xml);
-    EXPECT_TRUE(root->parse(text)) << xml;
-    return root;
-}
 
 const char* contactsXml = "<Response>"
                           "<Contact><ctGUID>a1</ctGUID><displayName>ann</displayName>"

@@ -6,6 +6,7 @@
 #include "shell/DynEdit.h"
 #include "shell/SkinButton.h"
 #include "shell/SkinList.h"
+#include "support/FileText.h"
 #include "window/FileSaveDialog.h"
 #include "window/SavePathDialog.h"
 #include "window/WindowApplication.h"
@@ -18,16 +19,8 @@
 #include <filesystem>
 #include <fstream>
 #include <functional>
-#include <sstream>
 
 namespace {
-
-std::string fileText(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
-    std::ostringstream bytes;
-    bytes << in.rdbuf();
-    return bytes.str();
-}
 
 // Logged in as Ann; the save dialog ends her session at the service and lets a poll bring
 // the news while it is open, so the logout frees every message the client held.

@@ -1,17 +1,11 @@
 #include "messaging/SendRecord.h"
+#include "ParsedTree.h"
 #include "core/XmlNode.h"
 #include "messaging/RecipientList.h"
 
 #include <gtest/gtest.h>
 
 namespace {
-
-std::unique_ptr<XmlNode> tree(const char* xml) {
-    auto root = std::make_unique<XmlNode>();
-    String text(xml);
-    EXPECT_TRUE(root->parse(text)) << xml;
-    return root;
-}
 
 struct SendRecordTest : testing::Test {
     XmlNode outbox{nullptr, "outbox"};

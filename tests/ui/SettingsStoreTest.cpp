@@ -1,23 +1,12 @@
 #include "TemporaryHome.h"
 
 #include "session/SettingsStore.h"
+#include "support/FileText.h"
 
 #include <gtest/gtest.h>
 
 #include <filesystem>
 #include <fstream>
-#include <sstream>
-
-namespace {
-
-std::string fileText(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
-    std::stringstream text;
-    text << in.rdbuf();
-    return text.str();
-}
-
-} // namespace
 
 TEST(SettingsStore, AFirstRunHasNoKeyAndWritingMakesOne) {
     TemporaryHome home;

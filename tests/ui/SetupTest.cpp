@@ -133,9 +133,7 @@ TEST_F(SetupTest, AutoLoginOnLogsInAtTheNextStartAndOffForgetsTheKeyAtOnce) {
     EXPECT_EQ(main().session().profile.autoLogin, 1);
 
     // The next start of the program logs in by itself.
-    application.reset();
-    pump();
-    startApplication();
+    restartApplication();
     ASSERT_TRUE(waitFor([this] { return main().sessionState() == 1 && shownPanel() == 115; },
                         "the automatic login"));
     ASSERT_TRUE(waitForIdle());

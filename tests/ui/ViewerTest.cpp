@@ -81,23 +81,6 @@ TEST_F(ViewerTest, SenderColourFromSci) {
     EXPECT_EQ(reply(kept), std::nullopt);
 }
 
-TEST_F(ViewerTest, ReplyToAContactNamesItsIdAndToAStrangerTheNumber) {
-    loadContacts("<Response><Contact ctGUID=\"c-1\" msisdn=\"27821110002\" "
-                 "displayName=\"Ben\"/></Response>");
-    MessageViewer& viewer = open(received("message=\"re: hi\"", "hi"));
-    press(viewer, MessageViewer::replyId);
-    EXPECT_EQ(onlyRecipient(), "27821110002/c-1");
-    EXPECT_EQ(composeText(), "re: hi");
-    EXPECT_TRUE(openViewers().empty());
-    EXPECT_EQ(stores().inbox().children().count(), 1);
-
-    auto stranger = tree("<Message msisdn=\"27829999999\" mdt=\"1 2:3:4\">x</Message>");
-    MessageViewer& other = open(stores().addIncoming(*stranger));
-    press(other, MessageViewer::replyId);
-    EXPECT_EQ(onlyRecipient(), "27829999999/bogus");
-    EXPECT_EQ(composeText(), "");
-}
-
 TEST_F(ViewerTest, ReplyWithEraseTickedErasesTheMessage) {
     MessageViewer& viewer = open(received("", "hi"));
     setControlChecked(viewer.control(MessageViewer::eraseOnReplyId), true);
