@@ -79,8 +79,8 @@ void announce(Stores& stores, AdminArgs& a, const char* versionKey, const char* 
               const char* folder) {
     std::string version = a.word("version");
     std::string path = a.word("file");
+    std::string name = a.option("--name", std::filesystem::path(path).filename().string());
     a.finish();
-    std::string name = std::filesystem::path(path).filename().string();
     stores.settings.putFile(std::string(folder) + name, signing::readFile(path));
     stores.settings.set(fileKey, name);
     stores.settings.set(versionKey, version);
@@ -274,9 +274,16 @@ int runAdmin(const ServeOptions& options, const std::vector<std::string>& args,
     if (command == "sign") {
         std::string in = a.word("input file");
         std::string out = a.word("output file");
-        std::string key = a.option("--key", defaultKeyDir + "/demo-publisher.key");
+        std::string key = a.option("--signing-key", defaultKeyDir + "/demo-publisher.key");
+        signing::Manifest manifest;
+        manifest.role = a.option("--role", "program");
+        manifest.version = a.option("--version", "");
+        manifest.product = a.option("--product", manifest.product);
+        manifest.platform = a.option("--platform", manifest.platform);
         a.finish();
-        signing::writeFile(out, signing::sign(signing::readFile(in), key));
+        if (manifest.version.empty())
+            throw std::invalid_argument("sign needs --version (the version the file says it is)");
+        signing::writeFile(out, signing::sign(signing::readFile(in), manifest, key));
         return 0;
     }
     auto found = commands().find(command);

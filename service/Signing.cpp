@@ -3,7 +3,6 @@
 #include "Secrets.h"
 
 #include <fstream>
-#include <iterator>
 #include <sodium.h>
 #include <stdexcept>
 #include <sys/stat.h>
@@ -21,10 +20,15 @@ std::string trimmed(std::string text) {
 } // namespace
 
 std::string readFile(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
+    std::ifstream in(path, std::ios::binary | std::ios::ate);
     if (!in)
         throw std::runtime_error("cannot read " + path);
-    return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+    // One read of the whole file: a program file is tens of megabytes.
+    std::string bytes(static_cast<std::size_t>(in.tellg()), '\0');
+    in.seekg(0);
+    if (!in.read(bytes.data(), static_cast<std::streamsize>(bytes.size())))
+        throw std::runtime_error("cannot read " + path);
+    return bytes;
 }
 
 void writeFile(const std::string& path, const std::string& bytes) {
@@ -50,31 +54,30 @@ void makeKeyPair(const std::string& dir) {
     sodium_memzero(sk, sizeof sk);
 }
 
-std::string sign(const std::string& bytes, const std::string& secretKeyFile) {
+std::string sign(const std::string& bytes, const Manifest& manifest,
+                 const std::string& secretKeyFile) {
     std::string seed = secrets::fromHex(trimmed(readFile(secretKeyFile)));
     if (seed.size() != crypto_sign_SEEDBYTES)
         throw std::runtime_error(secretKeyFile + " does not hold a signing key");
+    for (const std::string* field :
+         {&manifest.product, &manifest.platform, &manifest.role, &manifest.version}) {
+        if (field->empty() || field->find('\n') != std::string::npos)
+            throw std::invalid_argument("manifest values are one line, not empty");
+    }
+    const std::string text = "product=" + manifest.product + "\nplatform=" + manifest.platform +
+                             "\nrole=" + manifest.role + "\nversion=" + manifest.version + "\n";
+    std::string out = bytes + text;
+    for (int shift = 0; shift < 32; shift += 8)
+        out += static_cast<char>((text.size() >> shift) & 0xff);
     unsigned char pk[crypto_sign_PUBLICKEYBYTES];
     unsigned char sk[crypto_sign_SECRETKEYBYTES];
     crypto_sign_seed_keypair(pk, sk, reinterpret_cast<const unsigned char*>(seed.data()));
     unsigned char signature[crypto_sign_BYTES];
-    crypto_sign_detached(signature, nullptr, reinterpret_cast<const unsigned char*>(bytes.data()),
-                         bytes.size(), sk);
+    crypto_sign_detached(signature, nullptr, reinterpret_cast<const unsigned char*>(out.data()),
+                         out.size(), sk);
     sodium_memzero(sk, sizeof sk);
     sodium_memzero(seed.data(), seed.size());
-    return bytes + std::string(reinterpret_cast<char*>(signature), sizeof signature) + blockMagic;
-}
-
-bool verify(const std::string& signedBytes, const std::string& publicKeyHex) {
-    std::string pk = secrets::fromHex(trimmed(publicKeyHex));
-    if (pk.size() != crypto_sign_PUBLICKEYBYTES || signedBytes.size() < blockSize ||
-        signedBytes.compare(signedBytes.size() - 8, 8, blockMagic) != 0)
-        return false;
-    size_t contentSize = signedBytes.size() - blockSize;
-    return crypto_sign_verify_detached(
-               reinterpret_cast<const unsigned char*>(signedBytes.data() + contentSize),
-               reinterpret_cast<const unsigned char*>(signedBytes.data()), contentSize,
-               reinterpret_cast<const unsigned char*>(pk.data())) == 0;
+    return out + std::string(reinterpret_cast<char*>(signature), sizeof signature) + blockMagic;
 }
 
 } // namespace signing

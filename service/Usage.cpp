@@ -42,8 +42,11 @@ admin commands:
   notices [CN]                       PIN texts and mailed reminders "sent"
   requests [PAGE] [--last N]         recent requests (secrets masked)
   broadcast TEXT                     post a broadcast notice
-  announce-client VERSION FILE       serve FILE (signed) as client VERSION
-  announce-module VERSION FILE       serve FILE (signed) as module VERSION
+  announce-client VERSION FILE [--name NAME]
+                                     serve FILE (signed) as client VERSION, under
+                                     its own file name or NAME
+  announce-module VERSION FILE [--name NAME]
+                                     serve FILE (signed) as module VERSION
   branding [--account CN] [--app-name T | --blank-app-name yes] [--img FILE.gif]
            [--img-place tile|centre] [--img-paint combine|paint] [--sys-sig-len N]
                                      the service's branding, or one account's own
@@ -69,7 +72,10 @@ admin commands:
                                      delay (N ms, then the page), reset, http500
   clear-faults
   keygen DIR                         make an Ed25519 publisher key pair in DIR
-  sign IN OUT [--key FILE]           append a signature block (default key: the
-                                     demo publisher key in service/keys)
+  sign IN OUT --version V [--role program|idle-library] [--signing-key FILE]
+       [--product pelmix] [--platform linux-x86_64]
+                                     append a signed trailer naming the product,
+                                     platform, role (default program) and version
+                                     (default key: the demo key in service/keys)
 )";
 }

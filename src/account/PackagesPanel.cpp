@@ -12,7 +12,6 @@
 #include "shell/Frame.h"
 #include "shell/Messages.h"
 
-#include <QApplication>
 #include <QLabel>
 #include <QRadioButton>
 
@@ -43,8 +42,7 @@ String textOf(const XmlNode* node, const char* name) {
 } // namespace
 
 PackagesPanel::PackagesPanel(AccountOwner& main, QWidget* parent)
-    : BackTabPanel(main.frame(), templateId, 1, parent), main_(main),
-      worker_(main.requestContext()), packages_(std::make_unique<XmlNode>()) {
+    : WorkerPanel(main, templateId, parent), packages_(std::make_unique<XmlNode>()) {
     controlMap().text(balanceId, &balance_, balanceCapacity);
     for (int n = 0; n < 4; ++n)
         controlMap().check(firstOptionId + n, &options_[n]);
@@ -83,7 +81,7 @@ void PackagesPanel::reset() {
 void PackagesPanel::showPanel(bool show) {
     if (!show) {
         killTimer(balanceTimer);
-        BackTabPanel::showPanel(false);
+        WorkerPanel::showPanel(false);
         return;
     }
     if (!isShown()) {
@@ -99,19 +97,18 @@ void PackagesPanel::showPanel(bool show) {
         packages_ = std::make_unique<XmlNode>();
         reset();
     }
-    BackTabPanel::showPanel(true);
+    WorkerPanel::showPanel(true);
     refreshDisplay();
     setTimer(balanceTimer, 10);
 }
 
 void PackagesPanel::startRequest(const String& url, int kind, const String& body, int secure) {
-    worker_.discardAnswer();
-    worker_.start(url, this, MSG_REQUEST_DONE, kind, 0, body, secure, 1);
+    startWorker(url, kind, 0, body, secure, 1);
 }
 
 void PackagesPanel::onTimer(unsigned id) {
     if (id != balanceTimer) {
-        BackTabPanel::onTimer(id);
+        WorkerPanel::onTimer(id);
         return;
     }
     setTimer(balanceTimer, 1000);
@@ -199,33 +196,18 @@ void PackagesPanel::purchase() {
                                 code);
 }
 
-std::intptr_t PackagesPanel::onMessage(unsigned message, std::intptr_t wParam,
-                                       std::intptr_t lParam) {
-    switch (message) {
-    case MSG_REQUEST_DONE:
-        if (RequestWorker::fromLParam(lParam) == &worker_)
-            requestDone(static_cast<int>(wParam));
-        return 0;
-    case MSG_CANCEL_ALL:
-        worker_.cancel();
-        return 0;
-    default:
-        return BackTabPanel::onMessage(message, wParam, lParam);
-    }
-}
-
 void PackagesPanel::onCommand(unsigned wParam) {
     const int id = controlIdOf(wParam);
     if (id == 1) {
         // Enter presses the purchase button when it has the focus.
-        if (QApplication::focusWidget() == control(purchaseId))
+        if (focusIsOn({purchaseId}))
             purchase();
         else
-            BackTabPanel::onCommand(wParam);
+            WorkerPanel::onCommand(wParam);
         return;
     }
     if (notificationOf(wParam) != NOTIFY_CLICKED) {
-        BackTabPanel::onCommand(wParam);
+        WorkerPanel::onCommand(wParam);
         return;
     }
     if (id == purchaseId) {
@@ -234,7 +216,7 @@ void PackagesPanel::onCommand(unsigned wParam) {
         controlMap().store(this);
         refreshDisplay();
     } else {
-        BackTabPanel::onCommand(wParam);
+        WorkerPanel::onCommand(wParam);
     }
 }
 

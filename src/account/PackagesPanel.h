@@ -1,8 +1,7 @@
 #pragma once
 
-#include "account/BackTabPanel.h"
+#include "account/WorkerPanel.h"
 #include "core/XmlNode.h"
-#include "net/RequestWorker.h"
 
 #include <memory>
 #include <string_view>
@@ -13,7 +12,7 @@ class BusyButton;
 // The packages panel: the balance with the subscription's countdown, up to four packages the
 // service offers, and the purchase, which ends in the payment panel once the payment site has
 // accepted the transaction key.
-class PackagesPanel : public BackTabPanel {
+class PackagesPanel : public WorkerPanel {
     Q_OBJECT
 public:
     static constexpr int templateId = 174;
@@ -31,7 +30,6 @@ public:
 
     PackagesPanel(AccountOwner& main, QWidget* parent);
 
-    RequestWorker& worker() { return worker_; }
     const String& balance() const { return balance_; }
     // The balance text of a profile's credits and subscription seconds left.
     static String balanceText(std::string_view credits, std::string_view subExpiry);
@@ -41,7 +39,6 @@ public:
     void purchase();
 
 protected:
-    std::intptr_t onMessage(unsigned message, std::intptr_t wParam, std::intptr_t lParam) override;
     void onCommand(unsigned wParam) override;
     void onTimer(unsigned id) override;
     void back() override;
@@ -54,12 +51,10 @@ private:
     int chosenOrder() const;
     const XmlNode* packageOfOrder(int order) const;
     void startRequest(const String& url, int kind, const String& body, int secure);
-    void requestDone(int kind);
+    void requestDone(int kind) override;
     void bought(const XmlNode& root);
     BusyButton* purchaseButton() const;
 
-    AccountOwner& main_;
-    RequestWorker worker_;
     std::unique_ptr<XmlNode> packages_;
     String balance_;
     int options_[4] = {};

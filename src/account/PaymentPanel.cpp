@@ -13,7 +13,6 @@
 #include "shell/Messages.h"
 #include "window/Canvas.h"
 
-#include <QApplication>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMouseEvent>
@@ -67,8 +66,7 @@ template <int Width> void readEdit(const QLineEdit* edit, FixedText<Width>& fiel
 } // namespace
 
 PaymentPanel::PaymentPanel(AccountOwner& main, QWidget* parent)
-    : BackTabPanel(main.frame(), templateId, 1, parent), main_(main),
-      worker_(main.requestContext()) {
+    : WorkerPanel(main, templateId, parent) {
     worker_.setTimeout(kTimeoutSeconds);
     controlMap().check(creditCardId, &form_.creditCard);
     if (!seal_.loadFromResource(sealGif))
@@ -134,10 +132,10 @@ void PaymentPanel::resetPayment() {
 void PaymentPanel::showPanel(bool show) {
     if (!show) {
         main_.setPaymentOpen(false);
-        BackTabPanel::showPanel(false);
+        WorkerPanel::showPanel(false);
         return;
     }
-    BackTabPanel::showPanel(true);
+    WorkerPanel::showPanel(true);
     setInputsEnabled(true);
     main_.setPaymentOpen(true);
     if (auto* area = qobject_cast<QLabel*>(control(messageAreaId))) {
@@ -155,7 +153,7 @@ void PaymentPanel::readForm() {
 }
 
 void PaymentPanel::pay() {
-    if (!inputsEnabled_ || worker_.busy())
+    if (!inputsEnabled_ || answerPending())
         return;
     readForm();
     const char* problem = nullptr;
@@ -196,22 +194,20 @@ void PaymentPanel::sendPayment(int kind) {
     appendField(fields, "action", kind == kSubmitKind ? "submit" : "confirm");
     String body{std::string_view(fields)};
     wipe(fields);
-    worker_.discardAnswer();
-    worker_.start(pages::pay(secureSite()), this, MSG_REQUEST_DONE, kind, 0, body, 1, 1);
+    startWorker(pages::pay(secureSite()), kind, 0, body, 1, 1);
     wipe(body);
 }
 
 void PaymentPanel::sendStatusPoll() {
-    if (worker_.busy())
+    if (answerPending())
         return;
-    worker_.discardAnswer();
-    worker_.start(pages::paymentPoll(secureSite(), formEncode(transactionKey())), this,
-                  MSG_REQUEST_DONE, kStatusKind, 1, String(), 1, 0);
+    startWorker(pages::paymentPoll(secureSite(), formEncode(transactionKey())), kStatusKind, 1,
+                String(), 1, 0);
 }
 
 void PaymentPanel::onTimer(unsigned id) {
     if (id != statusTimer) {
-        BackTabPanel::onTimer(id);
+        WorkerPanel::onTimer(id);
         return;
     }
     killTimer(statusTimer);
@@ -219,30 +215,14 @@ void PaymentPanel::onTimer(unsigned id) {
     setTimer(statusTimer, pollIntervalSeconds_ * 1000);
 }
 
-std::intptr_t PaymentPanel::onMessage(unsigned message, std::intptr_t wParam,
-                                      std::intptr_t lParam) {
-    switch (message) {
-    case MSG_REQUEST_DONE:
-        if (RequestWorker::fromLParam(lParam) == &worker_)
-            requestDone(static_cast<int>(wParam));
-        return 0;
-    case MSG_CANCEL_ALL:
-        worker_.cancel();
-        return 0;
-    default:
-        return BackTabPanel::onMessage(message, wParam, lParam);
-    }
-}
-
 void PaymentPanel::onCommand(unsigned wParam) {
     const int id = controlIdOf(wParam);
     if (id == 1) {
         // Enter pays from the pay button and from the CVV edit, the last thing typed.
-        QWidget* focus = QApplication::focusWidget();
-        if (focus && (focus == control(payId) || focus == control(cvvId)))
+        if (focusIsOn({payId, cvvId}))
             pay();
         else
-            BackTabPanel::onCommand(wParam);
+            WorkerPanel::onCommand(wParam);
         return;
     }
     if (notificationOf(wParam) == NOTIFY_CLICKED && id == payId)
@@ -250,24 +230,24 @@ void PaymentPanel::onCommand(unsigned wParam) {
     else if (notificationOf(wParam) == NOTIFY_CLICKED && id == helpId)
         main_.frame().post(MSG_HELP, helpId, 0);
     else
-        BackTabPanel::onCommand(wParam);
+        WorkerPanel::onCommand(wParam);
 }
 
 void PaymentPanel::back() {
     if (!inputsEnabled_)
-        worker_.cancel();
+        cancelWorker();
     killTimer(statusTimer);
     main_.frame().post(MSG_SHOW_PANEL, PackagesPanel::templateId, 0);
 }
 
 void PaymentPanel::paintBody(Canvas& canvas) {
-    BackTabPanel::paintBody(canvas);
+    WorkerPanel::paintBody(canvas);
     if (!seal_.isEmpty())
         canvas.image(QRect(kSealAt, seal_.size()), seal_.image());
 }
 
 void PaymentPanel::mouseReleaseEvent(QMouseEvent* event) {
-    BackTabPanel::mouseReleaseEvent(event);
+    WorkerPanel::mouseReleaseEvent(event);
     if (event->button() == Qt::LeftButton && !seal_.isEmpty() &&
         sealClickArea().contains(event->position().toPoint()))
         main_.openPage(main_.sealVerificationUrl());

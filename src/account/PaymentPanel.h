@@ -1,8 +1,7 @@
 #pragma once
 
-#include "account/BackTabPanel.h"
 #include "account/PaymentForm.h"
-#include "net/RequestWorker.h"
+#include "account/WorkerPanel.h"
 #include "window/Picture.h"
 
 class AccountOwner;
@@ -13,7 +12,7 @@ class XmlNode;
 // The payment panel: the card holder's name, card number, expiry and CVV, sent only to the
 // secure payment site (submit, then confirm), followed by polls of the payment's status until
 // it is paid or has failed.
-class PaymentPanel : public BackTabPanel {
+class PaymentPanel : public WorkerPanel {
     Q_OBJECT
 public:
     static constexpr int templateId = 175;
@@ -45,7 +44,6 @@ public:
     const PaymentForm& form() const { return form_; }
     bool inputsEnabled() const { return inputsEnabled_; }
     int pollIntervalSeconds() const { return pollIntervalSeconds_; }
-    RequestWorker& worker() { return worker_; }
     const Picture& seal() const { return seal_; }
     // Where a click opens the seal's verification page, in panel pixels.
     QRect sealClickArea() const;
@@ -53,7 +51,6 @@ public:
     void showPanel(bool show) override;
 
 protected:
-    std::intptr_t onMessage(unsigned message, std::intptr_t wParam, std::intptr_t lParam) override;
     void onCommand(unsigned wParam) override;
     void onTimer(unsigned id) override;
     void back() override;
@@ -70,14 +67,12 @@ private:
     String transactionKey() const;
     void sendPayment(int kind);
     void sendStatusPoll();
-    void requestDone(int kind);
+    void requestDone(int kind) override;
     void gaveUp(int kind, const char* text);
     void submitted(const XmlNode& root);
     void finished(const XmlNode& payStatus);
     QLineEdit* edit(int id) const;
 
-    AccountOwner& main_;
-    RequestWorker worker_;
     PaymentForm form_;
     QString payCaption_ = QStringLiteral("pay $10.00");
     bool inputsEnabled_ = true;

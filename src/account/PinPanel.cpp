@@ -13,8 +13,6 @@
 #include "shell/Frame.h"
 #include "shell/Messages.h"
 
-#include <QApplication>
-
 PinPanel::PinPanel(AccountOwner& main, QWidget* parent)
     : Panel(main.frame(), templateId, 1, parent), main_(main), worker_(main.requestContext()) {
     worker_.setTimeout(kTimeoutSeconds);
@@ -76,8 +74,7 @@ void PinPanel::onCommand(unsigned wParam) {
     const int id = controlIdOf(wParam);
     if (id == 1) {
         // Enter presses the button from the code edit and the button itself.
-        QWidget* focus = QApplication::focusWidget();
-        if (focus && (focus == control(submitId) || focus == control(codeId)))
+        if (focusIsOn({submitId, codeId}))
             submitPressed();
         else
             Panel::onCommand(wParam);

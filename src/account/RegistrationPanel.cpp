@@ -15,7 +15,6 @@
 #include "shell/Frame.h"
 #include "shell/Messages.h"
 
-#include <QApplication>
 #include <QComboBox>
 
 namespace {
@@ -113,8 +112,7 @@ void RegistrationPanel::onCommand(unsigned wParam) {
     const int id = controlIdOf(wParam);
     if (id == 1) {
         // Enter sends from "submit" and from the last edit; elsewhere it moves on.
-        QWidget* focus = QApplication::focusWidget();
-        if (focus && (focus == control(submitId) || focus == control(verifyId)))
+        if (focusIsOn({submitId, verifyId}))
             submit();
         else
             Panel::onCommand(wParam);

@@ -1,9 +1,12 @@
 #include "app/Application.h"
 
 #include "app/MainWindow.h"
+#include "platform/DataProtection.h"
 #include "platform/IdleHooks.h"
 #include "shell/Messages.h"
 #include "shell/Skin.h"
+#include "upgrade/RestartParameters.h"
+#include "window/Platform.h"
 #include "window/Resources.h"
 
 Application::Application(const Platform& platform) : WindowApplication(platform) {}
@@ -15,8 +18,7 @@ Application::~Application() {
 }
 
 void Application::start() {
-    // The self-upgrade hand-over (executable name "zup") comes before anything else; it
-    // arrives with the self-upgrade.
+    // The upgrade copy's hand-over (handOverUpgrade) has run before: this is the program.
     skin::reset();
     mainWindow_ = std::make_unique<MainWindow>(platform());
     MainWindow& main = *mainWindow_;
@@ -32,7 +34,24 @@ void Application::start() {
     main.readSettingsAtStart();
     if (!main.idleMonitor().idleLibraryLoaded() && !main.idleMonitor().loadIdleHooks())
         main.send(MSG_DOWNLOAD_MODULE, 0, reinterpret_cast<std::intptr_t>(kIdleLibraryFileName));
-    // Reading restart parameters comes with the self-upgrade.
+    logInWithHandedOverCredentials();
+}
+
+void Application::logInWithHandedOverCredentials() {
+    for (const std::string& arg : platform().arguments) {
+        if (!restart_parameters::looksLike(arg))
+            continue;
+        const auto credentials =
+            restart_parameters::read(arg, DataProtection(DataProtection::defaultKeyFile()));
+        if (!credentials)
+            return;
+        MainWindow& main = *mainWindow_;
+        main.session().profile.cn.set(credentials->cn.view());
+        main.session().profile.password.set(credentials->password.view());
+        main.requestLogin();
+        main.setStatusText("connecting...");
+        return;
+    }
 }
 
 int Application::run() {

@@ -21,5 +21,8 @@ public:
     MainWindow* mainWindow() const { return mainWindow_.get(); }
 
 private:
+    // The restart parameters of an upgrade carry the session's login name and password.
+    void logInWithHandedOverCredentials();
+
     std::unique_ptr<MainWindow> mainWindow_;
 };

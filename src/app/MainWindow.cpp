@@ -20,6 +20,7 @@
 #include "net/RequestWorker.h"
 #include "net/WorkerMessages.h"
 #include "platform/Clock.h"
+#include "platform/IdleHooks.h"
 #include "platform/SystemErrorText.h"
 #include "session/ErrorPanel.h"
 #include "session/LoginPanel.h"
@@ -55,6 +56,13 @@ constexpr int exitLogoutWaitMs = 3000;
 constexpr const char* kEmptyAnswerText = "unable 2 contact zup service\r\n";
 constexpr const char* kBadAnswerText = "unable 2 connect 2 zup service\r\n";
 
+// The idle-hook library a test names, else the one in the program's folder.
+std::string idleLibraryPath(const Platform& platform) {
+    if (!platform.idleLibraryPath.empty() || platform.programFolder.empty())
+        return platform.idleLibraryPath;
+    return platform.programFolder + "/" + kIdleLibraryFileName;
+}
+
 // The result code of an answer that refuses its request; empty when it refuses nothing.
 String refusalCode(const XmlNode& root) {
     const String rc = childTextOf(root.find("Response"), "rc");
@@ -83,7 +91,7 @@ MainWindow::MainWindow(const Platform& platform)
       requestContext_(*this, *platform.network, *platform.endpoint),
       transportErrors_(std::make_unique<TransportErrors>(*this)),
       idleMonitor_(*this, platform.clock ? *platform.clock : systemClock(),
-                   platform.idleLibraryPath) {
+                   idleLibraryPath(platform)) {
     requestContext_.credentialsPrompt = platform.credentialsPrompt;
     requestContext_.errorReporter = transportErrors_.get();
     for (auto& worker : workers_)
@@ -356,6 +364,7 @@ void MainWindow::resetPayment() {
 void MainWindow::cancelAll() {
     for (auto& worker : workers_)
         worker->cancel();
+    upgrade_.downloadsCancelled();
     if (WindowApplication* app = WindowApplication::instance()) {
         for (Window* dialog : app->dialogs())
             dialog->post(MSG_CANCEL_ALL, 0, 0);
@@ -432,6 +441,11 @@ std::intptr_t MainWindow::onMessage(unsigned message, std::intptr_t wParam, std:
     case MSG_DOWNLOAD_DONE:
         if (wParam == Branding::kImageDownloadType)
             branding_.imageDownloaded(*RequestWorker::fromLParam(lParam));
+        else
+            upgrade_.downloadDone(static_cast<int>(wParam), *RequestWorker::fromLParam(lParam));
+        return 0;
+    case MSG_DOWNLOAD_MODULE:
+        upgrade_.downloadModule(String(reinterpret_cast<const char*>(lParam)));
         return 0;
     case MSG_SHOW_FLOATING:
         if (Panel* panel = findFloating(static_cast<int>(wParam & 0xffff)))
@@ -533,6 +547,11 @@ void MainWindow::onTimer(unsigned id) {
         break;
     case TIMER_IDLE_CHECK:
         awayCheck();
+        break;
+    case TIMER_MODULE_RETRY:
+    case TIMER_MODULE_WRITE:
+    case TIMER_RESTART_STEP:
+        upgrade_.timerExpired(id);
         break;
     default:
         break;
@@ -676,8 +695,7 @@ void MainWindow::requestDone(int kind, RequestWorker& worker) {
         if (kind == kSendKind)
             sendFinished();
     }
-    // A newer program (newAVerURL) and a newer idle library (newD1VerURL) start their downloads
-    // here, with the self-upgrade.
+    upgrade_.answerArrived(*root);
     if (const XmlNode* broadcast = root->find("Broadcast"))
         showBroadcast(*broadcast);
     switch (kind) {

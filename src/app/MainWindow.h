@@ -20,6 +20,8 @@
 #include "session/TrayRecord.h"
 #include "shell/BrandingImage.h"
 #include "shell/Frame.h"
+#include "upgrade/SelfUpgrade.h"
+#include "upgrade/UpgradeOwner.h"
 
 #include <QPointer>
 
@@ -38,7 +40,8 @@ class MainWindow : public Frame,
                    public MessagingOwner,
                    public AccountOwner,
                    public BrandingOwner,
-                   public IdleOwner {
+                   public IdleOwner,
+                   public UpgradeOwner {
     Q_OBJECT
 public:
     // The roles of the six request workers.
@@ -69,7 +72,8 @@ public:
     int networkState() const { return networkState_; }
     bool paymentOpen() const override { return paymentOpen_ != 0; }
     void setPaymentOpen(bool open) override { paymentOpen_ = open ? 1 : 0; }
-    bool upgradeInProgress() const { return upgradeInProgress_ != 0; }
+    bool upgradeInProgress() const override { return upgradeInProgress_ != 0; }
+    void setUpgradeInProgress(bool running) override { upgradeInProgress_ = running ? 1 : 0; }
     int followThresholdSeconds() const override { return followThresholdSeconds_; }
     int pollIntervalSeconds() const override { return pollIntervalSeconds_; }
     const String& composeText() const { return composeText_; }
@@ -87,6 +91,12 @@ public:
     unsigned idleMilliseconds() const override { return idleMonitor_.idleMilliseconds(); }
     unsigned hookInstallCount() const override { return idleMonitor_.hookInstallCount(); }
     IdleMonitor& idleMonitor() { return idleMonitor_; }
+    bool loadIdleHooks() override { return idleMonitor_.loadIdleHooks(); }
+    bool removeIdleHooks() override { return idleMonitor_.removeIdleHooks(); }
+    SelfUpgrade& upgrade() { return upgrade_; }
+    RequestWorker& executableWorker() override { return worker(ExecutableDownloadWorker); }
+    RequestWorker& moduleWorker() override { return worker(ModuleDownloadWorker); }
+    void removeTrayIcon() override { setTrayIcon(0); }
     // Worker 1..6 by role.
     RequestWorker& worker(int role) { return *workers_.at(role - 1); }
     // The profile as last received from the service; setup edits a copy.
@@ -219,4 +229,5 @@ private:
     BrandingImage brandingImage_;
     Branding branding_{*this};
     IdleMonitor idleMonitor_;
+    SelfUpgrade upgrade_{*this, platform()};
 };

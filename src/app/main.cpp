@@ -2,6 +2,7 @@
 #include "core/TimeText.h"
 #include "net/EndpointSettings.h"
 #include "net/NetworkState.h"
+#include "upgrade/HandOver.h"
 #include "window/CredentialsDialog.h"
 #include "window/FileSaveDialog.h"
 #include "window/Platform.h"
@@ -85,6 +86,9 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "pelmix: unknown option %s\n\n%s", unknown.c_str(), kUsage);
         return 2;
     }
+    // The upgrade copy only puts itself in the program's place and starts it.
+    if (handOverUpgrade(args))
+        return 0;
     EndpointSettings endpoint;
     String error;
     if (!endpoint.load(
@@ -111,6 +115,7 @@ int main(int argc, char** argv) {
     platform.sound = &sound;
     platform.credentialsPrompt = &credentials;
     platform.saveDialog = &saveDialog;
+    platform.arguments = args;
     Application application(platform);
     application.start();
     return application.run();

@@ -138,6 +138,7 @@ void RequestWorker::launch() {
     http.userAgent = userAgent_;
     http.timeoutSeconds = timeout_;
     http.trustedCas = context_.endpoint.trustedCas();
+    http.maxAnswerBytes = answerLimit_;
     Plan plan;
     plan.valid = !host_.isEmpty() && requester_ != nullptr;
     plan.requester = requester_;

@@ -2,6 +2,7 @@
 
 #include "core/MessageTarget.h"
 #include "core/String.h"
+#include "net/HttpRequest.h"
 #include "net/RequestContext.h"
 
 #include <atomic>
@@ -79,6 +80,9 @@ public:
     int cancelled() const { return cancelled_; }
     unsigned timeout() const { return timeout_; }
     void setTimeout(unsigned seconds) { timeout_ = seconds; }
+    // The most bytes an answer may have (16 MiB unless set); a longer one fails with
+    // InternetError::AnswerTooLarge before more of it is kept.
+    void setAnswerLimit(std::size_t bytes) { answerLimit_ = bytes; }
     unsigned retries() const { return retries_; }
     unsigned retryLimit() const { return retryLimit_; }
     // Requests that may take long to answer get fewer retries.
@@ -127,6 +131,7 @@ private:
     int cancelled_ = 0;
     unsigned timeout_ = kDefaultTimeout;
     unsigned retries_ = 0;
+    std::size_t answerLimit_ = HttpRequestOptions{}.maxAnswerBytes;
 
     // Written by the attempt thread before it posts the completion.
     std::optional<std::string> answer_;

@@ -15,7 +15,6 @@
 #include "shell/Frame.h"
 #include "shell/Messages.h"
 
-#include <QApplication>
 #include <QLineEdit>
 
 #include <chrono>
@@ -103,8 +102,7 @@ void LoginPanel::onCommand(unsigned wParam) {
     const int id = controlIdOf(wParam);
     if (id == 1) {
         // Enter logs in from the password edit and the button; elsewhere it moves on.
-        QWidget* focus = QApplication::focusWidget();
-        if (focus && (focus == control(passwordId) || focus == control(loginId)))
+        if (focusIsOn({passwordId, loginId}))
             loginPressed();
         else
             Panel::onCommand(wParam);

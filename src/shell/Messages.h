@@ -53,3 +53,8 @@ inline constexpr unsigned TIMER_STATUS_TEXT = 2;
 inline constexpr unsigned TIMER_IDLE_CHECK = 6;
 inline constexpr unsigned TIMER_SUBSCRIPTION = 10;
 inline constexpr unsigned TIMER_NETWORK_AWAY = 11;
+// The self-upgrade's waits: a module named while its worker is busy, a module file that cannot
+// be replaced yet, and the steps before a restart.
+inline constexpr unsigned TIMER_MODULE_RETRY = 12;
+inline constexpr unsigned TIMER_MODULE_WRITE = 13;
+inline constexpr unsigned TIMER_RESTART_STEP = 14;

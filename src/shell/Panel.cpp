@@ -12,11 +12,13 @@
 #include "window/DialogUnits.h"
 #include "window/WindowApplication.h"
 
+#include <QApplication>
 #include <QKeyEvent>
 #include <QLineEdit>
 #include <QMouseEvent>
 #include <QPlainTextEdit>
 
+#include <algorithm>
 #include <array>
 #include <chrono>
 #include <cmath>
@@ -109,6 +111,11 @@ void Panel::applyColours() {
 
 QWidget* Panel::control(int id) const {
     return findControl(const_cast<Panel*>(this), id);
+}
+
+bool Panel::focusIsOn(std::initializer_list<int> ids) const {
+    const QWidget* focus = QApplication::focusWidget();
+    return focus && std::ranges::any_of(ids, [&](int id) { return control(id) == focus; });
 }
 
 void Panel::showPanel(bool show) {

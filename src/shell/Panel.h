@@ -7,6 +7,8 @@
 
 #include <QPointer>
 
+#include <initializer_list>
+
 struct DialogTemplate;
 class PanelOwner;
 
@@ -33,6 +35,8 @@ public:
     MenuItems& menu() { return menu_; }
     ControlMap& controlMap() { return controlMap_; }
     QWidget* control(int id) const;
+    // True when the keyboard focus is on one of the controls with these ids.
+    bool focusIsOn(std::initializer_list<int> ids) const;
 
     // Slides the panel in or out (nothing when it already is in that state).
     virtual void showPanel(bool show);

@@ -3,6 +3,7 @@
 #include "core/String.h"
 
 #include <string>
+#include <vector>
 
 class Clock;
 class CredentialsPrompt;
@@ -27,6 +28,13 @@ public:
     virtual void openUrl(const String& url) = 0;
 };
 
+// Starts another program without waiting for it (the upgrade copy that restarts the program).
+class ProgramLauncher {
+public:
+    virtual ~ProgramLauncher() = default;
+    virtual bool start(const std::string& path, const std::vector<std::string>& args) = 0;
+};
+
 // Mouse messages a tray click reports in lParam of MSG_TRAY.
 inline constexpr long TRAY_LEFT_BUTTON_UP = 0x0202;
 inline constexpr long TRAY_RIGHT_BUTTON_UP = 0x0205;
@@ -46,6 +54,12 @@ struct Platform {
     SavePathDialog* saveDialog = nullptr;
     // The idle-hook library; empty for the one in the program's own folder, as production runs.
     std::string idleLibraryPath;
+    // The folder the program runs from and upgrades; empty for the executable's own.
+    std::string programFolder;
+    // The program's command line after its name: options and the restart parameters.
+    std::vector<std::string> arguments;
+    // Null for the system's.
+    ProgramLauncher* launcher = nullptr;
     // Milliseconds each step of a blocking animation or wait sleeps; tests may shorten them.
     int slideStepMs = 4;
     int helpPlacementDelayMs = 1000;

@@ -297,3 +297,42 @@ TEST_F(NetTest, AStartDropsAnAnswerLeftOver) {
     EXPECT_EQ(worker.failed(), 1);
     EXPECT_EQ(worker.answer(), nullptr);
 }
+
+TEST_F(NetTest, AWorkersOwnAnswerLimitHoldsAnnouncedOrNot) {
+    constexpr std::size_t limit = 100000;
+    // Serves that many bytes, announced with a length or only ended by the close.
+    auto serving = [](std::size_t bytes, bool withLength) {
+        return [=](int fd) {
+            readRequestHead(fd);
+            std::string answer = "HTTP/1.0 200 OK\r\n";
+            if (withLength)
+                answer += "Content-Length: " + std::to_string(bytes) + "\r\n";
+            answer += "\r\n" + std::string(bytes, 'b');
+            for (std::string_view rest = answer; !rest.empty();) {
+                const ssize_t written = send(fd, rest.data(), rest.size(), MSG_NOSIGNAL);
+                if (written <= 0)
+                    break; // the client stopped reading
+                rest.remove_prefix(static_cast<std::size_t>(written));
+            }
+        };
+    };
+    struct Case {
+        const char* name;
+        std::size_t bytes;
+        bool withLength;
+        bool tooLarge;
+    } cases[] = {
+        {"the limit exactly", limit, true, false},
+        {"one byte over, announced", limit + 1, true, true},
+        {"one byte over, not announced", limit + 1, false, true},
+    };
+    for (const Case& c : cases) {
+        RawServer server(serving(c.bytes, c.withLength));
+        RequestWorker worker(context_);
+        worker.setAnswerLimit(limit);
+        run(worker, urlOf(server.port(), "/download"), 1);
+        EXPECT_EQ(worker.failed(), c.tooLarge ? 1 : 0) << c.name;
+        EXPECT_EQ(worker.errorCode(), c.tooLarge ? InternetError::AnswerTooLarge : 0u) << c.name;
+        EXPECT_EQ(worker.answerLength(), c.tooLarge ? 0 : static_cast<int>(c.bytes)) << c.name;
+    }
+}

@@ -11,18 +11,19 @@ std::string readFile(const std::string& path) {
     return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
 }
 
-// The publisher check a client makes: Ed25519 signature block at the end of the file.
+// The publisher check a client makes: the Ed25519 signature of everything before the last 72
+// bytes (signature and "zupsig02").
 bool signedByDemoKey(const std::string& bytes) {
     std::string hex = readFile(std::string(ZUPD_KEY_DIR) + "/demo-publisher.pub");
     unsigned char key[crypto_sign_PUBLICKEYBYTES];
     if (sodium_init() < 0 ||
         sodium_hex2bin(key, sizeof key, hex.data(), hex.size(), "\n", nullptr, nullptr) != 0 ||
-        bytes.size() < 72 || bytes.compare(bytes.size() - 8, 8, "zupsig01") != 0)
+        bytes.size() < 72 || bytes.compare(bytes.size() - 8, 8, "zupsig02") != 0)
         return false;
-    size_t content = bytes.size() - 72;
+    size_t signedPart = bytes.size() - 72;
     return crypto_sign_verify_detached(
-               reinterpret_cast<const unsigned char*>(bytes.data() + content),
-               reinterpret_cast<const unsigned char*>(bytes.data()), content, key) == 0;
+               reinterpret_cast<const unsigned char*>(bytes.data() + signedPart),
+               reinterpret_cast<const unsigned char*>(bytes.data()), signedPart, key) == 0;
 }
 
 TEST(Branding, AnswerAndImage) {
@@ -103,9 +104,16 @@ TEST(Downloads, SignedFilesAreServedByteForByte) {
     std::ofstream(plain, std::ios::binary) << std::string("\x7f"
                                                           "ELF\0\x01 module",
                                                           12);
-    zupd.admin({"sign", plain, module});
+    zupd.admin({"sign", plain, module, "--role", "idle-library", "--version", "1.2.0.1"});
     std::string bytes = readFile(module);
     EXPECT_TRUE(signedByDemoKey(bytes));
+    const std::string manifest =
+        "product=pelmix\nplatform=linux-x86_64\nrole=idle-library\nversion=1.2.0.1\n";
+    EXPECT_EQ(bytes.substr(0, 12 + manifest.size()), std::string("\x7f"
+                                                                 "ELF\0\x01 module",
+                                                                 12) +
+                                                         manifest)
+        << "the file, then what it says of itself";
     std::string tampered = bytes;
     tampered[1] ^= 1;
     EXPECT_FALSE(signedByDemoKey(tampered));
@@ -116,6 +124,10 @@ TEST(Downloads, SignedFilesAreServedByteForByte) {
     EXPECT_EQ(r.body, bytes);
     zupd.admin({"announce-client", "2.3.0.0", module});
     EXPECT_EQ(zupd.get("/app/down/ver 1.1/zupfollow.so").body, bytes);
+    zupd.admin({"announce-module", "1.2.0.2", module, "--name", "renamed.so"});
+    EXPECT_EQ(zupd.get("/app/down/ver 1.1/modules/renamed.so").body, bytes);
+    EXPECT_NE(zupd.get("/app/poll.asp?av=2.2.5.1&d1v=1.1.0.1").body.find("modules/renamed.so"),
+              std::string::npos);
     Reply missing = zupd.get("/app/down/ver 1.1/modules/other.so");
     EXPECT_EQ(missing.status, 404);
     EXPECT_NE(missing.body.find("<html>"), std::string::npos);

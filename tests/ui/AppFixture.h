@@ -35,6 +35,10 @@ protected:
         endpoint.homeHost = "127.0.0.1";
         endpoint.plainPort = static_cast<unsigned>(refusing.port());
         endpoint.securePort = static_cast<unsigned>(refusing.port());
+        // Run as from a folder that takes no new file (a packaged install): without an idle
+        // library beside it, the program then fetches none at start. The upgrade tests give
+        // it a folder of their own.
+        platform.programFolder = "/proc";
     }
     void SetUp() override { startApplication(); }
     void startApplication() {

@@ -14,7 +14,7 @@ public:
 };
 
 // The stand-in idle-hook libraries of the build: "full", "refusing" (InstallHooks returns 0),
-// "only-install" (no other export) and "without-install".
+// "only-install" (no other export), "without-install" and "newer" (3.8 where the others are 3.7).
 inline std::string idleStandIn(const std::string& variant) {
     return std::string(IDLE_STANDIN_DIR) + "/" + variant + "/zupfollow.so";
 }

@@ -89,11 +89,13 @@ TEST_F(AppFixture, ComposeWithoutSendRightShowsThePinPanel) {
 }
 
 // The packages panel loads its options as it is shown; with no service behind the fixture,
-// the load's failure text may already stand over it.
+// the load's failure text may already stand over it: the worker's reason, or without one the
+// general text.
 bool packagesShown(int shownPanel, const String& errorText) {
     return shownPanel == 174 ||
            (shownPanel == ErrorPanel::templateId &&
-            errorText == "could not connect to zup service...\r\nplease try again\r\n");
+            (errorText == "could not connect to zup service...\r\nplease try again\r\n" ||
+             errorText.view().starts_with("comms error\r\n")));
 }
 
 TEST_F(AppFixture, PackagesOnlyWhenTheAccountMayPay) {

@@ -208,6 +208,19 @@ TEST_F(PaymentPanelTest, TheBackTabCancelsARunningPaymentAndStopsThePolls) {
     EXPECT_TRUE(openNotes().empty());
 }
 
+TEST_F(PaymentPanelTest, AStatusTickWhileAnAnswerWaitsToBeHandledSendsNoPollOverIt) {
+    ASSERT_TRUE(buy(1));
+    typeCard(kHolder, kGoodCard, kExpiry, kCvv);
+    pressPay();
+    ASSERT_TRUE(waitFor([this] { return payment().timerArmed(PaymentPanel::statusTimer); },
+                        "the first status poll"));
+    // No events delivered: the worker turns idle with the poll's answer in, its message queued.
+    ASSERT_TRUE(waitUntil([this] { return !payment().worker().busy(); }, "the poll's answer"));
+    payment().fireTimer(PaymentPanel::statusTimer);
+    EXPECT_FALSE(payment().worker().busy()) << "a poll started over the answer that was in";
+    ASSERT_TRUE(pollUntil([this] { return shownPanel() == 115; }, "the paid payment"));
+}
+
 TEST_F(PaymentPanelTest, TheSealOpensItsVerificationPageAndHelpExplainsTheCvv) {
     ASSERT_TRUE(buy(1));
     ASSERT_FALSE(payment().seal().isEmpty());

@@ -1,6 +1,6 @@
 // A stand-in for the idle-hook library whose answers the test sets through functions of its own.
 // Built in variants: one with every export, one whose InstallHooks refuses, one that has only
-// InstallHooks, and one without InstallHooks.
+// InstallHooks, one without InstallHooks, and a newer one.
 #include <cstdint>
 
 #define STANDIN_EXPORT extern "C" __attribute__((visibility("default")))
@@ -41,8 +41,12 @@ STANDIN_EXPORT int MajorVersion() {
     return 3;
 }
 
+#ifndef STANDIN_MINOR
+#define STANDIN_MINOR 7
+#endif
+
 STANDIN_EXPORT int MinorVersion() {
-    return 7;
+    return STANDIN_MINOR;
 }
 #endif
 
