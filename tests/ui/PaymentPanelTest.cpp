@@ -60,14 +60,11 @@ protected:
         unsetenv("PELMIX_DEBUG");
         DebugTrace::setSink({});
     }
-    // Polls the payment's status as timer 1 does, until the condition holds. Each poll's answer
-    // is handled before the next poll starts: a poll started while the last completion is still
-    // queued would discard the answer it brings.
+    // Polls the payment's status as timer 1 does, until the condition holds.
     bool pollUntil(const std::function<bool()>& condition, std::string_view what) {
         return waitFor(
             [&] {
-                if (payment().timerArmed(PaymentPanel::statusTimer) &&
-                    settled(payment().worker()) && payment().timerArmed(PaymentPanel::statusTimer))
+                if (!payment().worker().busy() && payment().timerArmed(PaymentPanel::statusTimer))
                     payment().fireTimer(PaymentPanel::statusTimer);
                 return condition();
             },
