@@ -234,7 +234,7 @@ void MainWindow::reportSystemError() {
 }
 
 void MainWindow::setComposeText(const String& text) {
-    composeText_ = text.leftWhole(composeCapacity - 1);
+    composeText_ = text.leftChars(composeCapacity - 1);
     if (composeText_.isEmpty()) {
         setPowerComposeSize(0);
         send(MSG_LAYOUT, 0, 0);

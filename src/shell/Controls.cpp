@@ -1,6 +1,7 @@
 #include "shell/Controls.h"
 
 #include "shell/BusyButton.h"
+#include "shell/CharacterLimit.h"
 #include "shell/Control.h"
 #include "shell/DynEdit.h"
 #include "shell/SkinButton.h"
@@ -39,7 +40,7 @@ QWidget* makeEdit(QWidget* parent, const ControlTemplate& control) {
         edit->setValidator(
             new QRegularExpressionValidator(QRegularExpression(QStringLiteral("[0-9]*")), edit));
     if (control.textLimit > 0)
-        edit->setMaxLength(control.textLimit);
+        limitCharacters(edit, control.textLimit);
     QObject::connect(edit, &QLineEdit::textChanged, edit,
                      [edit] { notifyParent(edit, NOTIFY_CHANGE); });
     return edit;
