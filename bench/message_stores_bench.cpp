@@ -138,22 +138,21 @@ BENCHMARK(reportMatching)->Arg(1000)->Arg(10000)->Arg(100000)->Unit(benchmark::k
 BENCHMARK(treeCopy)->Arg(1000)->Arg(10000)->Arg(100000)->Unit(benchmark::kMillisecond);
 
 int main(int argc, char** argv) {
-    benchmark::Initialize(&argc, argv);
-    RatioReporter reporter({
-        {"inbox load, 10000 vs 1000 messages", "inboxLoad/10000", "inboxLoad/1000", 0},
-        {"outbox replace, 10000 vs 1000 messages", "outboxReplace/10000", "outboxReplace/1000", 0},
-        {"reports, 10000 vs 1000 messages", "reportMatching/10000", "reportMatching/1000", 0},
-        {"peer tree copy, 10000 vs 1000 messages", "treeCopy/10000", "treeCopy/1000", 0},
-        {"inbox load, 100000 vs 10000 messages", "inboxLoad/100000", "inboxLoad/10000", 11.0},
-        {"outbox replace, 100000 vs 10000 messages", "outboxReplace/100000", "outboxReplace/10000",
-         11.0},
-        {"reports, 100000 vs 10000 messages", "reportMatching/100000", "reportMatching/10000",
-         11.0},
-        {"peer tree copy, 100000 vs 10000 messages", "treeCopy/100000", "treeCopy/10000", 0},
-        {"inbox load 10000 / peer copy 10000", "inboxLoad/10000", "treeCopy/10000", 0},
-        {"outbox replace 10000 / peer copy 10000", "outboxReplace/10000", "treeCopy/10000", 0},
-    });
-    benchmark::RunSpecifiedBenchmarks(&reporter);
-    benchmark::Shutdown();
-    return 0;
+    return runBenchmarks(
+        argc, argv,
+        {
+            {"inbox load, 10000 vs 1000 messages", "inboxLoad/10000", "inboxLoad/1000", 0},
+            {"outbox replace, 10000 vs 1000 messages", "outboxReplace/10000", "outboxReplace/1000",
+             0},
+            {"reports, 10000 vs 1000 messages", "reportMatching/10000", "reportMatching/1000", 0},
+            {"peer tree copy, 10000 vs 1000 messages", "treeCopy/10000", "treeCopy/1000", 0},
+            {"inbox load, 100000 vs 10000 messages", "inboxLoad/100000", "inboxLoad/10000", 11.0},
+            {"outbox replace, 100000 vs 10000 messages", "outboxReplace/100000",
+             "outboxReplace/10000", 11.0},
+            {"reports, 100000 vs 10000 messages", "reportMatching/100000", "reportMatching/10000",
+             11.0},
+            {"peer tree copy, 100000 vs 10000 messages", "treeCopy/100000", "treeCopy/10000", 0},
+            {"inbox load 10000 / peer copy 10000", "inboxLoad/10000", "treeCopy/10000", 0},
+            {"outbox replace 10000 / peer copy 10000", "outboxReplace/10000", "treeCopy/10000", 0},
+        });
 }

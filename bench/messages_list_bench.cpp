@@ -1,5 +1,5 @@
 // Filling the messages list: every message of a large outbox becomes a row, newest first, with
-// its name, text and status icon.
+// its name, text and status icon, and the list is painted.
 #include "RatioReporter.h"
 #include "core/MessageStores.h"
 #include "core/SessionRecord.h"
@@ -9,15 +9,19 @@
 #include "net/EndpointSettings.h"
 #include "net/NetworkState.h"
 #include "net/RequestContext.h"
+#include "shell/BrandingImage.h"
 #include "shell/PanelOwner.h"
-#include "shell/SkinList.h"
+#include "shell/SkinListView.h"
 #include "window/Window.h"
 
 #include <QApplication>
+#include <QListView>
+#include <QStringListModel>
 
 #include <cstdio>
 #include <cstdlib>
 #include <string>
+#include <vector>
 
 namespace {
 
@@ -28,7 +32,9 @@ public:
     int sessionState() const override { return 1; }
     int powerComposeSize() const override { return 0; }
     void skinColourChanged() override {}
+    BrandingImage& brandingImage() override { return branding; }
     Window window;
+    BrandingImage branding;
 };
 
 // Names come from a contact list, as in the program; nothing else is reached.
@@ -72,10 +78,11 @@ private:
     SessionRecord session_;
 };
 
+// Message i was sent i seconds into 2002, as a store holds them: in time order.
 std::string mdtOf(int i) {
     char text[32];
-    std::snprintf(text, sizeof text, "2002-%02d-%02d %02d:%02d:%02d", 1 + i / 100000 % 12,
-                  1 + i / 10000 % 28, i / 600 % 24, i / 10 % 60, i % 60);
+    std::snprintf(text, sizeof text, "2002-01-%02d %02d:%02d:%02d", 1 + i / 86400, i / 3600 % 24,
+                  i / 60 % 60, i % 60);
     return text;
 }
 
@@ -105,40 +112,54 @@ void listFill(benchmark::State& state) {
     }
     fillOutbox(host, static_cast<int>(state.range(0)));
     MessagesPanel panel(host.owner, host, nullptr);
+    panel.show();
     panel.showSentView();
     for (auto _ : state) {
         panel.refresh();
+        panel.list()->viewport()->repaint();
         benchmark::DoNotOptimize(panel.list()->count());
     }
 }
 
-// The peer: the same number of plain rows added to a bare list widget.
+// The peer: a plain list view given the same number of rows of text, then painted.
 void plainListFill(benchmark::State& state) {
-    QListWidget list;
     const int rows = static_cast<int>(state.range(0));
+    std::vector<std::string> texts;
+    for (int i = 0; i < rows; ++i)
+        texts.push_back("#1234\ta sent message of some length, " + std::to_string(i));
+    QStringListModel model;
+    QListView view;
+    view.setUniformItemSizes(true);
+    view.setModel(&model);
+    view.resize(288, 144);
+    view.show();
     for (auto _ : state) {
-        list.clear();
-        for (int i = 0; i < rows; ++i)
-            list.addItem(QStringLiteral("#1234\ta sent message of some length"));
-        benchmark::DoNotOptimize(list.count());
+        QStringList shown;
+        shown.reserve(rows);
+        for (const std::string& text : texts)
+            shown.push_back(QString::fromStdString(text));
+        model.setStringList(shown);
+        view.viewport()->repaint();
+        benchmark::DoNotOptimize(model.rowCount());
     }
 }
 
 } // namespace
 
-BENCHMARK(listFill)->Arg(1000)->Arg(10000)->Unit(benchmark::kMillisecond);
-BENCHMARK(plainListFill)->Arg(1000)->Arg(10000)->Unit(benchmark::kMillisecond);
+BENCHMARK(listFill)->Arg(10000)->Arg(100000)->Unit(benchmark::kMillisecond);
+BENCHMARK(plainListFill)->Arg(10000)->Arg(100000)->Unit(benchmark::kMillisecond);
 
 int main(int argc, char** argv) {
     qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication application(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    RatioReporter reporter({
-        {"list fill, 10000 vs 1000 messages", "listFill/10000", "listFill/1000", 11.0},
-        {"peer plain list, 10000 vs 1000 rows", "plainListFill/10000", "plainListFill/1000", 0},
-        {"list fill / plain list, 10000", "listFill/10000", "plainListFill/10000", 0},
-    });
-    benchmark::RunSpecifiedBenchmarks(&reporter);
-    benchmark::Shutdown();
-    return 0;
+    return runBenchmarks(
+        argc, argv,
+        {
+            {"list fill / plain list view, 10000", "listFill/10000", "plainListFill/10000", 3.0},
+            {"list fill / plain list view, 100000", "listFill/100000", "plainListFill/100000", 3.0},
+            // Linear: ten times the rows cost ten times as much, as they do the plain view on this
+            // machine (past the caches, both grow a little more).
+            {"list fill growth / plain view's, 10x the rows", "listFill/100000", "listFill/10000",
+             1.25, "", "", "plainListFill/100000", "plainListFill/10000"},
+        });
 }

@@ -51,18 +51,15 @@ BENCHMARK(parseOurs)->Arg(1)->Arg(100)->Arg(10000)->Unit(benchmark::kMicrosecond
 BENCHMARK(parsePugixml)->Arg(1)->Arg(100)->Arg(10000)->Unit(benchmark::kMicrosecond);
 
 int main(int argc, char** argv) {
-    benchmark::Initialize(&argc, argv);
-    RatioReporter reporter({
-        {"ours/pugixml, 1 message", "parseOurs/1", "parsePugixml/1", 0},
-        {"ours/pugixml, 100 messages", "parseOurs/100", "parsePugixml/100", 0},
-        {"ours/pugixml, 10000 messages", "parseOurs/10000", "parsePugixml/10000", 4.0},
-        {"ours, 10000 vs 100 messages (100x bytes)", "parseOurs/10000", "parseOurs/100", 110.0},
-        // The 100-message answer stays in the core's cache and the 10,000 one does not; the
-        // peer's own growth shows how much of the step is the machine's.
-        {"pugixml, 10000 vs 100 messages (100x bytes)", "parsePugixml/10000", "parsePugixml/100",
-         0},
-    });
-    benchmark::RunSpecifiedBenchmarks(&reporter);
-    benchmark::Shutdown();
-    return 0;
+    return runBenchmarks(
+        argc, argv,
+        {
+            {"ours/pugixml, 1 message", "parseOurs/1", "parsePugixml/1", 2.0},
+            {"ours/pugixml, 100 messages", "parseOurs/100", "parsePugixml/100", 2.0},
+            {"ours/pugixml, 10000 messages", "parseOurs/10000", "parsePugixml/10000", 2.0},
+            // Linear in bytes: 100 times the answer costs 100 times as much, as it does the peer on
+            // this machine (the 2 MB answer no longer stays in the core's cache, for either).
+            {"ours growth / pugixml's, 100x the bytes", "parseOurs/10000", "parseOurs/100", 1.25,
+             "", "", "parsePugixml/10000", "parsePugixml/100"},
+        });
 }

@@ -39,6 +39,8 @@ inline constexpr unsigned MultipleSelection = 1u << 5;
 inline constexpr unsigned OwnerDrawn = 1u << 6;
 inline constexpr unsigned GroupStart = 1u << 7;
 inline constexpr unsigned Centred = 1u << 8; // text centred horizontally
+// A list whose rows come from a model of its panel's own instead of items it holds.
+inline constexpr unsigned OwnerData = 1u << 9;
 } // namespace ControlStyle
 
 // Id of a control that nothing addresses (labels, separators).

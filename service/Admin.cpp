@@ -65,7 +65,8 @@ void createAccount(Stores& stores, AdminArgs& a) {
                                     "command line");
     a.finish();
     n.password = readPassword();
-    if (!text_rules::looksLikeMail(n.cn) || n.password.size() < 4 || n.msisdn.empty())
+    if (!text_rules::looksLikeMail(n.cn) || text_rules::characterCount(n.password) < 4 ||
+        n.msisdn.empty())
         throw std::invalid_argument("needs an e-mail address, a password of 4 or more characters "
                                     "and a mobile number in international digits");
     if (stores.accounts.byCn(n.cn) || stores.accounts.byMsisdn(n.msisdn))

@@ -3,7 +3,7 @@
 #include "TextRules.h"
 
 std::string cardProblem(const Card& card, time_t now) {
-    if (card.holder.empty() || card.holder.size() > 49)
+    if (card.holder.empty() || text_rules::characterCount(card.holder) > 49)
         return "please enter the card holder's name";
     if (card.number.size() < 15 || card.number.size() > 16 || !text_rules::luhnValid(card.number))
         return "invalid card number";

@@ -15,12 +15,12 @@ std::string readContact(const httplib::Request& request, Contact& contact) {
         contact.msisdn.erase(0, 1);
     if (contact.displayName.empty())
         return "please enter a contact name";
-    if (contact.displayName.size() > 49)
+    if (text_rules::characterCount(contact.displayName) > 49)
         return "the name is too long";
     if (!contact.msisdn.empty() &&
         (!text_rules::allDigits(contact.msisdn) || contact.msisdn.size() > 20))
         return "invalid number";
-    if (contact.mail.size() > 49)
+    if (text_rules::characterCount(contact.mail) > 49)
         return "the email address is too long";
     return {};
 }

@@ -42,9 +42,10 @@ void registerAccount(ServiceContext& context, const httplib::Request& request,
     std::string problem;
     if (!text_rules::looksLikeMail(n.cn) || !text_rules::looksLikeMail(n.mail))
         problem = "please enter a valid email address";
-    else if (n.givenName.empty() || n.givenName.size() > 49)
+    else if (n.givenName.empty() || text_rules::characterCount(n.givenName) > 49)
         problem = "please enter your name";
-    else if (n.password.size() < 4 || n.password.size() > 49)
+    else if (text_rules::characterCount(n.password) < 4 ||
+             text_rules::characterCount(n.password) > 49)
         problem = "please enter a valid password";
     else if (!text_rules::allDigits(n.dialCode) || n.dialCode.size() > 4)
         problem = "please select your country";
@@ -130,9 +131,11 @@ void save(ServiceContext& context, const Account& account, const httplib::Reques
         problem = "please enter a valid email address";
     else if (request.has_param("msisdn") && msisdn.empty())
         problem = "please enter a valid mobile number";
-    else if (request.has_param("password") && (password.size() < 4 || password.size() > 49))
+    else if (request.has_param("password") && (text_rules::characterCount(password) < 4 ||
+                                               text_rules::characterCount(password) > 49))
         problem = "please enter a valid password";
-    else if (request.has_param("givenName") && (name.empty() || name.size() > 49))
+    else if (request.has_param("givenName") &&
+             (name.empty() || text_rules::characterCount(name) > 49))
         problem = "please enter your name";
     else if (request.has_param("ss") && sound != "0" && sound != "1")
         problem = "invalid sound setting";

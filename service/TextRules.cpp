@@ -14,6 +14,13 @@ std::vector<std::string> splitList(const std::string& text, char separator) {
     return parts;
 }
 
+size_t characterCount(const std::string& text) {
+    size_t count = 0;
+    for (unsigned char c : text)
+        count += (c & 0xC0) != 0x80;
+    return count;
+}
+
 bool allDigits(const std::string& text) {
     if (text.empty())
         return false;
@@ -41,8 +48,8 @@ std::string normaliseNumber(const std::string& text, const std::string& dialCode
 
 bool looksLikeMail(const std::string& text) {
     auto at = text.find('@');
-    return at != std::string::npos && at > 0 && at + 1 < text.size() && text.size() <= 49 &&
-           text.find_first_of(" \t\r\n<>\"'") == std::string::npos;
+    return at != std::string::npos && at > 0 && at + 1 < text.size() &&
+           characterCount(text) <= 49 && text.find_first_of(" \t\r\n<>\"'") == std::string::npos;
 }
 
 bool versionOlder(const std::string& a, const std::string& b) {

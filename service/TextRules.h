@@ -15,6 +15,8 @@ std::vector<std::string> splitList(const std::string& text, char separator = ';'
 std::string normaliseNumber(const std::string& text, const std::string& dialCode);
 
 bool looksLikeMail(const std::string& text);
+// Characters (code points) of a UTF-8 text, which its limits count, not bytes.
+size_t characterCount(const std::string& text);
 bool allDigits(const std::string& text);
 
 // True when a is an older dotted version than b ("2.0.0.0" < "2.2.5.1").

@@ -50,7 +50,7 @@ constexpr ControlTemplate deliveryStatus[] = {
 constexpr ControlTemplate messages[] = {
     {K::RadioButton, 1010, 24, 18, 50, 10, "sent", S::GroupStart},
     {K::RadioButton, 1011, 80, 18, 64, 10, "received"},
-    {K::StatusList, 1001, 12, 32, 144, 72, "", S::MultipleSelection | S::OwnerDrawn},
+    {K::StatusList, 1001, 12, 32, 144, 72, "", S::MultipleSelection | S::OwnerDrawn | S::OwnerData},
     {K::BusyButton, 1012, 34, 112, 100, 16, "back"},
 };
 

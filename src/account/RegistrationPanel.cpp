@@ -32,14 +32,6 @@ String countryName(const String& countryText) {
     return name;
 }
 
-// Characters, not bytes: a lead byte starts each one.
-int characterCount(std::string_view text) {
-    int count = 0;
-    for (unsigned char c : text)
-        count += (c & 0xC0) != 0x80;
-    return count;
-}
-
 } // namespace
 
 RegistrationPanel::RegistrationPanel(AccountOwner& main, QWidget* parent)

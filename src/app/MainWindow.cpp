@@ -45,9 +45,7 @@
 
 #include <algorithm>
 #include <cerrno>
-#include <chrono>
 #include <cstdlib>
-#include <thread>
 
 namespace {
 
@@ -237,7 +235,7 @@ void MainWindow::reportSystemError() {
 }
 
 void MainWindow::setComposeText(const String& text) {
-    composeText_ = text.leftWhole(composeCapacity - 1);
+    composeText_ = text.leftChars(composeCapacity - 1);
     if (composeText_.isEmpty()) {
         setPowerComposeSize(0);
         send(MSG_LAYOUT, 0, 0);
@@ -349,8 +347,10 @@ void MainWindow::openHelp(int helpId) {
 
 void MainWindow::openPage(const String& url) {
     platform().browser->openUrl(url);
-    std::this_thread::sleep_for(std::chrono::milliseconds(platform().helpPlacementDelayMs));
-    bringBack();
+    if (platform().helpPlacementDelayMs > 0)
+        setTimer(TIMER_HELP_PLACEMENT, platform().helpPlacementDelayMs);
+    else
+        bringBack();
 }
 
 String MainWindow::sealVerificationUrl() const {
@@ -566,6 +566,10 @@ void MainWindow::onTimer(unsigned id) {
         break;
     case TIMER_IDLE_CHECK:
         awayCheck();
+        break;
+    case TIMER_HELP_PLACEMENT:
+        killTimer(TIMER_HELP_PLACEMENT);
+        bringBack();
         break;
     case TIMER_MODULE_RETRY:
     case TIMER_MODULE_WRITE:

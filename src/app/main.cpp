@@ -1,8 +1,10 @@
 #include "app/Application.h"
+#include "app/MainWindow.h"
 #include "core/TimeText.h"
 #include "net/EndpointSettings.h"
 #include "net/NetworkState.h"
 #include "platform/DataProtection.h"
+#include "session/LoginPanel.h"
 #include "upgrade/HandOver.h"
 #include "upgrade/RestartParameters.h"
 #include "window/CredentialsDialog.h"
@@ -16,6 +18,7 @@
 #include "window/Tray.h"
 
 #include <QApplication>
+#include <QTimer>
 
 #include <algorithm>
 #include <chrono>
@@ -44,6 +47,8 @@ constexpr const char* kUsage =
     "Each option also takes its value as the next argument (--http-port 8080).\n"
     "\n"
     "  --version          the program's version\n"
+    "  --quit-after-first-paint  end as soon as the login panel is on screen (times a\n"
+    "                     start-up)\n"
     "  --help             this text\n"
     "\n"
     "Certificates are always checked in full. Settings are kept in\n"
@@ -67,7 +72,8 @@ bool asksFor(const std::vector<std::string>& args, std::initializer_list<std::st
 std::string unknownOption(const std::vector<std::string>& args) {
     for (std::size_t a = 0; a < args.size(); ++a) {
         const std::string& arg = args[a];
-        if (arg == "--help" || arg == "-h" || arg == "--version")
+        if (arg == "--help" || arg == "-h" || arg == "--version" ||
+            arg == "--quit-after-first-paint")
             continue;
         if (const int length = EndpointSettings::optionLength(arg); length > 0)
             a += static_cast<std::size_t>(length - 1);
@@ -83,6 +89,17 @@ bool isRestart(const std::vector<std::string>& args) {
 }
 
 constexpr std::chrono::seconds kRestartWait{10};
+
+// Ends the process once the panel it watches has been painted and that paint is done. Only the
+// start-up is timed, so the end skips the tear-down.
+class QuitAfterPaint : public QObject {
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override {
+        if (event->type() == QEvent::Paint)
+            QTimer::singleShot(0, [] { std::_Exit(0); });
+        return QObject::eventFilter(watched, event);
+    }
+};
 
 } // namespace
 
@@ -154,5 +171,8 @@ int main(int argc, char** argv) {
     Application application(platform);
     application.start();
     instance.setShowHandler([&application] { application.showWindowAgain(); });
+    QuitAfterPaint quitAfterPaint;
+    if (asksFor(args, {"--quit-after-first-paint"}) && application.mainWindow()->loginPanel())
+        application.mainWindow()->loginPanel()->installEventFilter(&quitAfterPaint);
     return application.run();
 }

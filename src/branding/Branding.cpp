@@ -14,19 +14,7 @@
 
 #include <QByteArray>
 
-#include <algorithm>
 #include <cstdlib>
-
-namespace {
-
-// Characters, not bytes: continuation bytes of UTF-8 do not count.
-int characterCount(std::string_view text) {
-    return int(std::count_if(text.begin(), text.end(), [](char byte) {
-        return (static_cast<unsigned char>(byte) & 0xc0) != 0x80;
-    }));
-}
-
-} // namespace
 
 void Branding::request() {
     RequestWorker& worker = main_.brandingWorker();

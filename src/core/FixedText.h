@@ -5,23 +5,26 @@
 #include <cstring>
 #include <string_view>
 
-// A zero-terminated text in a field of Width bytes: at most Width - 1 bytes of text. A longer
-// text is cut to fit, never inside a character, so nothing overruns the field.
+// A zero-terminated text of at most Width - 1 characters, in a field wide enough for that many
+// characters of UTF-8 whole (four bytes each). A longer text is cut after its last character
+// that fits, so nothing overruns the field.
 template <int Width> class FixedText {
     static_assert(Width > 1);
 
 public:
-    static constexpr int kWidth = Width;
+    static constexpr int kWidth = Width; // in characters, the terminator included
 
     FixedText() { clear(); }
     FixedText(std::string_view text) { set(text); }
 
     void set(std::string_view text) {
-        std::size_t n = wholeCharPrefix(text, Width - 1);
+        // Invalid UTF-8 may run longer than four bytes a character: the bytes still bound it.
+        const std::size_t n =
+            wholeCharPrefix(text.substr(0, charPrefix(text, Width - 1)), kBytes - 1);
         std::memcpy(bytes_, text.data(), n);
-        std::memset(bytes_ + n, 0, Width - n);
+        std::memset(bytes_ + n, 0, kBytes - n);
     }
-    void clear() { std::memset(bytes_, 0, Width); }
+    void clear() { std::memset(bytes_, 0, kBytes); }
 
     const char* text() const { return bytes_; }
     std::string_view view() const { return bytes_; }
@@ -31,5 +34,6 @@ public:
     friend bool operator==(const FixedText& a, std::string_view b) { return a.view() == b; }
 
 private:
-    char bytes_[Width];
+    static constexpr std::size_t kBytes = std::size_t(Width - 1) * 4 + 1;
+    char bytes_[kBytes];
 };

@@ -147,6 +147,12 @@ String String::leftWhole(int maxBytes) const {
     return String(view().substr(0, wholeCharPrefix(bytes_, static_cast<std::size_t>(maxBytes))));
 }
 
+String String::leftChars(int maxChars) const {
+    if (maxChars <= 0)
+        return String();
+    return String(view().substr(0, charPrefix(bytes_, static_cast<std::size_t>(maxChars))));
+}
+
 int String::erase(int pos, int count) {
     if (pos < 0) {
         count += pos;
@@ -227,6 +233,20 @@ std::size_t wholeCharPrefix(std::string_view text, std::size_t maxBytes) {
     while (n > 0 && !isBoundary(text, n))
         --n;
     return n;
+}
+
+std::size_t charPrefix(std::string_view text, std::size_t maxChars) {
+    std::size_t pos = 0;
+    for (std::size_t n = 0; n < maxChars && pos < text.size(); ++n)
+        pos += charLength(text, pos);
+    return pos;
+}
+
+int characterCount(std::string_view text) {
+    int count = 0;
+    for (unsigned char c : text)
+        count += !isContinuation(c);
+    return count;
 }
 
 String formatted(const char* pattern, ...) {

@@ -52,6 +52,8 @@ public:
     String right(int n) const;
     // The longest prefix of at most maxBytes bytes that ends on a character boundary.
     String leftWhole(int maxBytes) const;
+    // The first maxChars characters (code points), or the whole text when it is shorter.
+    String leftChars(int maxChars) const;
 
     int erase(int pos, int count);
     void insert(int pos, std::string_view text);
@@ -74,6 +76,10 @@ bool wildcardMatch(std::string_view text, std::string_view pattern);
 
 // Length of the longest prefix of text within maxBytes that does not split a character.
 std::size_t wholeCharPrefix(std::string_view text, std::size_t maxBytes);
+// Length in bytes of the first maxChars characters (code points) of text.
+std::size_t charPrefix(std::string_view text, std::size_t maxChars);
+// Characters (code points) in a UTF-8 text: continuation bytes do not count.
+int characterCount(std::string_view text);
 
 // The printf-style formatting of the values into a new String.
 String formatted(const char* pattern, ...) __attribute__((format(printf, 1, 2)));

@@ -10,6 +10,7 @@
 #include "messaging/TypedNumber.h"
 #include "net/RequestWorker.h"
 #include "shell/BusyButton.h"
+#include "shell/CharacterLimit.h"
 #include "shell/Control.h"
 #include "shell/DynEdit.h"
 #include "shell/Frame.h"
@@ -157,7 +158,7 @@ void ComposePanel::textChanged() {
     if (text.isEmpty())
         main_.setProductNameStatus();
     // Counted against what the edit accepts, so "1" left means one more character goes in.
-    const int left = messageLimit() - int(edit_->text().size());
+    const int left = messageLimit() - characterCount(edit_->text());
     setCaption(QString::number(left));
     setTimer(captionTimer, captionPeriodMs);
     if (text.isEmpty()) {

@@ -35,7 +35,7 @@ String DeliveryNotice::reportText(const XmlNode& newReport) {
     for (const XmlNode* msgId : host_.messageStores().outbox().findAll("msgID")) {
         if (msgId->textRef() == id) {
             if (const XmlNode* message = msgId->findAncestor("Message"))
-                start = message->textRef().leftWhole(quotedLength);
+                start = message->textRef().leftChars(quotedLength);
             break;
         }
     }

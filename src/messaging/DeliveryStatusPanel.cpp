@@ -63,8 +63,8 @@ SkinList* DeliveryStatusPanel::list() const {
 void DeliveryStatusPanel::takeMessage(XmlNode& message) {
     message_ = &message;
     String quoted = message.childText("message");
-    if (quoted.length() > titleQuoteLength)
-        quoted = quoted.leftWhole(titleQuoteLength) + "...";
+    if (characterCount(quoted.view()) > titleQuoteLength)
+        quoted = quoted.leftChars(titleQuoteLength) + "...";
     setTitle(QString::fromUtf8(formatted(" ''%s'' ", quoted.text()).text()));
     refresh();
 }

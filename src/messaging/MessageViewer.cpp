@@ -45,7 +45,7 @@ MessageViewer::MessageViewer(PanelOwner& owner, MessagingHost& host, XmlNode& me
         formatted("@ %s", messageTexts::viewerTime(message.childText("mdt")).text()).text()));
     text_ = formatted("%s> %s", host.nameByNationalNumber(message, false).text(),
                       message.textRef().text())
-                .leftWhole(textCapacity - 1);
+                .leftChars(textCapacity - 1);
     controlMap().text(textId, &text_, textCapacity).check(eraseOnReplyId, &eraseOnReply_);
     if (auto* edit = qobject_cast<DynEdit*>(control(textId))) {
         edit->setReadOnly(true);
@@ -134,7 +134,7 @@ void MessageViewer::reply() {
 
 void MessageViewer::forward() {
     const int keep = std::max(0, host_.session().maxMessageLength - 3);
-    host_.setComposeText(String(">> ") + message_->textRef().leftWhole(keep));
+    host_.setComposeText(String(">> ") + message_->textRef().leftChars(keep));
     owner().ownerWindow()->post(MSG_SHOW_PANEL, owner().displayMode() == 1 ? 115 : 118, 0);
     closeViewer();
 }

@@ -38,6 +38,9 @@ Panel* MessageWindows::createPanel(int templateId, QWidget* parent) {
 
 void MessageWindows::messageRemoved(const XmlNode& message) {
     MessageViewer::closeViewersOf(message);
+    if (auto* messages =
+            qobject_cast<MessagesPanel*>(main_.frame().findPanel(MessagesPanel::templateId)))
+        messages->forget(message);
     if (auto* status = qobject_cast<DeliveryStatusPanel*>(
             main_.frame().findPanel(DeliveryStatusPanel::templateId)))
         status->forget(message);

@@ -4,6 +4,7 @@
 #include "core/MessageStores.h"
 #include "core/SessionRecord.h"
 #include "core/XmlNode.h"
+#include "messaging/MessageListModel.h"
 #include "messaging/MessageTexts.h"
 #include "messaging/MessagingHost.h"
 #include "shell/BusyButton.h"
@@ -11,21 +12,22 @@
 #include "shell/MenuWindow.h"
 #include "shell/Messages.h"
 #include "shell/PanelOwner.h"
-#include "shell/SkinList.h"
+#include "shell/SkinListView.h"
 #include "shell/TipWindow.h"
 #include "window/Resources.h"
 #include "window/SavePathDialog.h"
 
 #include <QCursor>
+#include <QItemSelection>
 #include <QMouseEvent>
 #include <QPointer>
+#include <QTimer>
 
+#include <algorithm>
 #include <cstring>
 #include <map>
 
 namespace {
-
-constexpr int selectedBitmap = 142;
 
 QString qt(const String& text) {
     return QString::fromUtf8(text.text(), text.length());
@@ -36,14 +38,11 @@ String bodyWithSession(const SessionRecord& session) {
                      formEncode(session.skey).text());
 }
 
-XmlNode* messageOf(const SkinList& list, int row) {
-    return reinterpret_cast<XmlNode*>(list.itemData(row));
-}
-
 } // namespace
 
 MessagesPanel::MessagesPanel(PanelOwner& owner, MessagingHost& host, QWidget* parent)
-    : Panel(owner, templateId, 1, parent), host_(host), inboxWorker_(host.requestContext()),
+    : Panel(owner, templateId, 1, parent), host_(host),
+      rows_(std::make_unique<MessageListModel>(host)), inboxWorker_(host.requestContext()),
       outboxWorker_(host.requestContext()), tip_(std::make_unique<TipWindow>()) {
     controlMap().check(sentId, &sent_).check(receivedId, &received_);
     menu() = {MenuItem::command("erase", CMD_ITEM_ERASE),
@@ -54,16 +53,21 @@ MessagesPanel::MessagesPanel(PanelOwner& owner, MessagingHost& host, QWidget* pa
               MenuItem::gap(),
               MenuItem::post("mobiles", MSG_SHOW_PANEL, 129),
               MenuItem::post("help...", MSG_HELP)};
-    if (SkinList* rows = list()) {
+    if (SkinListView* rows = list()) {
+        rows->setModel(rows_.get());
         rows->setColumns({84});
         rows->viewport()->installEventFilter(this);
     }
 }
 
-MessagesPanel::~MessagesPanel() = default;
+MessagesPanel::~MessagesPanel() {
+    // The list goes with the panel's children, after the rows.
+    if (SkinListView* rows = list())
+        rows->setModel(nullptr);
+}
 
-SkinList* MessagesPanel::list() const {
-    return qobject_cast<SkinList*>(control(listId));
+SkinListView* MessagesPanel::list() const {
+    return qobject_cast<SkinListView*>(control(listId));
 }
 
 BusyButton* MessagesPanel::button() const {
@@ -96,7 +100,7 @@ const QImage& MessagesPanel::rowImage(int bitmapId) {
 void MessagesPanel::showPanel(bool show) {
     if (show && !isShown()) {
         selectedOnly_ = false;
-        if (SkinList* rows = list())
+        if (SkinListView* rows = list())
             rows->clearSelection();
         storeSelection();
     }
@@ -109,57 +113,94 @@ void MessagesPanel::showSentView() {
     refresh();
 }
 
+namespace {
+
+// What the list needs of one message, read in one pass over its children.
+struct ShownMessage {
+    std::string_view mdt;
+    XmlNode* message;
+    bool selected;
+};
+
+// The last child of that name wins, as for childText.
+ShownMessage readShown(XmlNode& message, bool& deleted) {
+    ShownMessage shown{{}, &message, false};
+    deleted = false;
+    for (const XmlNode* child : message.children()) {
+        const String& name = child->nameRef();
+        if (name == "mdt")
+            shown.mdt = child->textRef().view();
+        else if (name == "Selected")
+            shown.selected = child->textRef() == "TRUE";
+        else if (name == "deleted")
+            deleted = child->textRef() == "True";
+    }
+    return shown;
+}
+
+} // namespace
+
 void MessagesPanel::refresh() {
     Panel::refresh();
-    SkinList* rows = list();
+    refillPending_ = false;
+    SkinListView* rows = list();
     if (!rows)
         return;
-    rows->setUpdatesEnabled(false);
-    rows->clear();
-    const bool sent = sentView();
-    std::vector<XmlNode*> shown;
-    for (XmlNode* message : viewRoot().findAll("Message", "*", "mdt")) {
-        if (message->childText("deleted") == "True")
+    std::vector<ShownMessage> shown;
+    for (XmlNode* message : viewRoot().children()) {
+        bool deleted = false;
+        const ShownMessage row = readShown(*message, deleted);
+        if (!(message->nameRef() == "Message") || deleted || (selectedOnly_ && !row.selected))
             continue;
-        if (selectedOnly_ && !(message->childText("Selected") == "TRUE"))
+        shown.push_back(row);
+    }
+    // Stores mostly come in time order already; a message keeps its place among equal times.
+    auto byTime = [](const ShownMessage& a, const ShownMessage& b) { return a.mdt < b.mdt; };
+    if (!std::is_sorted(shown.begin(), shown.end(), byTime))
+        std::stable_sort(shown.begin(), shown.end(), byTime);
+    // Newest first: the last in time order goes on top.
+    std::reverse(shown.begin(), shown.end());
+    std::vector<XmlNode*> messages;
+    messages.reserve(shown.size());
+    for (const ShownMessage& row : shown)
+        messages.push_back(row.message);
+    rows_->setMessages(std::move(messages), sentView());
+    // The rows of messages marked selected, in runs, as one change of selection.
+    QItemSelection selected;
+    for (std::size_t first = 0; first < shown.size(); ++first) {
+        if (!shown[first].selected)
             continue;
-        shown.push_back(message);
+        std::size_t last = first;
+        while (last + 1 < shown.size() && shown[last + 1].selected)
+            ++last;
+        selected.select(rows_->index(static_cast<int>(first)),
+                        rows_->index(static_cast<int>(last)));
+        first = last;
     }
-    // Newest first: the last in mdt order goes on top.
-    for (auto it = shown.rbegin(); it != shown.rend(); ++it) {
-        XmlNode& message = **it;
-        const String name = sent ? host_.recipientsSummary(message, true)
-                                 : host_.nameByNationalNumber(message, true);
-        const int row =
-            rows->addItem(qt(formatted("%s\t%s", name.text(), message.textRef().text())),
-                          reinterpret_cast<std::intptr_t>(&message));
-        if (message.childText("Selected") == "TRUE")
-            rows->item(row)->setSelected(true);
-    }
-    updateRowIcons();
-    rows->setUpdatesEnabled(true);
-    if (BusyButton* push = button(); push && rows->selectedItems().isEmpty())
+    if (!selected.isEmpty())
+        rows->selectionModel()->select(selected, QItemSelectionModel::Select);
+    if (BusyButton* push = button(); push && !rows->selectionModel()->hasSelection())
         push->setEnabled(true);
     updateButtonCaption();
 }
 
-void MessagesPanel::updateRowIcons() {
-    SkinList* rows = list();
-    for (int row = 0; row < rows->count(); ++row) {
-        const XmlNode* message = messageOf(*rows, row);
-        const int bitmap = rows->item(row)->isSelected()
-                               ? selectedBitmap
-                               : statusBitmap(message->childText("dispStatus"));
-        rows->setRowBitmap(row, rowImage(bitmap));
-    }
+void MessagesPanel::forget(const XmlNode&) {
+    if (!rows_->clear() || refillPending_)
+        return;
+    refillPending_ = true;
+    QTimer::singleShot(0, this, [this] {
+        if (refillPending_)
+            refresh();
+    });
 }
 
 std::vector<XmlNode*> MessagesPanel::selectedMessages() const {
     std::vector<XmlNode*> selected;
-    const SkinList* rows = list();
-    for (int row = 0; rows && row < rows->count(); ++row) {
-        if (rows->item(row)->isSelected())
-            selected.push_back(messageOf(*rows, row));
+    if (const SkinListView* rows = list()) {
+        for (int row : rows->selectedRows()) {
+            if (XmlNode* message = rows_->message(row))
+                selected.push_back(message);
+        }
     }
     return selected;
 }
@@ -311,20 +352,19 @@ void MessagesPanel::hideTip() {
 }
 
 void MessagesPanel::hoverAt(QPoint point) {
-    SkinList* rows = list();
-    const QListWidgetItem* item = rows->itemAt(point);
-    const int row = item ? rows->row(item) : -1;
-    const QRect rect = item ? rows->visualItemRect(item) : QRect();
-    if (row < 0 || point.x() - rect.left() >= 80) {
+    const SkinListView* rows = list();
+    const int row = rows->rowAt(point);
+    const XmlNode* message = rows_->message(row);
+    const QRect rect = rows->rowRect(row);
+    if (!message || point.x() - rect.left() >= 80) {
         hideTip();
         return;
     }
     if (row == tipRow_ && tip_->isVisible())
         return;
     tipRow_ = row;
-    const XmlNode& message = *messageOf(*rows, row);
-    tipText_ = sentView() ? messageTexts::sentTip(host_, message)
-                          : messageTexts::receivedTip(host_, message);
+    tipText_ = sentView() ? messageTexts::sentTip(host_, *message)
+                          : messageTexts::receivedTip(host_, *message);
     const QPoint topLeft = rows->viewport()->mapToGlobal(rect.topLeft());
     tip_->showTip(topLeft.x() + 60, topLeft.y(), topLeft.x() + 246, qt(tipText_));
 }
@@ -460,7 +500,6 @@ void MessagesPanel::command(std::intptr_t wParam) {
     controlMap().store(this);
     switch (controlIdOf(wParam)) {
     case listId:
-        updateRowIcons();
         updateButtonCaption();
         break;
     case sentId:

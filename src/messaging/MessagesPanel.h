@@ -10,8 +10,9 @@
 #include <vector>
 
 class BusyButton;
+class MessageListModel;
 class MessagingHost;
-class SkinList;
+class SkinListView;
 class TipWindow;
 class XmlNode;
 
@@ -38,10 +39,13 @@ public:
     void refresh() override;
     // Switches to the sent view (the delivery notice's click).
     void showSentView();
+    // A message is about to leave its store: the rows let go of every message at once and fill
+    // again from the stores afterwards.
+    void forget(const XmlNode& message);
 
     bool sentView() const { return sent_ != 0; }
     bool selectedOnly() const { return selectedOnly_; }
-    SkinList* list() const;
+    SkinListView* list() const;
     BusyButton* button() const;
     RequestWorker& inboxWorker() { return inboxWorker_; }
     RequestWorker& outboxWorker() { return outboxWorker_; }
@@ -68,7 +72,6 @@ private:
     std::vector<XmlNode*> selectedMessages() const;
     bool storeSelection();
     void updateButtonCaption();
-    void updateRowIcons();
     void startLoads();
     void pressButton();
     void erase();
@@ -81,6 +84,8 @@ private:
     void hideTip();
 
     MessagingHost& host_;
+    std::unique_ptr<MessageListModel> rows_;
+    bool refillPending_ = false;
     int sent_ = 1;
     int received_ = 0;
     bool selectedOnly_ = false;

@@ -28,8 +28,8 @@ ErrorPanel::ErrorPanel(PanelOwner& owner, QWidget* parent) : Panel(owner, templa
 
 void ErrorPanel::setError(const String& text, const String& code, int returnPanelId, bool notice) {
     setTitle(notice ? QStringLiteral(" info ") : QStringLiteral(" error "));
-    text_ = text.leftWhole(textCapacity - 1);
-    code_ = code.leftWhole(codeCapacity - 1);
+    text_ = text.leftChars(textCapacity - 1);
+    code_ = code.leftChars(codeCapacity - 1);
     if (returnPanelId != templateId)
         returnPanelId_ = returnPanelId;
 }

@@ -18,7 +18,7 @@ public:
     // Whether an icon is in the tray as far as the record knows.
     bool present() const { return present_; }
     int shownResource() const { return shownResource_; }
-    void setTip(const String& tip) { tip_ = tip.leftWhole(tipCapacity - 1); }
+    void setTip(const String& tip) { tip_ = tip.leftChars(tipCapacity - 1); }
     const String& tip() const { return tip_; }
 
 private:

@@ -36,7 +36,7 @@ ControlMap& ControlMap::scheme(int controlId, int schemeNumber) {
 }
 
 static String fitted(const String& text, int capacity) {
-    return capacity > 0 ? text.leftWhole(capacity - 1) : text;
+    return capacity > 0 ? text.leftChars(capacity - 1) : text;
 }
 
 void ControlMap::load(QWidget* panel) const {

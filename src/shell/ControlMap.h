@@ -7,8 +7,7 @@
 class QWidget;
 
 // Binds a panel's controls to the fields of its record: texts of fixed capacity (at most
-// capacity - 1 bytes, never cut inside a character), check states, selections, and the colour
-// scheme of a button.
+// capacity - 1 characters), check states, selections, and the colour scheme of a button.
 class ControlMap {
 public:
     ControlMap& text(int controlId, String* field, int capacity);

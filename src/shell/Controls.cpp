@@ -1,10 +1,12 @@
 #include "shell/Controls.h"
 
 #include "shell/BusyButton.h"
+#include "shell/CharacterLimit.h"
 #include "shell/Control.h"
 #include "shell/DynEdit.h"
 #include "shell/SkinButton.h"
 #include "shell/SkinList.h"
+#include "shell/SkinListView.h"
 #include "window/DialogUnits.h"
 #include "window/Resources.h"
 
@@ -38,7 +40,7 @@ QWidget* makeEdit(QWidget* parent, const ControlTemplate& control) {
         edit->setValidator(
             new QRegularExpressionValidator(QRegularExpression(QStringLiteral("[0-9]*")), edit));
     if (control.textLimit > 0)
-        edit->setMaxLength(control.textLimit);
+        limitCharacters(edit, control.textLimit);
     QObject::connect(edit, &QLineEdit::textChanged, edit,
                      [edit] { notifyParent(edit, NOTIFY_CHANGE); });
     return edit;
@@ -102,9 +104,13 @@ QWidget* ControlFactory::create(const ControlTemplate& control) {
         break;
     case ControlKind::List:
     case ControlKind::StatusList:
-        widget =
-            new SkinList(parent_, control.id, style & ControlStyle::MultipleSelection,
-                         style & ControlStyle::Sorted, control.kind == ControlKind::StatusList);
+        if (style & ControlStyle::OwnerData)
+            widget = new SkinListView(parent_, control.id, style & ControlStyle::MultipleSelection,
+                                      control.kind == ControlKind::StatusList);
+        else
+            widget =
+                new SkinList(parent_, control.id, style & ControlStyle::MultipleSelection,
+                             style & ControlStyle::Sorted, control.kind == ControlKind::StatusList);
         break;
     case ControlKind::Combo: {
         auto* combo = new QComboBox(parent_);
@@ -185,8 +191,8 @@ void setControlChecked(QWidget* control, bool checked) {
 int controlSelection(const QWidget* control) {
     if (auto* combo = qobject_cast<const QComboBox*>(control))
         return combo->currentIndex();
-    if (auto* list = qobject_cast<const QListWidget*>(control))
-        return list->currentRow();
+    if (auto* list = qobject_cast<const QListView*>(control))
+        return list->currentIndex().row();
     return -1;
 }
 
@@ -195,6 +201,8 @@ void setControlSelection(QWidget* control, int index) {
         combo->setCurrentIndex(index);
     else if (auto* list = qobject_cast<QListWidget*>(control))
         list->setCurrentRow(index);
+    else if (auto* view = qobject_cast<QListView*>(control); view && view->model())
+        view->setCurrentIndex(view->model()->index(index, 0));
 }
 
 bool controlHasOutline(const QWidget* control) {
@@ -202,5 +210,5 @@ bool controlHasOutline(const QWidget* control) {
         return false;
     return qobject_cast<const QLineEdit*>(control) ||
            qobject_cast<const QPlainTextEdit*>(control) ||
-           qobject_cast<const QComboBox*>(control) || qobject_cast<const QListWidget*>(control);
+           qobject_cast<const QComboBox*>(control) || qobject_cast<const QListView*>(control);
 }

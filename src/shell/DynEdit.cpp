@@ -1,5 +1,6 @@
 #include "shell/DynEdit.h"
 
+#include "shell/CharacterLimit.h"
 #include "shell/Control.h"
 #include "shell/Skin.h"
 
@@ -27,6 +28,8 @@ int DynEdit::setTextByCode(const QString& text) {
     {
         const QSignalBlocker blocker(this);
         setPlainText(text);
+        // Not a change to the text before: a text too long is cut at its end.
+        shown_.clear();
         enforceLimit();
     }
     // Like a multi-line edit given its text, this sends no change notification: the panel that
@@ -54,18 +57,18 @@ void DynEdit::setTextLimit(int limit) {
 }
 
 void DynEdit::enforceLimit() {
-    if (textLimit_ <= 0)
-        return;
     const QString current = toPlainText();
-    if (current.size() <= textLimit_)
+    int caret = textCursor().position();
+    const QString kept =
+        textLimit_ > 0 ? withinCharacterLimit(shown_, current, textLimit_, caret) : current;
+    shown_ = kept;
+    if (kept == current)
         return;
-    // Never cut between the halves of a surrogate pair.
-    qsizetype keep = textLimit_;
-    if (keep > 0 && current.at(keep - 1).isHighSurrogate())
-        --keep;
     const QSignalBlocker blocker(this);
-    setPlainText(current.left(keep));
-    moveCursor(QTextCursor::End);
+    setPlainText(kept);
+    QTextCursor cursor = textCursor();
+    cursor.setPosition(caret);
+    setTextCursor(cursor);
 }
 
 int DynEdit::lineCount(int index) const {

@@ -31,4 +31,6 @@ private:
 
     int fontIndex_ = largestFont;
     int textLimit_ = 0;
+    // The text as the limit last left it, to tell what a change put in.
+    QString shown_;
 };

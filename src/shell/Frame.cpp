@@ -266,7 +266,7 @@ void Frame::paintEvent(QPaintEvent*) {
     canvas.fill(rect(), skinColour);
     canvas.rectangle(QRect(2, 2, width() - 3, height() - 3), Pen{black, 4}, skinColour);
     canvas.fill(QRect(0, 0, width(), captionHeight_ + 3), black);
-    const String shown = String(windowTitle().toStdString()).leftWhole(shownStatusCharacters);
+    const String shown = String(windowTitle().toStdString()).leftChars(shownStatusCharacters);
     const QFont& font = skin::programFont();
     canvas.text(QRect(4, 4, width() - 8 - statusButtonSize, QFontMetrics(font).height()),
                 shown.view(), font, skinColour, TextFlags::Left, black);

@@ -60,3 +60,5 @@ inline constexpr unsigned TIMER_NETWORK_AWAY = 11;
 inline constexpr unsigned TIMER_MODULE_RETRY = 12;
 inline constexpr unsigned TIMER_MODULE_WRITE = 13;
 inline constexpr unsigned TIMER_RESTART_STEP = 14;
+// The window comes back over the browser a moment after a help page opens.
+inline constexpr unsigned TIMER_HELP_PLACEMENT = 15;

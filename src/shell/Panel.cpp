@@ -17,12 +17,11 @@
 #include <QLineEdit>
 #include <QMouseEvent>
 #include <QPlainTextEdit>
+#include <QTimerEvent>
 
 #include <algorithm>
 #include <array>
-#include <chrono>
 #include <cmath>
-#include <thread>
 
 namespace {
 
@@ -99,6 +98,11 @@ Panel::Panel(PanelOwner& owner, int templateId, int containerMode, QWidget* pare
 Panel::~Panel() {
     if (WindowApplication* app = WindowApplication::instance())
         app->removeDialog(this);
+    std::deque<PendingSlide>& queue = slideQueue();
+    const bool running = !queue.empty() && queue.front().panel == this;
+    std::erase_if(queue, [this](const PendingSlide& slide) { return slide.panel == this; });
+    if (running)
+        startNextSlide();
 }
 
 Colour Panel::panelColour() const {
@@ -179,34 +183,93 @@ void Panel::refresh() {
     controlMap_.load(this);
 }
 
+// Slides run one after another, the front one running: the panel going out has left before the
+// next one comes in.
+std::deque<Panel::PendingSlide>& Panel::slideQueue() {
+    static std::deque<PendingSlide> queue;
+    return queue;
+}
+
 void Panel::slide(bool in) {
     QWidget* parent = parentWidget();
     if (!parent)
         return;
-    const QPoint start(0, parent->height() + 1);
-    const QPoint end(0, start.y() - height());
-    const double dx = (end.x() - start.x()) / double(slideSteps);
-    const double dy = (end.y() - start.y()) / double(slideSteps);
-    const QPoint base = in ? start : end;
-    const int dir = in ? 1 : -1;
-    const int sleepMs = slideStepMs();
+    // Shown at once (still below the container, out of sight) so that it can take the focus.
+    if (in && !isWindow()) {
+        show();
+        raise();
+    }
+    // Nothing on screen yet to slide over: the first panel is simply placed.
+    const auto* top = qobject_cast<const Window*>(parent->window());
+    const bool onScreen = !top || top->painted();
+    std::deque<PendingSlide>& queue = slideQueue();
+    if (slideStepMs() <= 0 || (queue.empty() && !onScreen)) {
+        beginSlide(in);
+        moveTo(slideSteps);
+        endSlide();
+        return;
+    }
+    queue.push_back({this, in});
+    if (queue.size() == 1)
+        beginSlide(in);
+}
+
+void Panel::beginSlide(bool in) {
+    QWidget* parent = parentWidget();
+    slideIn_ = in;
+    slideStart_ = QPoint(0, parent->height() + 1);
+    slideEnd_ = QPoint(0, slideStart_.y() - height());
     if (in) {
         show();
         raise();
     }
-    QPoint position = base;
-    for (int i = 1; i <= slideSteps; ++i) {
-        position = base + QPoint(int(std::trunc(i * dx)) * dir, int(std::trunc(i * dy)) * dir);
-        move(isWindow() ? parent->mapToGlobal(position) : position);
-        if (sleepMs > 0) {
-            parent->repaint();
-            std::this_thread::sleep_for(std::chrono::milliseconds(sleepMs));
-        }
-    }
-    if (!in && !isWindow()) {
-        move(position + QPoint(500, 500));
+    slideStep_ = 0;
+    if (slideStepMs() > 0)
+        slideTimer_.start(slideStepMs(), this);
+}
+
+void Panel::moveTo(int step) {
+    const QPoint base = slideIn_ ? slideStart_ : slideEnd_;
+    const int dir = slideIn_ ? 1 : -1;
+    const double dx = (slideEnd_.x() - slideStart_.x()) / double(slideSteps);
+    const double dy = (slideEnd_.y() - slideStart_.y()) / double(slideSteps);
+    const QPoint position =
+        base + QPoint(int(std::trunc(step * dx)) * dir, int(std::trunc(step * dy)) * dir);
+    QWidget* parent = parentWidget();
+    move(isWindow() ? parent->mapToGlobal(position) : position);
+    slideStep_ = step;
+}
+
+void Panel::endSlide() {
+    slideTimer_.stop();
+    // A panel asked back in while it went out stays, for its next slide.
+    if (!slideIn_ && !isWindow() && !shown_) {
+        move(pos() + QPoint(500, 500));
         hide();
     }
+}
+
+void Panel::timerEvent(QTimerEvent* event) {
+    if (event->timerId() != slideTimer_.timerId()) {
+        Window::timerEvent(event);
+        return;
+    }
+    moveTo(slideStep_ + 1);
+    if (slideStep_ < slideSteps)
+        return;
+    endSlide();
+    std::deque<PendingSlide>& queue = slideQueue();
+    if (!queue.empty())
+        queue.pop_front();
+    startNextSlide();
+}
+
+void Panel::startNextSlide() {
+    std::deque<PendingSlide>& queue = slideQueue();
+    while (!queue.empty() && !queue.front().panel)
+        queue.pop_front();
+    if (!queue.empty())
+        queue.front().panel->beginSlide(queue.front().in);
 }
 
 void Panel::resizeToLevel(int level, bool container) {

@@ -5,8 +5,10 @@
 #include "window/Colour.h"
 #include "window/Window.h"
 
+#include <QBasicTimer>
 #include <QPointer>
 
+#include <deque>
 #include <initializer_list>
 
 struct DialogTemplate;
@@ -64,6 +66,7 @@ protected:
     // The panel's own drawing, after the skin fill (containers draw the branding image here).
     virtual void paintBody(class Canvas& canvas);
     void mouseMoveEvent(QMouseEvent* event) override;
+    void timerEvent(QTimerEvent* event) override;
     // Clicks on a panel stay there; they never reach the container behind it.
     void mousePressEvent(QMouseEvent* event) override;
     void mouseReleaseEvent(QMouseEvent* event) override;
@@ -84,7 +87,18 @@ protected:
     QRect menuBand() const;
 
 private:
+    struct PendingSlide {
+        QPointer<Panel> panel;
+        bool in;
+    };
+    static std::deque<PendingSlide>& slideQueue();
+    static void startNextSlide();
+
+    // One step of the slide every slideStepMs on a timer; at once when that is 0.
     void slide(bool in);
+    void beginSlide(bool in);
+    void moveTo(int step);
+    void endSlide();
     void takeFocus();
     void giveUpFocus();
     void drawOutlines(class Canvas& canvas);
@@ -99,4 +113,9 @@ private:
     MenuItems menu_;
     ControlMap controlMap_;
     QPointer<QWidget> lastFocus_;
+    QBasicTimer slideTimer_;
+    bool slideIn_ = false;
+    int slideStep_ = 0;
+    QPoint slideStart_;
+    QPoint slideEnd_;
 };

@@ -1,23 +1,20 @@
 #pragma once
 
-#include "shell/Control.h"
+#include "shell/SkinListLook.h"
 
 #include <QImage>
 #include <QListWidget>
 
 #include <vector>
 
-// The owner-drawn list of the skin: tab-separated columns cut with an ellipsis, the grey row
-// under the pointer, a bitmap per row (a check mark, or a message's status in a status list).
-// The parent hears MSG_LIST_HOVER, MSG_LIST_ACTIVATE (id, item data) and CMD_LIST_MENU, and
-// the list's selection notification for every change of selection the user makes, by mouse or
-// keyboard (a change made by code tells nobody). Multi-select lists mark each row with a check
-// box, ticked on the selected rows.
+// The owner-drawn list of the skin, holding its rows as items: tab-separated columns cut with an
+// ellipsis, the grey row under the pointer, a bitmap per row (a check mark, or a message's status
+// in a status list). The parent hears what SkinListInput tells. Multi-select lists mark each row
+// with a check box, ticked on the selected rows.
 class SkinList : public QListWidget {
     Q_OBJECT
 public:
-    // Room for the row bitmap, drawn at the left of rows that have one.
-    static constexpr int bitmapGutter = 22;
+    static constexpr int bitmapGutter = skinListBitmapGutter;
     // The state bitmaps of multi-select lists: a white square, with a check mark when selected.
     static constexpr int checkedBitmap = 142;
     static constexpr int uncheckedBitmap = 160;
@@ -29,14 +26,14 @@ public:
     // Column starts in pixels for the tab-separated pieces after the first; the first piece
     // starts at 0, or after the bitmap's room.
     void setColumns(std::vector<int> starts);
-    const std::vector<int>& columns() const { return columns_; }
+    const std::vector<int>& columns() const { return look_.columns; }
     // Bitmaps drawn for selected and unselected rows.
     void setStateBitmaps(const QImage& selected, const QImage& unselected);
     // A status list's bitmap for one row; it replaces the state bitmap there.
     void setRowBitmap(int row, const QImage& bitmap);
-    bool statusList() const { return statusList_; }
-    bool hovered() const { return hover_.hovered(); }
-    int rowHeight() const;
+    bool statusList() const { return look_.statusList; }
+    bool hovered() const { return input_.hover().hovered(); }
+    int rowHeight() const { return skinListRowHeight(); }
 
 protected:
     void mouseMoveEvent(QMouseEvent* event) override;
@@ -47,13 +44,6 @@ protected:
     void leaveEvent(QEvent* event) override;
 
 private:
-    friend class SkinListDelegate;
-
-    std::vector<int> selectedRows() const;
-
-    std::vector<int> columns_;
-    QImage selectedBitmap_;
-    QImage unselectedBitmap_;
-    bool statusList_;
-    HoverTracker hover_;
+    SkinListLook look_;
+    SkinListInput input_;
 };

@@ -7,7 +7,7 @@ bool StatusText::set(const String* text) {
         return false;
     const String& shown = text ? *text : productName_;
     const String next = prefix_ + shown;
-    if (next.leftWhole(shownCharacters) == text_.leftWhole(shownCharacters))
+    if (next.leftChars(shownCharacters) == text_.leftChars(shownCharacters))
         return true;
     text_ = next;
     window_.setWindowTitle(QString::fromUtf8(text_.text()));

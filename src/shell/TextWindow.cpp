@@ -6,7 +6,7 @@
 #include "window/Canvas.h"
 
 TextWindow::TextWindow(PanelOwner& owner, const String& text)
-    : Panel(owner, templateId, 0, nullptr), text_(text.leftWhole(159)) {
+    : Panel(owner, templateId, 0, nullptr), text_(text.leftChars(159)) {
     makeToolWindow(this, true);
     setAttribute(Qt::WA_DeleteOnClose);
     controlMap().text(editId, &text_, 160).scheme(closeId, 2);

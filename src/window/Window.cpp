@@ -99,6 +99,8 @@ bool Window::event(QEvent* event) {
         onMessage(posted->message, posted->wParam, posted->lParam);
         return true;
     }
+    if (event->type() == QEvent::Paint)
+        painted_ = true;
     return QWidget::event(event);
 }
 

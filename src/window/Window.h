@@ -39,6 +39,8 @@ public:
 
     // The nearest window among the ancestors of a widget (the widget itself included).
     static Window* windowOf(QWidget* widget);
+    // Whether the window has been painted at least once (it is, or was, on screen).
+    bool painted() const { return painted_; }
 
 protected:
     // Every message ends here; the default splits commands off to onCommand.
@@ -52,4 +54,5 @@ protected:
 private:
     struct Timer;
     std::map<unsigned, Timer*> timers_;
+    bool painted_ = false;
 };

@@ -49,6 +49,28 @@ TEST(Contacts, ListAddUpdateErase) {
     EXPECT_EQ(ann.names(), (std::vector<std::string>{"Ben", "Echo"}));
 }
 
+TEST(Contacts, NamesAndAddressesAreCountedInCharacters) {
+    Zupd zupd;
+    Contacts ann{zupd, demo::ann, zupd.login(demo::ann, demo::annPassword)};
+    int number = 0;
+    for (const std::string c : {"\xC3\xA9", "\xE2\x82\xAC", "\xF0\x9F\x98\x80"}) {
+        SCOPED_TRACE(c);
+        std::string name;
+        for (int n = 0; n < 49; ++n)
+            name += c;
+        const std::string mail = name.substr(0, 42 * c.size()) + "@x.test";
+        const auto add = [&](const std::string& displayName, const std::string& address) {
+            return ann
+                .call("&action=add&displayName=" + formEncode(displayName) + "&msisdn=2783123456" +
+                      std::to_string(number++) + "&mail=" + formEncode(address))
+                .rc();
+        };
+        EXPECT_EQ(add(name, mail), "0");
+        EXPECT_NE(add(name + c, mail), "0");
+        EXPECT_NE(add(name, mail + c), "0");
+    }
+}
+
 TEST(Contacts, RefusalsAndOtherAccountsContacts) {
     Zupd zupd;
     Contacts ann{zupd, demo::ann, zupd.login(demo::ann, demo::annPassword)};

@@ -116,6 +116,28 @@ TEST(ProfileSave, ChangesTheFieldsItNames) {
     EXPECT_FALSE(zupd.login(demo::ann, "new&pass").empty());
 }
 
+TEST(ProfileSave, NamesAndPasswordsAreCountedInCharacters) {
+    Zupd zupd;
+    const std::string session =
+        "cn=" + formEncode(demo::ann) + "&skey=" + zupd.login(demo::ann, demo::annPassword);
+    for (const std::string c : {"\xC3\xA9", "\xE2\x82\xAC", "\xF0\x9F\x98\x80"}) {
+        SCOPED_TRACE(c);
+        std::string text;
+        for (int n = 0; n < 49; ++n)
+            text += c;
+        const auto save = [&](const std::string& fields) {
+            return zupd.post("/app/profile.asp", session + "&action=save" + fields, true);
+        };
+        EXPECT_NE(save("&password=" + formEncode(text + c)).rc(), "0");
+        EXPECT_NE(save("&givenName=" + formEncode(text + c)).rc(), "0");
+        const Reply saved =
+            save("&password=" + formEncode(text) + "&givenName=" + formEncode(text));
+        ASSERT_EQ(saved.rc(), "0") << saved.body;
+        EXPECT_EQ(saved.find("Account").attribute("givenName").value(), text);
+        EXPECT_FALSE(zupd.login(demo::ann, text).empty());
+    }
+}
+
 TEST(ProfileSave, RefusesBadValuesWithoutChangingAnything) {
     Zupd zupd;
     std::string session =

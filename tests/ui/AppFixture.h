@@ -49,7 +49,7 @@ protected:
         platform.endpoint = &endpoint;
         platform.network = &network;
         platform.saveDialog = &saveDialog;
-        platform.slideStepMs = 0;
+        platform.slideStepMs = slideStepMs;
         platform.helpPlacementDelayMs = 0;
         application = std::make_unique<Application>(platform);
         application->start();
@@ -143,6 +143,8 @@ protected:
         pump();
     }
 
+    // Panels take their place at once unless a test watches them slide.
+    int slideStepMs = 0;
     TemporaryHome home;
     LoopbackPort refusing{LoopbackPort::Refusing};
     EndpointSettings endpoint;

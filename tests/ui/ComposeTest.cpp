@@ -1,7 +1,7 @@
-#include "session/ErrorPanel.h"
 #include "AppFixture.h"
 #include "core/XmlNode.h"
 #include "messaging/ComposePanel.h"
+#include "session/ErrorPanel.h"
 #include "shell/BusyButton.h"
 #include "shell/DynEdit.h"
 #include "shell/MenuWindow.h"
@@ -152,4 +152,25 @@ TEST_F(ComposeTest, TheCountLeftIsWhatTheEditStillTakes) {
     EXPECT_EQ(caption(compose), "0");
     pump();
     EXPECT_EQ(main().composeText().length(), 159);
+}
+
+TEST_F(ComposeTest, AWideCharacterCountsAsOne) {
+    ComposePanel* compose = showCompose(115);
+    for (const QString& c :
+         {QStringLiteral("\u00e9"), QStringLiteral("\u20ac"), QStringLiteral("\U0001F600")}) {
+        SCOPED_TRACE(c.toStdString());
+        compose->edit()->selectAll();
+        QTest::keyClick(compose->edit(), Qt::Key_Delete);
+        compose->edit()->insertPlainText(c.repeated(100));
+        EXPECT_EQ(caption(compose), "59");
+        pump();
+        EXPECT_EQ(main().composeText().str(), c.repeated(100).toStdString());
+
+        // Past the 159 the compose text holds, the rest of a paste stays out.
+        compose->edit()->insertPlainText(c.repeated(100));
+        EXPECT_EQ(caption(compose), "0");
+        EXPECT_EQ(compose->edit()->text(), c.repeated(159));
+        pump();
+        EXPECT_EQ(main().composeText().str(), c.repeated(159).toStdString());
+    }
 }

@@ -1,6 +1,7 @@
 #include "Doubles.h"
 
 #include "shell/BusyButton.h"
+#include "shell/CharacterLimit.h"
 #include "shell/DynEdit.h"
 #include "shell/Messages.h"
 #include "shell/Skin.h"
@@ -12,6 +13,7 @@
 
 #include <QFontMetrics>
 #include <QImage>
+#include <QLineEdit>
 
 #include <gtest/gtest.h>
 
@@ -114,6 +116,55 @@ TEST_F(ControlsTest, DynEditTakesTheMessageLengthLimit) {
     edit.setTextLimit(10);
     edit.setTextByCode(QStringLiteral("0123456789abc"));
     EXPECT_EQ(edit.text(), "0123456789");
+}
+
+// Both kinds of edit hold at most their limit in characters, whatever each takes in bytes or in
+// UTF-16 units: a full edit takes nothing more, a paste takes what fits where it goes, and the
+// caret ends after what went in.
+TEST_F(ControlsTest, EditsLimitTheirTextInCharacters) {
+    struct Case {
+        const char* what;
+        QString start;
+        int from, to; // the selection pasted over, in characters
+        QString pasted;
+        QString want;
+        int caret; // in characters
+    };
+    for (const QString& c : {QStringLiteral("x"), QStringLiteral("\u00e9"),
+                             QStringLiteral("\u20ac"), QStringLiteral("\U0001F600")}) {
+        const auto times = [&c](int n) { return c.repeated(n); };
+        const Case cases[] = {
+            {"a paste into an empty edit", "", 0, 0, times(7), times(5), 5},
+            {"a key into a full edit", times(5), 2, 2, "x", times(5), 2},
+            {"a paste over a selection", times(5), 1, 3, "xyz", c + "xy" + times(2), 3},
+            {"a paste between two letters", "ab", 1, 1, times(9), "a" + times(3) + "b", 4},
+        };
+        for (const Case& k : cases) {
+            SCOPED_TRACE(k.what + (" of " + c.toStdString()));
+            const auto units = [](const QString& text, int characters) {
+                return int(leftCharacters(text, characters).size());
+            };
+            QLineEdit line(&parent);
+            limitCharacters(&line, 5);
+            line.setText(k.start);
+            line.setSelection(units(k.start, k.from),
+                              units(k.start, k.to) - units(k.start, k.from));
+            line.insert(k.pasted);
+            EXPECT_EQ(line.text(), k.want);
+            EXPECT_EQ(line.cursorPosition(), units(k.want, k.caret));
+
+            DynEdit dyn(&parent, 1007, false);
+            dyn.setTextLimit(5);
+            dyn.setTextByCode(k.start);
+            QTextCursor cursor = dyn.textCursor();
+            cursor.setPosition(units(k.start, k.from));
+            cursor.setPosition(units(k.start, k.to), QTextCursor::KeepAnchor);
+            dyn.setTextCursor(cursor);
+            dyn.insertPlainText(k.pasted);
+            EXPECT_EQ(dyn.text(), k.want);
+            EXPECT_EQ(dyn.textCursor().position(), units(k.want, k.caret));
+        }
+    }
 }
 
 TEST_F(ControlsTest, BusyButtonAnimatesItsCaptionAndKeepsThePhase) {

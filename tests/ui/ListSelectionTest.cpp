@@ -6,6 +6,7 @@
 #include "messaging/RecipientPicker.h"
 #include "shell/Controls.h"
 #include "shell/SkinList.h"
+#include "shell/SkinListView.h"
 #include "window/Resources.h"
 
 #include <QtTest/QTest>
@@ -39,9 +40,11 @@ protected:
         main().messageWindows().messageStores().mergeInbox(inbox, nullptr);
     }
 
+    // The picker holds its rows as items, the messages panel over a model: both are read as
+    // item views.
     struct Shown {
         Panel* panel;
-        SkinList* list;
+        QAbstractItemView* list;
         int buttonId;
     };
     Shown show(int panelId) {
@@ -58,10 +61,17 @@ protected:
         auto* picker = dynamic_cast<RecipientPicker*>(panel);
         return {panel, picker ? picker->list() : nullptr, RecipientPicker::buttonId};
     }
+    static int rowCount(const QAbstractItemView* list) { return list->model()->rowCount(); }
+    static QRect rowRect(const QAbstractItemView* list, int row) {
+        return list->visualRect(list->model()->index(row, 0));
+    }
+    static bool isSelected(const QAbstractItemView* list, int row) {
+        return list->selectionModel()->isSelected(list->model()->index(row, 0));
+    }
     // The 13 x 12 mark drawn at the left of a row, as the list shows it now.
-    static QImage markOf(SkinList* list, int row) {
+    static QImage markOf(QAbstractItemView* list, int row) {
         const QImage shot = list->viewport()->grab().toImage();
-        const QRect rect = list->visualItemRect(list->item(row));
+        const QRect rect = rowRect(list, row);
         return shot.copy(6, rect.top() + 3, 13, 12).convertToFormat(QImage::Format_RGB32);
     }
     static QImage bitmap(int id) {
@@ -79,8 +89,8 @@ TEST_F(ListSelectionTest, SelectedRowsAreCheckedAndTheOthersNot) {
         SCOPED_TRACE(panelId);
         const Shown shown = show(panelId);
         ASSERT_NE(shown.list, nullptr);
-        ASSERT_EQ(shown.list->count(), 3);
-        click(shown.list->viewport(), shown.list->visualItemRect(shown.list->item(1)).center());
+        ASSERT_EQ(rowCount(shown.list), 3);
+        click(shown.list->viewport(), rowRect(shown.list, 1).center());
         pump();
         // The first two rows: the power picker has room for no more.
         for (int row = 0; row < 2; ++row) {
@@ -105,14 +115,14 @@ TEST_F(ListSelectionTest, KeyboardSelectionReachesMarksAndCaptions) {
         SCOPED_TRACE(c.panelId);
         const Shown shown = show(c.panelId);
         ASSERT_NE(shown.list, nullptr);
-        SkinList* list = shown.list;
+        QAbstractItemView* list = shown.list;
         list->setFocus();
         EXPECT_EQ(caption(shown), "back");
 
         QTest::keyClick(list, Qt::Key_Home);
         QTest::keyClick(list, Qt::Key_Space);
         pump();
-        EXPECT_TRUE(list->item(0)->isSelected());
+        EXPECT_TRUE(isSelected(list, 0));
         EXPECT_EQ(caption(shown), c.whenSelected);
         EXPECT_EQ(markOf(list, 0), bitmap(SkinList::checkedBitmap));
 
@@ -120,8 +130,8 @@ TEST_F(ListSelectionTest, KeyboardSelectionReachesMarksAndCaptions) {
         QTest::keyClick(list, Qt::Key_Space);
         QTest::keyClick(list, Qt::Key_Up);
         pump();
-        EXPECT_TRUE(list->item(2)->isSelected());
-        EXPECT_FALSE(list->item(1)->isSelected());
+        EXPECT_TRUE(isSelected(list, 2));
+        EXPECT_FALSE(isSelected(list, 1));
         EXPECT_EQ(caption(shown), c.whenSelected);
         EXPECT_EQ(markOf(list, 2), bitmap(SkinList::checkedBitmap));
 
@@ -130,7 +140,7 @@ TEST_F(ListSelectionTest, KeyboardSelectionReachesMarksAndCaptions) {
         QTest::keyClick(list, Qt::Key_End);
         QTest::keyClick(list, Qt::Key_Space);
         pump();
-        EXPECT_TRUE(list->selectedItems().isEmpty());
+        EXPECT_FALSE(list->selectionModel()->hasSelection());
         EXPECT_EQ(caption(shown), "back");
         EXPECT_NE(markOf(list, 0), bitmap(SkinList::checkedBitmap));
     }

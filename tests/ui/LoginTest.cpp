@@ -110,6 +110,34 @@ TEST_F(LoginTest, FormCharactersInThePasswordAndTheAddressArriveIntact) {
     EXPECT_TRUE(contains(exchanges[1], "logout")) << exchanges[1];
 }
 
+TEST_F(LoginTest, AnAddressAndAPasswordOfWideCharactersArriveWhole) {
+    int account = 0;
+    for (const std::string c : {"\xC3\xA9", "\xE2\x82\xAC", "\xF0\x9F\x98\x80"}) {
+        SCOPED_TRACE(c);
+        std::string password;
+        for (int n = 0; n < 49; ++n)
+            password += c;
+        // 49 characters each, the most the edits and the service take.
+        const std::string cn = password.substr(0, 40 * c.size()) + "@zup.test";
+        zupd->admin({"create-account", cn, "2782111900" + std::to_string(account++)},
+                    password + "\n");
+        // Pasted with one character more, which the edit leaves out.
+        for (auto [edit, text] :
+             {std::pair{emailEdit(), cn + c}, std::pair{passwordEdit(), password + c}}) {
+            edit->setFocus();
+            edit->selectAll();
+            edit->insert(QString::fromStdString(text));
+        }
+        // The service finds the account and takes the password only when both arrive whole.
+        pressLogin();
+        ASSERT_TRUE(waitFor([this] { return main().sessionState() == 1; }, "the login"));
+        EXPECT_TRUE(main().session().profile.cn == cn);
+
+        showPanel(LoginPanel::templateId);
+        ASSERT_TRUE(waitForIdle());
+    }
+}
+
 TEST_F(LoginTest, ASecondPressWhileTheLoginRunsDoesNothing) {
     zupd->admin({"fault", "session.asp", "delay", "--ms", "400"});
     typeLogin(demo::ann, demo::annPassword);

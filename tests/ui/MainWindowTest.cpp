@@ -201,19 +201,14 @@ TEST_F(AppFixture, ErrorPanelReturnsToTheStoredPanel) {
     }
 }
 
-TEST_F(AppFixture, ErrorTextIsCutToItsFieldWithoutSplittingACharacter) {
+TEST_F(AppFixture, ErrorTextIsCutToItsFieldInCharacters) {
     String text;
-    for (int i = 0; i < 127; ++i)
-        text += "\xc3\xa9"; // 254 bytes of two-byte characters
-    text += "ab";           // then two more: 256 bytes
+    for (int i = 0; i < 300; ++i)
+        text += "\xc3\xa9"; // two bytes each
     main().showError(text, "1234567", 0);
-    EXPECT_EQ(main().errorPanel()->text().length(), 255);
+    EXPECT_EQ(main().errorPanel()->text(), text.leftChars(255));
+    EXPECT_EQ(main().errorPanel()->text().length(), 510);
     EXPECT_EQ(main().errorPanel()->code(), "12345");
-    String accents;
-    for (int i = 0; i < 130; ++i)
-        accents += "\xc3\xa9";
-    main().showError(accents, "", 0);
-    EXPECT_EQ(main().errorPanel()->text().length(), 254);
 }
 
 TEST_F(AppFixture, SubscriptionCountdownEndsWithTheExpiryNotice) {
@@ -284,14 +279,15 @@ TEST_F(AppFixture, AwayWithTheNoticeHoldsFollowing) {
     EXPECT_FALSE(main().setStatusText("hello"));
 }
 
-TEST_F(AppFixture, ComposeTextKeepsAtMost159BytesOfWholeCharacters) {
+TEST_F(AppFixture, ComposeTextKeepsAtMost159Characters) {
     logIn();
     showPanel(115);
     String text;
-    for (int i = 0; i < 80; ++i)
+    for (int i = 0; i < 200; ++i)
         text += "\xc3\xa9";
     main().setComposeText(text);
-    EXPECT_EQ(main().composeText().length(), 158);
+    EXPECT_EQ(main().composeText(), text.leftChars(159));
+    EXPECT_EQ(main().composeText().length(), 318);
     String plain(std::string(200, 'a'));
     main().setComposeText(plain);
     EXPECT_EQ(main().composeText().length(), 159);

@@ -6,6 +6,7 @@
 #include "shell/BusyButton.h"
 #include "shell/Controls.h"
 #include "shell/SkinList.h"
+#include "shell/SkinListView.h"
 #include "support/FileText.h"
 
 #include <QTemporaryDir>
@@ -108,7 +109,7 @@ TEST_F(MessagesFlowTest, OutboxLoadReplacesLocalRecords) {
     EXPECT_EQ(sent.childText("dispStatus"), "1");
     showPanel(MessagesPanel::templateId);
     ASSERT_EQ(messages->list()->count(), 1);
-    EXPECT_TRUE(messages->list()->item(0)->text().endsWith("\tto ben"));
+    EXPECT_TRUE(messages->list()->rowText(0).endsWith("\tto ben"));
 }
 
 TEST_F(MessagesFlowTest, EraseRemovesWhatTheServiceConfirms) {

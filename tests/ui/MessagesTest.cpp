@@ -2,6 +2,7 @@
 #include "shell/BusyButton.h"
 #include "shell/Controls.h"
 #include "shell/SkinList.h"
+#include "shell/SkinListView.h"
 #include "shell/TipWindow.h"
 
 #include <QTemporaryDir>
@@ -43,10 +44,10 @@ const char* const sentAnswer =
     "<Recipient msisdn=\"27821110007\" msisdnName=\"b\" msgID=\"16\"/>"
     "to three</Message></Response>";
 
-std::vector<std::string> rowTexts(const SkinList& list) {
+std::vector<std::string> rowTexts(const QAbstractItemView& list) {
     std::vector<std::string> rows;
-    for (int row = 0; row < list.count(); ++row)
-        rows.push_back(list.item(row)->text().toStdString());
+    for (int row = 0; row < list.model()->rowCount(); ++row)
+        rows.push_back(list.model()->index(row, 0).data().toString().toStdString());
     return rows;
 }
 
@@ -65,8 +66,8 @@ protected:
     }
     // Clicks the row as a person selects it.
     void clickRow(int row) {
-        SkinList* list = messages->list();
-        click(list->viewport(), list->visualItemRect(list->item(row)).center());
+        SkinListView* list = messages->list();
+        click(list->viewport(), list->rowRect(row).center());
         pump();
     }
     QString caption() { return messages->button()->caption(); }
@@ -98,6 +99,24 @@ TEST_F(MessagesPanelTest, SentViewNamesRecipientsAndOffersTheStatusOfAGroupMessa
     EXPECT_FALSE(messages->button()->isEnabled());
     clickRow(1);
     EXPECT_EQ(caption(), "erase");
+}
+
+TEST_F(MessagesPanelTest, RowsLetGoOfMessagesThatLeaveTheStoreBeforeAnyRedraw) {
+    showSent();
+    messages->showPanel(true);
+    pump();
+    clickRow(1);
+    const QRect shownRow = messages->list()->rowRect(1);
+    // Emptied as a logout empties it, with nothing drawn in between: the rows go at once, and
+    // pointing, clicking and keys on the list reach no destroyed message.
+    stores().clear();
+    EXPECT_EQ(messages->list()->count(), 0);
+    messages->hoverAt(shownRow.topLeft() + QPoint(10, 2));
+    click(messages->list()->viewport(), shownRow.center());
+    QTest::keyClick(messages->list(), Qt::Key_Space);
+    pump();
+    EXPECT_EQ(messages->list()->count(), 0);
+    EXPECT_EQ(caption(), "back");
 }
 
 struct BitmapCase {
@@ -214,9 +233,9 @@ TEST_F(MessagesPanelTest, HoverTipsOfSentMessages) {
     showSent();
     messages->showPanel(true);
     pump();
-    SkinList* list = messages->list();
+    SkinListView* list = messages->list();
     auto tipAt = [&](int row) {
-        messages->hoverAt(list->visualItemRect(list->item(row)).topLeft() + QPoint(10, 2));
+        messages->hoverAt(list->rowRect(row).topLeft() + QPoint(10, 2));
         return messages->tipText().str();
     };
     EXPECT_EQ(tipAt(3), "pending 4/1 @ 10:00 \r\n''#0002: pending one''");
@@ -224,7 +243,7 @@ TEST_F(MessagesPanelTest, HoverTipsOfSentMessages) {
     EXPECT_EQ(tipAt(1), "error: no route\r\n''#0002: failed one");
     EXPECT_EQ(tipAt(0), "sent 4/4 @ 10:00\r\ndelivered 1/3\r\n''to three''");
     // Past the first 80 pixels of a row there is no tip.
-    messages->hoverAt(list->visualItemRect(list->item(0)).topLeft() + QPoint(90, 2));
+    messages->hoverAt(list->rowRect(0).topLeft() + QPoint(90, 2));
     EXPECT_FALSE(messages->tip().isVisible());
 }
 
@@ -232,8 +251,8 @@ TEST_F(MessagesPanelTest, HoverTipOfAReceivedMessage) {
     showReceived();
     messages->showPanel(true);
     pump();
-    SkinList* list = messages->list();
-    messages->hoverAt(list->visualItemRect(list->item(1)).topLeft() + QPoint(10, 2));
+    SkinListView* list = messages->list();
+    messages->hoverAt(list->rowRect(1).topLeft() + QPoint(10, 2));
     EXPECT_EQ(messages->tipText().str(), "received 3/4 @ 14:05\r\n''#0002> first''");
 }
 

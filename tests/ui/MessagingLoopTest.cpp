@@ -10,7 +10,7 @@
 #include "shell/Controls.h"
 #include "shell/DynEdit.h"
 #include "shell/SkinButton.h"
-#include "shell/SkinList.h"
+#include "shell/SkinListView.h"
 
 #include <QtTest/QTest>
 
@@ -336,7 +336,7 @@ TEST_F(MessagingLoopTest, TheNoticeSaysWhatTheReportsSay) {
         if (!c.reports) {
             showPanel(MessagesPanel::templateId);
             ASSERT_EQ(messages().list()->count(), 1);
-            EXPECT_EQ(messages().list()->item(0)->text().toStdString(), "Ben\t word");
+            EXPECT_EQ(messages().list()->rowText(0).toStdString(), "Ben\t word");
         }
     }
 }

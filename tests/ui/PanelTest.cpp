@@ -51,6 +51,41 @@ TEST_F(AppFixture, APanelEndsBottomAlignedInItsContainer) {
     EXPECT_TRUE(main().findPanel(132)->isVisible());
 }
 
+// Panels that slide as a person sees them, on the program's own timer.
+class SlidingPanels : public AppFixture {
+protected:
+    SlidingPanels() { slideStepMs = 4; }
+};
+
+TEST_F(SlidingPanels, TheFirstIsPlacedAndTheNextComesInOnceTheLastHasLeft) {
+    Panel* login = main().findPanel(131);
+    Panel* next = main().findPanel(132);
+    const int bottom = login->parentWidget()->height() + 1;
+    // Nothing was on screen to slide over at start-up.
+    EXPECT_EQ(login->y() + login->height(), bottom);
+    ASSERT_TRUE(waitFor([&] { return main().painted(); }, "the window's first paint"));
+
+    main().send(MSG_SHOW_PANEL, 132, 0);
+    // The switch returns at once; the slides run on afterwards.
+    EXPECT_TRUE(login->isVisible());
+    EXPECT_EQ(login->y() + login->height(), bottom);
+    bool overlapped = false;
+    EXPECT_TRUE(waitFor(
+        [&] {
+            overlapped = overlapped || (login->isVisible() && next->y() < bottom);
+            return !login->isVisible() && next->y() + next->height() == bottom;
+        },
+        "the login panel to leave and the next to come in"));
+    EXPECT_FALSE(overlapped) << "the next panel moved before the last had left";
+    EXPECT_EQ(shownPanel(), 132);
+
+    // Asked back before its slide ended, a panel still ends where the last request puts it.
+    main().send(MSG_SHOW_PANEL, 131, 0);
+    main().send(MSG_SHOW_PANEL, 132, 0);
+    EXPECT_TRUE(waitFor([&] { return next->y() + next->height() == bottom && !login->isVisible(); },
+                        "the slides to settle on the last panel asked for"));
+}
+
 TEST_F(AppFixture, TheTipWrapsItsTextBetweenLeftAndRight) {
     TipWindow tip;
     tip.showTip(100, 200, 260, QStringLiteral("ann smith\nmobile 0777 123456"));

@@ -5,7 +5,7 @@
 #include "shell/BusyButton.h"
 #include "shell/DynEdit.h"
 #include "shell/SkinButton.h"
-#include "shell/SkinList.h"
+#include "shell/SkinListView.h"
 #include "support/FileText.h"
 #include "window/FileSaveDialog.h"
 #include "window/SavePathDialog.h"
@@ -60,8 +60,7 @@ TEST_F(SaveDuringLogoutTest, MessagesPanelSavesTheTextItTookBeforeTheDialog) {
     ASSERT_NE(messages, nullptr);
     ASSERT_TRUE(messages->sentView());
     ASSERT_EQ(messages->list()->count(), 1);
-    click(messages->list()->viewport(),
-          messages->list()->visualItemRect(messages->list()->item(0)).center());
+    click(messages->list()->viewport(), messages->list()->rowRect(0).center());
     pump();
     messages->postCommand(MessagesPanel::fileCommand);
     pump();

@@ -155,7 +155,7 @@ TEST_F(SendTest, ASendTheServiceNeverSawFailsAtOnceAndShiftsNoLaterReport) {
     EXPECT_TRUE(compose->button()->isEnabled());
 
     // The service is back on the same ports: two messages to Ben. Each answer stamps its own
-    // record, which delivery reports then find by its message id.
+    // record, and each record is followed to its own delivery report.
     zupd->startAgain();
     for (const char* text : {"0821110002 first", "0821110002 second"}) {
         showPanel(115);
@@ -170,6 +170,19 @@ TEST_F(SendTest, ASendTheServiceNeverSawFailsAtOnceAndShiftsNoLaterReport) {
     }
     EXPECT_NE(record(1)->find("Recipient")->childText("msgID"),
               record(2)->find("Recipient")->childText("msgID"));
+    // Polled as the timer does, each poll's answer handled before the next one starts.
+    RequestWorker& poller = main().worker(MainWindow::PollWorker);
+    const bool delivered = waitFor(
+        [&] {
+            const bool both = record(1)->childText("dispStatus") == "2" &&
+                              record(2)->childText("dispStatus") == "2";
+            if (!both && main().poll(false, false))
+                settled(poller);
+            return both;
+        },
+        "both messages to Ben delivered");
+    EXPECT_TRUE(delivered) << "first " << record(1)->childText("dispStatus").text() << ", second "
+                           << record(2)->childText("dispStatus").text();
     EXPECT_EQ(record(0)->childText("dispStatus"), "5");
     EXPECT_EQ(requests("dsms.asp").size(), 2u);
 }

@@ -4,7 +4,7 @@
 #include "shell/Skin.h"
 #include "shell/SkinButton.h"
 
-#include "shell/SkinList.h"
+#include "shell/SkinListView.h"
 #include "support/FileText.h"
 
 #include <QTemporaryDir>

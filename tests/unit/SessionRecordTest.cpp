@@ -5,18 +5,37 @@
 #include <cstring>
 #include <string>
 
-TEST(FixedText, CutsToWidthWithoutSplittingACharacter) {
+namespace {
+
+std::string repeated(const char* character, int times) {
+    std::string text;
+    for (int n = 0; n < times; ++n)
+        text += character;
+    return text;
+}
+
+} // namespace
+
+TEST(FixedText, HoldsWidthLessOneCharactersWhateverTheirBytes) {
+    for (const char* character : {"x", "\xC3\xA9", "\xE2\x82\xAC", "\xF0\x9F\x98\x80"}) {
+        SCOPED_TRACE(character);
+        FixedText<6> field;
+        field.set(repeated(character, 5));
+        EXPECT_EQ(field, repeated(character, 5));
+        field.set(repeated(character, 6));
+        EXPECT_EQ(field, repeated(character, 5));
+        field.set("ab" + repeated(character, 400));
+        EXPECT_EQ(field, "ab" + repeated(character, 3));
+    }
     FixedText<4> credits;
     credits.set("12345");
     EXPECT_EQ(credits, "123");
-    FixedText<6> field;
-    field.set("abc\xC3\xA9\xC3\xA9"); // 7 bytes; 5 fit, the second "é" would be split
-    EXPECT_EQ(field, "abc\xC3\xA9");
-    field.set("");
-    EXPECT_TRUE(field.isEmpty());
-    FixedText<50> name;
-    name.set(std::string(400, 'x'));
-    EXPECT_EQ(std::strlen(name.text()), 49u);
+    credits.set("");
+    EXPECT_TRUE(credits.isEmpty());
+    // Broken UTF-8, one lead byte and a long run of continuation bytes, still fits the field.
+    FixedText<2> one;
+    one.set("\xC3" + std::string(40, '\x80'));
+    EXPECT_LE(std::strlen(one.text()), 4u);
 }
 
 TEST(ProfileRecord, InitialAndClearedValues) {

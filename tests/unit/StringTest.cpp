@@ -74,6 +74,28 @@ TEST(String, SearchesNeverMatchInsideACharacter) {
     EXPECT_EQ(text.leftWhole(100), text);
 }
 
+TEST(String, CharactersAreCountedAndCutAsCodePoints) {
+    struct Case {
+        const char* text;
+        int characters;
+        const char* firstTwo;
+    } cases[] = {
+        {"", 0, ""},
+        {"abc", 3, "ab"},
+        {"\xC3\xA9t\xC3\xA9", 3, "\xC3\xA9t"},
+        {"\xE2\x82\xAC\xE2\x82\xAC\xE2\x82\xAC", 3, "\xE2\x82\xAC\xE2\x82\xAC"},
+        {"\xF0\x9F\x98\x80\xF0\x9F\x98\x80!", 3, "\xF0\x9F\x98\x80\xF0\x9F\x98\x80"},
+        {"a\xF0\x9F\x98\x80", 2, "a\xF0\x9F\x98\x80"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.text);
+        EXPECT_EQ(characterCount(c.text), c.characters);
+        EXPECT_EQ(String(c.text).leftChars(2), c.firstTwo);
+        EXPECT_EQ(String(c.text).leftChars(100), c.text);
+        EXPECT_EQ(String(c.text).leftChars(0), "");
+    }
+}
+
 TEST(String, WildcardMatch) {
     struct Case {
         const char* text;

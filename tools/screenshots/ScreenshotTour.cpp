@@ -72,6 +72,8 @@ int main(int argc, char** argv) {
     platform.network = &network;
     platform.screen = &screen;
     platform.browser = &browser;
+    // Each shot shows its panels where they come to rest.
+    platform.slideStepMs = 0;
     Application application(platform);
     application.start();
     MainWindow& main = *application.mainWindow();

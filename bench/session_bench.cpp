@@ -1,0 +1,225 @@
+// Logged in with 10,000 received messages, as whole processes: the program's peak memory, its
+// memory after each of ten further logouts and logins, and its CPU time while it sits idle and
+// logged in, against a bare Qt window of the same size doing nothing for as long.
+//
+// The program runs in a child of this bench (the same executable, started with --child), driven
+// as a person does: the login typed and pressed, logout chosen.
+#include "BenchService.h"
+#include "RatioReporter.h"
+#include "app/Application.h"
+#include "app/MainWindow.h"
+#include "core/MessageStores.h"
+#include "messaging/MessageWindows.h"
+#include "net/EndpointSettings.h"
+#include "net/NetworkState.h"
+#include "session/LoginPanel.h"
+#include "shell/BusyButton.h"
+#include "window/CredentialsDialog.h"
+#include "window/FileSaveDialog.h"
+#include "window/Platform.h"
+#include "window/QtScreen.h"
+#include "window/SoundPlayer.h"
+#include "window/Tray.h"
+
+#include <QApplication>
+#include <QElapsedTimer>
+#include <QLineEdit>
+#include <QTest>
+
+#include <sys/resource.h>
+
+#include <cstdlib>
+#include <cstring>
+#include <fstream>
+#include <functional>
+#include <sstream>
+#include <string>
+
+namespace {
+
+constexpr int receivedMessages = 10000;
+constexpr int relogins = 10;
+int idleSeconds = 20;
+
+double residentMegabytes() {
+    std::ifstream status("/proc/self/status");
+    for (std::string line; std::getline(status, line);) {
+        if (line.rfind("VmRSS:", 0) == 0)
+            return std::stod(line.substr(6)) / 1024.0;
+    }
+    return 0;
+}
+
+double cpuMilliseconds() {
+    rusage usage{};
+    getrusage(RUSAGE_SELF, &usage);
+    auto ms = [](const timeval& t) { return t.tv_sec * 1e3 + t.tv_usec / 1e3; };
+    return ms(usage.ru_utime) + ms(usage.ru_stime);
+}
+
+bool waitFor(const std::function<bool()>& condition, int seconds = 60) {
+    QElapsedTimer clock;
+    clock.start();
+    while (!condition()) {
+        if (clock.elapsed() > seconds * 1000)
+            return false;
+        QTest::qWait(10);
+    }
+    return true;
+}
+
+// The program itself, logging in and out as a person does; prints what it measured.
+int runChild(int argc, char** argv, const std::vector<std::string>& endpointArgs) {
+    QApplication qtApplication(argc, argv);
+    qtApplication.setQuitOnLastWindowClosed(false);
+    EndpointSettings endpoint;
+    String error;
+    if (!endpoint.load(
+            endpointArgs, [](const char* name) { return std::getenv(name); }, error)) {
+        std::fprintf(stderr, "session_bench: %s\n", error.text());
+        return 2;
+    }
+    QtScreen screen;
+    DesktopBrowser browser;
+    Tray tray;
+    SoundPlayer sound;
+    FileSaveDialog saveDialog;
+    NetworkState network;
+    CredentialsDialog credentials;
+    Platform platform;
+    platform.endpoint = &endpoint;
+    platform.network = &network;
+    platform.screen = &screen;
+    platform.browser = &browser;
+    platform.tray = &tray;
+    platform.sound = &sound;
+    platform.credentialsPrompt = &credentials;
+    platform.saveDialog = &saveDialog;
+    Application application(platform);
+    application.start();
+    MainWindow& main = *application.mainWindow();
+    const XmlNode& inbox = main.messageWindows().messageStores().inbox();
+
+    auto logIn = [&] {
+        LoginPanel& login = *main.loginPanel();
+        auto* email = qobject_cast<QLineEdit*>(login.control(LoginPanel::emailId));
+        auto* password = qobject_cast<QLineEdit*>(login.control(LoginPanel::passwordId));
+        if (!waitFor([&] { return login.isVisible() && email && password; }))
+            return false;
+        for (auto [edit, text] : {std::pair{email, "ann@zup.test"}, {password, "ann-demo-1"}}) {
+            edit->setFocus();
+            edit->selectAll();
+            QTest::keyClicks(edit, QString::fromUtf8(text));
+        }
+        qobject_cast<BusyButton*>(login.control(LoginPanel::loginId))->click();
+        return waitFor([&] { return inbox.children().count() == receivedMessages; });
+    };
+    auto logOut = [&] {
+        // "logout" in the status menu: the login panel comes back and the session ends.
+        main.showPanel(LoginPanel::templateId);
+        return waitFor([&] { return inbox.children().isEmpty(); });
+    };
+
+    if (!logIn()) {
+        std::fprintf(stderr, "session_bench: the login did not bring %d messages (%d)\n",
+                     receivedMessages, inbox.children().count());
+        return 3;
+    }
+    QTest::qWait(200);
+    const double first = residentMegabytes();
+    for (int i = 0; i < relogins; ++i) {
+        if (!logOut() || !logIn()) {
+            std::fprintf(stderr, "session_bench: logout and login %d failed\n", i + 1);
+            return 3;
+        }
+    }
+    QTest::qWait(200);
+    const double last = residentMegabytes();
+    const double start = cpuMilliseconds();
+    QTest::qWait(idleSeconds * 1000);
+    const double idle = cpuMilliseconds() - start;
+    std::printf("first_MB=%.2f last_MB=%.2f cpu_ms=%.1f\n", first, last, idle);
+    std::fflush(stdout);
+    std::_Exit(0);
+}
+
+double valueIn(const std::string& output, const std::string& name) {
+    const std::size_t at = output.find(name + "=");
+    return at == std::string::npos ? -1 : std::stod(output.substr(at + name.size() + 1));
+}
+
+std::string self;
+
+void loggedIn(benchmark::State& state) {
+    static bench::Service service([](const std::string& db) {
+        bench::storeMessages(db, 0, receivedMessages, {"ann@zup.test"});
+    });
+    for (auto _ : state) {
+        const FinishedRun run =
+            runToEnd({self, "--child", "--idle-seconds=" + std::to_string(idleSeconds),
+                      "--home-host=127.0.0.1", "--http-port=" + std::to_string(service.httpPort()),
+                      "--https-port=" + std::to_string(service.httpsPort()),
+                      "--ca-file=" + service.caFile()});
+        if (!run.exitedCleanly || valueIn(run.output, "cpu_ms") < 0) {
+            state.SkipWithError("the program did not log in, out and in again");
+            return;
+        }
+        state.SetIterationTime(run.seconds);
+        state.counters["peak_MB"] = run.peakMegabytes;
+        state.counters["after_first_login_MB"] = valueIn(run.output, "first_MB");
+        state.counters["after_last_login_MB"] = valueIn(run.output, "last_MB");
+        state.counters["idle_cpu_ms_per_min"] = valueIn(run.output, "cpu_ms") * 60 / idleSeconds;
+    }
+}
+
+void bareWindow(benchmark::State& state) {
+    for (auto _ : state) {
+        const FinishedRun run =
+            runToEnd({BARE_WINDOW_PATH, "--idle-seconds=" + std::to_string(idleSeconds)});
+        if (!run.exitedCleanly || valueIn(run.output, "cpu_ms") < 0) {
+            state.SkipWithError("the bare window did not end cleanly");
+            return;
+        }
+        state.SetIterationTime(run.seconds);
+        state.counters["peak_MB"] = run.peakMegabytes;
+        state.counters["idle_cpu_ms_per_min"] = valueIn(run.output, "cpu_ms") * 60 / idleSeconds;
+    }
+}
+
+void useEmptyHome() {
+    std::string pattern = std::filesystem::temp_directory_path() / "pelmix-bench-XXXXXX";
+    if (!mkdtemp(pattern.data()))
+        throw std::runtime_error("cannot make a temporary folder");
+    for (const char* name : {"HOME", "XDG_CONFIG_HOME", "XDG_DATA_HOME", "XDG_CACHE_HOME"})
+        setenv(name, pattern.c_str(), 1);
+}
+
+} // namespace
+
+BENCHMARK(loggedIn)->Iterations(1)->UseManualTime()->Unit(benchmark::kSecond);
+BENCHMARK(bareWindow)->Iterations(1)->UseManualTime()->Unit(benchmark::kSecond);
+
+int main(int argc, char** argv) {
+    std::vector<std::string> args(argv + 1, argv + argc);
+    std::vector<char*> benchArgs{argv[0]};
+    for (int i = 1; i < argc; ++i) {
+        if (std::strncmp(argv[i], "--idle-seconds=", 15) == 0)
+            idleSeconds = std::stoi(argv[i] + 15);
+        else
+            benchArgs.push_back(argv[i]);
+    }
+    if (!args.empty() && args.front() == "--child")
+        return runChild(argc, argv, args);
+    self = argv[0];
+    setenv("QT_QPA_PLATFORM", "offscreen", 0);
+    useEmptyHome();
+    return runBenchmarks(
+        static_cast<int>(benchArgs.size()), benchArgs.data(),
+        {
+            {"peak memory logged in / bare window", "loggedIn", "bareWindow", 2.0, "peak_MB"},
+            {"resident after the 11th login / after the 1st", "loggedIn", "loggedIn", 1.1,
+             "after_last_login_MB", "after_first_login_MB"},
+            {"idle CPU per minute / bare window", "loggedIn", "bareWindow", 0,
+             "idle_cpu_ms_per_min"},
+        });
+}

@@ -1,0 +1,40 @@
+#pragma once
+
+#include "shell/SkinListLook.h"
+
+#include <QListView>
+
+// The skin's list over a model of its owner's: it looks and answers as SkinList does, but holds
+// no rows of its own, so that a list of any length fills at once and paints only the rows in
+// view. Rows give their text (Qt::DisplayRole), their data (rowDataRole) and, in a status list,
+// their bitmap (rowBitmapRole); a selected row shows the check mark.
+class SkinListView : public QListView {
+    Q_OBJECT
+public:
+    SkinListView(QWidget* parent, int id, bool multipleSelection, bool statusList);
+
+    void setColumns(std::vector<int> starts);
+    const std::vector<int>& columns() const { return look_.columns; }
+    bool hovered() const { return input_.hover().hovered(); }
+
+    int count() const;
+    bool isRowSelected(int row) const;
+    void setRowSelected(int row, bool selected);
+    std::vector<int> selectedRows() const { return input_.selectedRows(); }
+    // The row at a point of the viewport, -1 for none; a row's rectangle in the viewport.
+    int rowAt(QPoint point) const;
+    QRect rowRect(int row) const;
+    QString rowText(int row) const;
+
+protected:
+    void mouseMoveEvent(QMouseEvent* event) override;
+    void mousePressEvent(QMouseEvent* event) override;
+    void mouseReleaseEvent(QMouseEvent* event) override;
+    void mouseDoubleClickEvent(QMouseEvent* event) override;
+    void keyPressEvent(QKeyEvent* event) override;
+    void leaveEvent(QEvent* event) override;
+
+private:
+    SkinListLook look_;
+    SkinListInput input_;
+};
