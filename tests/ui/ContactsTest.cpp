@@ -147,10 +147,9 @@ TEST_F(ContactsTest, EraseWithOneRowRefusedRemovesTheOther) {
 TEST_F(ContactsTest, UnreadableListShowsTheReadError) {
     zupd->admin({"fault", "contacts.asp", "broken-xml", "--count", "4"});
     main().post(MSG_LOGGED_IN, 0, 0);
-    pump();
-    ASSERT_TRUE(settled(contacts->worker()));
-    pump();
-    EXPECT_EQ(main().errorPanel()->text(), "error reading contacts\r\n");
+    ASSERT_TRUE(
+        waitFor([this] { return main().errorPanel()->text() == "error reading contacts\r\n"; },
+                "the contacts' read error"));
     EXPECT_TRUE(rows().isEmpty());
 }
 
