@@ -6,6 +6,7 @@
 #include "shell/MenuWindow.h"
 #include "shell/Skin.h"
 #include "shell/SkinButton.h"
+#include "window/Canvas.h"
 #include "window/DesktopNotifier.h"
 
 #include <QApplication>
@@ -74,10 +75,18 @@ protected:
         LoggedInFixture::SetUp();
     }
 
-    // Every item of the menu with a text is drawn inside its row: the text 5 in from the left,
-    // clear of the 9-unit check box 2 in from the right or the arrow in the last 6; and every row
-    // lies inside the round outline.
-    static void expectItemsFit(MenuWindow& menu) {
+    // The menu's black outline runs to the window's edges, to its last pixels; every item with
+    // a text is drawn inside its row (the text 5 in from the left, clear of the 9-unit check box
+    // 2 in from the right or the arrow in the last 6), and every row lies inside the outline and
+    // the window's round shape.
+    static void expectDrawnWhole(MenuWindow& menu) {
+        const QImage shot = menu.grab().toImage();
+        const int w = shot.width();
+        const int h = shot.height();
+        for (QPoint at :
+             {QPoint(0, h / 2), QPoint(w - 1, h / 2), QPoint(w / 2, 0), QPoint(w / 2, h - 1)})
+            EXPECT_EQ(shot.pixelColor(at), toQColor(skin::black()))
+                << "outline at " << at.x() << "," << at.y() << " of " << w << " x " << h;
         const QFontMetricsF metrics(skin::programFont());
         const QRect inside = menu.rect().adjusted(4, 4, -4, -4);
         for (const MenuItem& item : menu.items()) {
@@ -86,6 +95,7 @@ protected:
             const QString text = QString::fromStdString(item.text.str());
             SCOPED_TRACE("\"" + item.text.str() + "\"");
             EXPECT_TRUE(inside.contains(item.rect));
+            EXPECT_TRUE(menu.mask().contains(item.rect));
             qreal room = item.rect.width() - 5;
             if (item.checkable)
                 room -= 9 + 2 + 2;
@@ -100,7 +110,7 @@ protected:
         bool opened = false;
         MenuWindow::setOpenedHook([&](MenuWindow& menu) {
             opened = true;
-            expectItemsFit(menu);
+            expectDrawnWhole(menu);
             menu.closeMenu();
         });
         trigger();
@@ -153,7 +163,7 @@ TEST_F(ScalingTest, IconsAreDrawnFromSourcesOfTheirPixels) {
     }
 }
 
-TEST_F(ScalingTest, TheStatusMenuAndTheTrayMenuFitTheirTexts) {
+TEST_F(ScalingTest, TheStatusMenuAndTheTrayMenuAreDrawnWhole) {
     EXPECT_TRUE(checkMenu([&] { main().post(MSG_CTRL_ENTER, main().statusButtonId, 1); }))
         << "the status menu did not open";
     EXPECT_TRUE(checkMenu([&] { tray.clicked(TrayIcon::Click::Right); }))
