@@ -5,6 +5,7 @@
 
 #include <QKeyEvent>
 #include <QMouseEvent>
+#include <QPainter>
 
 SkinButton::SkinButton(QWidget* parent, int id, const QString& text, int scheme, ButtonLook look)
     : Window(parent), scheme_(scheme), look_(look), hover_(this) {
@@ -27,6 +28,10 @@ void SkinButton::setPicture(const QImage& picture) {
 void SkinButton::setSkinOverride(std::optional<Colour> colour) {
     skinOverride_ = colour;
     update();
+}
+
+bool SkinButton::isLink() const {
+    return look_ == ButtonLook::Text && skin::colourScheme(scheme_).font.underline;
 }
 
 Colour SkinButton::toneColour(SkinTone tone) const {
@@ -72,6 +77,19 @@ void SkinButton::paintEvent(QPaintEvent*) {
             canvas.image(rect().adjusted(3, 3, -2, -2), picture_);
         break;
     }
+    if (hasFocus())
+        drawFocus(canvas, work);
+}
+
+// The keyboard focus shows as a dotted line inside the button's frame, in its text colour.
+void SkinButton::drawFocus(Canvas& canvas, const QRect& frame) const {
+    QPainter& painter = canvas.painter();
+    QPen pen(toQColor(toneColour(skin::colourScheme(scheme_).text)), 1, Qt::DotLine);
+    painter.save();
+    painter.setPen(pen);
+    painter.setBrush(Qt::NoBrush);
+    painter.drawRect(frame.adjusted(2, 2, -3, -3));
+    painter.restore();
 }
 
 void SkinButton::mouseMoveEvent(QMouseEvent* event) {
