@@ -145,7 +145,8 @@ void MenuWindow::highlight(int index) {
         owner_->post(MSG_CTRL_LEAVE, items_[old].wParam, 0);
     if (index >= 0)
         owner_->post(MSG_CTRL_ENTER, items_[index].wParam, 0);
-    if (index >= 0 && QAccessible::isActive()) {
+    // A screen reader reads the item that the highlight reached.
+    if (index >= 0) {
         QAccessibleEvent focus(this, QAccessible::Focus);
         focus.setChild(index);
         QAccessible::updateAccessibility(&focus);

@@ -1,3 +1,4 @@
+#include "MenuKeys.h"
 #include "ServiceFixture.h"
 
 #include "session/LoginPanel.h"
@@ -8,9 +9,7 @@
 
 #include <QAccessible>
 #include <QApplication>
-#include <QPointer>
 #include <QTest>
-#include <QTimer>
 
 #include <string>
 #include <vector>
@@ -176,12 +175,9 @@ TEST_F(AccessibleTreeTest, AnOpenMenuListsItsItemsAndTheHighlightedOneHasTheFocu
     std::vector<std::string> items;
     std::vector<std::string> focusedItems;
     int separators = 0;
-    MenuWindow::setOpenedHook([&](MenuWindow& menu) {
-        QPointer<MenuWindow> opened(&menu);
-        QTimer::singleShot(0, &menu, [&, opened] {
-            if (!waitFor([&] { return opened && QApplication::focusWidget() == opened; },
-                         "the menu to take the focus"))
-                return;
+    int opened = 0;
+    whenMenuOpens(
+        [&](MenuWindow&) {
             QAccessibleInterface* node = accessible(QApplication::focusWidget());
             EXPECT_EQ(node ? node->role() : QAccessible::NoRole, QAccessible::PopupMenu);
             auto readFocus = [&] {
@@ -204,15 +200,12 @@ TEST_F(AccessibleTreeTest, AnOpenMenuListsItsItemsAndTheHighlightedOneHasTheFocu
             QTest::keyClick(QApplication::focusWidget(), Qt::Key_Down);
             readFocus();
             QTest::keyClick(QApplication::focusWidget(), Qt::Key_Escape);
-            if (opened && opened->isOpen()) {
-                ADD_FAILURE() << "Escape left the menu open";
-                opened->closeMenu();
-            }
-        });
-    });
+        },
+        opened);
     QTest::keyClick(QApplication::focusWidget(), Frame::statusMenuKey);
     MenuWindow::setOpenedHook(nullptr);
     pump();
+    EXPECT_EQ(opened, 1);
     ASSERT_GE(items.size(), 3u);
     EXPECT_EQ(items.front(), "zoom");
     EXPECT_EQ(items.back(), "exit");

@@ -1,3 +1,4 @@
+#include "MenuKeys.h"
 #include "PersonInput.h"
 #include "ServiceFixture.h"
 
@@ -7,9 +8,7 @@
 #include "shell/SkinList.h"
 
 #include <QApplication>
-#include <QPointer>
 #include <QTest>
-#include <QTimer>
 
 #include <algorithm>
 #include <functional>
@@ -61,27 +60,6 @@ protected:
         return seen;
     }
 
-    // What a person does while the next menu is open, once it runs; the menu must be closed
-    // by then.
-    void whenMenuOpens(std::function<void(MenuWindow&)> act) {
-        menusOpened_ = 0;
-        MenuWindow::setOpenedHook([this, act](MenuWindow& menu) {
-            ++menusOpened_;
-            if (menu.childMenu() || menusOpened_ > 1)
-                return;
-            QPointer<MenuWindow> opened(&menu);
-            QTimer::singleShot(0, &menu, [opened, act] {
-                if (!waitFor([&] { return opened && focused() == opened; },
-                             "the menu to take the focus"))
-                    return;
-                act(*opened);
-                if (opened && opened->isOpen()) {
-                    ADD_FAILURE() << "the keys left the menu open";
-                    opened->closeMenu();
-                }
-            });
-        });
-    }
     // The text of the highlighted item of the menu that has the focus.
     static std::string highlightedItem() {
         auto* menu = qobject_cast<MenuWindow*>(focused());
@@ -109,17 +87,17 @@ TEST_F(KeyboardTest, TabAndBacktabGoThroughEachPanelInTemplateOrderAndStayInIt) 
     // A group of radio buttons is one stop: the arrows move inside it. The login comes last,
     // showing it logs out.
     const Case cases[] = {
-        {115, {1007, 1032}},                                     // compose
-        {142, {1010, 1001, 1012}},                               // messages
-        {129, {1001, 1022}},                                     // contacts
-        {130, {1001, 1002, 1003, 1004, 1000}},                   // contact editor
-        {181, {1004, 1002, 1003, 1047, 1000, 1048}},             // setup, zup
+        {115, {1007, 1032}},                                          // compose
+        {142, {1010, 1001, 1012}},                                    // messages
+        {129, {1001, 1022}},                                          // contacts
+        {130, {1001, 1002, 1003, 1004, 1000}},                        // contact editor
+        {181, {1004, 1002, 1003, 1047, 1000, 1048}},                  // setup, zup
         {182, {1001, 1041, 1042, 1043, 1045, 1044, 1000, 1049}, 181}, // setup, personal
-        {174, {1035, 1022, 1012}},                               // packages
-        {175, {1001, 1017, 1018, 1005, 1051, 1012, 1037}},       // payment
-        {170, {1004, 1001, 1002, 1003, 1006, 1007, 1037, 1038}}, // registration
-        {172, {1037, 1027, 1035, 1041}},                         // PIN
-        {132, {1017, 1024}},                                     // about
+        {174, {1035, 1022, 1012}},                                    // packages
+        {175, {1001, 1017, 1018, 1005, 1051, 1012, 1037}},            // payment
+        {170, {1004, 1001, 1002, 1003, 1006, 1007, 1037, 1038}},      // registration
+        {172, {1037, 1027, 1035, 1041}},                              // PIN
+        {132, {1017, 1024}},                                          // about
         {ErrorPanel::templateId, {ErrorPanel::okId, ErrorPanel::textId}},
         {LoginPanel::templateId, {1006, 1034, 1027, 1037, 1004}},
     };
@@ -167,8 +145,10 @@ TEST_F(KeyboardTest, EnterMovesOnOrActsAsEachPanelSaysAndEscapeLeavesThePanelAlo
         {130, 1001, Qt::Key_Escape, none, 1001, 130, nullptr},
         {170, 1004, Qt::Key_Return, none, 1001, 170, nullptr},
         // The form starts from the account logged in: only the password is missing.
-        {170, 1007, Qt::Key_Return, none, 0, ErrorPanel::templateId, "please enter a valid password"},
-        {170, 1037, Qt::Key_Space, none, 0, ErrorPanel::templateId, "please enter a valid password"},
+        {170, 1007, Qt::Key_Return, none, 0, ErrorPanel::templateId,
+         "please enter a valid password"},
+        {170, 1037, Qt::Key_Space, none, 0, ErrorPanel::templateId,
+         "please enter a valid password"},
         {170, 1006, Qt::Key_Escape, none, 1006, 170, nullptr},
         {175, 1001, Qt::Key_Return, none, 1017, 175, nullptr},
         {175, 1005, Qt::Key_Return, none, 0, ErrorPanel::templateId, "please enter your name"},
@@ -220,14 +200,16 @@ TEST_F(KeyboardTest, EnterOnAContactRowOpensItInTheEditor) {
 TEST_F(KeyboardTest, F10OpensTheStatusMenuWhoseArrowsAndEnterChooseAnItem) {
     showPanel(115);
     std::vector<std::string> highlighted;
-    whenMenuOpens([&](MenuWindow&) {
-        highlighted.push_back(highlightedItem()); // none until a key moves
-        for (Qt::Key moving : {Qt::Key_Down, Qt::Key_Up, Qt::Key_Up}) {
-            key(moving);
-            highlighted.push_back(highlightedItem());
-        }
-        key(Qt::Key_Return);
-    });
+    whenMenuOpens(
+        [&](MenuWindow&) {
+            highlighted.push_back(highlightedItem()); // none until a key moves
+            for (Qt::Key moving : {Qt::Key_Down, Qt::Key_Up, Qt::Key_Up}) {
+                key(moving);
+                highlighted.push_back(highlightedItem());
+            }
+            key(Qt::Key_Return);
+        },
+        menusOpened_);
     key(Frame::statusMenuKey);
     EXPECT_EQ(menusOpened_, 1);
     // Round the end, past the separators.
@@ -261,12 +243,14 @@ TEST_F(KeyboardTest, TheMenuKeyOpensThePanelMenuOrTheListMenuAndEscapeGivesTheFo
         ASSERT_EQ(shownPanel(), c.panel);
         tabTo(c.focus);
         std::string chosen;
-        whenMenuOpens([&](MenuWindow&) {
-            for (Qt::Key inMenu : c.inMenu) {
-                chosen = highlightedItem();
-                key(inMenu);
-            }
-        });
+        whenMenuOpens(
+            [&](MenuWindow&) {
+                for (Qt::Key inMenu : c.inMenu) {
+                    chosen = highlightedItem();
+                    key(inMenu);
+                }
+            },
+            menusOpened_);
         key(c.key, c.modifiers);
         EXPECT_EQ(menusOpened_, 1);
         EXPECT_EQ(chosen, c.chosen);
