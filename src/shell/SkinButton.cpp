@@ -81,14 +81,16 @@ void SkinButton::paintEvent(QPaintEvent*) {
         drawFocus(canvas, work);
 }
 
-// The keyboard focus shows as a dotted line inside the button's frame, in its text colour.
+// The keyboard focus shows as a dotted line in the button's text colour: inside the frame round
+// a caption, on the button's edge round a picture, whose pixels stay as they are.
 void SkinButton::drawFocus(Canvas& canvas, const QRect& frame) const {
     QPainter& painter = canvas.painter();
     QPen pen(toQColor(toneColour(skin::colourScheme(scheme_).text)), 1, Qt::DotLine);
     painter.save();
     painter.setPen(pen);
     painter.setBrush(Qt::NoBrush);
-    painter.drawRect(frame.adjusted(2, 2, -3, -3));
+    painter.drawRect(look_ == ButtonLook::Text ? frame.adjusted(2, 2, -3, -3)
+                                               : rect().adjusted(0, 0, -1, -1));
     painter.restore();
 }
 
