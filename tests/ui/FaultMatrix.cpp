@@ -54,12 +54,19 @@ void FaultMatrixFixture::inject(const std::string& page, const ServiceFault& fau
     const unsigned attempts = worker.retryLimit() + 1;
     std::string delayMs = "0";
     if (fault.seen == FaultSeen::timeout) {
+        shortened_ = &worker;
+        timeoutBefore_ = worker.timeout();
         worker.setTimeout(1);
         // Twice the last retry's wait of 2^limit seconds: libcurl sees a stall in steps of
         // about a second.
         delayMs = std::to_string(2000u << worker.retryLimit());
     }
     zupd->admin({"fault", page, fault.name, "--count", std::to_string(attempts), "--ms", delayMs});
+}
+
+std::size_t FaultMatrixFixture::requestCount(const std::string& page) {
+    const std::string log = zupd->admin({"requests", page, "--last", "5000"});
+    return static_cast<std::size_t>(std::count(log.begin(), log.end(), '\n'));
 }
 
 void FaultMatrixFixture::expectAttempts(const std::string& page, std::size_t before,
@@ -84,6 +91,9 @@ void FaultMatrixFixture::expectShown(const ServiceFault& fault, const FailureTex
 
 void FaultMatrixFixture::endFault() {
     zupd->admin({"clear-faults"});
+    if (shortened_)
+        shortened_->setTimeout(timeoutBefore_);
+    shortened_ = nullptr;
     if (shownPanel() == ErrorPanel::templateId) {
         static_cast<SkinButton*>(main().errorPanel()->control(ErrorPanel::okId))->click();
         pump();

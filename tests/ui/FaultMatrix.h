@@ -68,10 +68,11 @@ protected:
     // Checks that the error panel shows one of the fault's texts for the page, or, where the
     // page shows nothing, that no error panel is in view.
     void expectShown(const ServiceFault& fault, const FailureTexts& texts);
-    // The service answers again, and "ok" is pressed on the error panel when it is shown.
+    // The service answers again, the worker's timeout is what it was before the fault, and
+    // "ok" is pressed on the error panel when it is shown.
     void endFault();
-    // How many requests zupd received for the page so far.
-    std::size_t requestCount(const std::string& page) { return requests(page).size(); }
+    // How many requests zupd received for the page so far (its log keeps the last 5000).
+    std::size_t requestCount(const std::string& page);
     // Checks that zupd received the attempts for the page since it had received `before`: each
     // one for a spoiled answer; for a timeout no more, as an attempt on a loaded machine may
     // time out in the TLS handshake, before zupd sees its request.
@@ -80,4 +81,8 @@ protected:
 
     // Set in a test's constructor for a page reached before logging in.
     bool startLoggedIn = true;
+
+private:
+    RequestWorker* shortened_ = nullptr;
+    unsigned timeoutBefore_ = 0;
 };

@@ -6,6 +6,7 @@
 #include "messaging/MessagesPanel.h"
 #include "session/LoginPanel.h"
 #include "shell/BusyButton.h"
+#include "shell/Controls.h"
 #include "shell/DynEdit.h"
 #include "shell/SkinButton.h"
 #include "shell/SkinList.h"
@@ -166,29 +167,71 @@ protected:
             {&messages->inboxWorker(), &messages->outboxWorker(), &contacts->worker(), &poller()}));
     }
 
-    // The page reloaded through each fault, after a renewed session: its text once the
-    // retries are used up (a load that does not parse is not tried again), everything the
-    // person had still there, and the next reload clean.
-    void reloadThroughEachFault(const std::string& page, RequestWorker& worker,
-                                const FailureTexts& texts, bool unparsableRetried) {
-        for (const ServiceFault& fault : serviceFaults) {
-            SCOPED_TRACE(fault.name);
-            const Held before = held();
-            const std::size_t loads = requestCount(page);
-            inject(page, fault, worker);
-            renewSession();
-            const bool once = fault.seen == FaultSeen::unparsable && !unparsableRetried;
-            expectAttempts(page, loads, fault, once ? 1 : worker.retryLimit() + 1);
-            expectShown(fault, texts);
-            EXPECT_EQ(main().sessionState(), 1);
-            expectStillHeld(before);
+    // The page reloaded through the fault, after a renewed session: its text once the retries
+    // are used up (a load that does not parse is not tried again), everything the person had
+    // still there, and the next reload clean.
+    void reloadThroughFault(const ServiceFault& fault, const std::string& page,
+                            RequestWorker& worker, const FailureTexts& texts,
+                            bool unparsableRetried) {
+        const Held before = held();
+        const std::size_t loads = requestCount(page);
+        inject(page, fault, worker);
+        renewSession();
+        const bool once = fault.seen == FaultSeen::unparsable && !unparsableRetried;
+        expectAttempts(page, loads, fault, once ? 1 : worker.retryLimit() + 1);
+        expectShown(fault, texts);
+        EXPECT_EQ(main().sessionState(), 1);
+        expectStillHeld(before);
 
-            endFault();
-            renewSession();
-            EXPECT_EQ(shownError(), "");
-            expectStillHeld(before);
-            closeViewers();
-        }
+        endFault();
+        renewSession();
+        EXPECT_EQ(shownError(), "");
+        expectStillHeld(before);
+        closeViewers();
+    }
+    // The message with the text erased in the received or sent view as a person erases it,
+    // through the fault: still there after the failure, and gone after the next erase.
+    void eraseThroughFault(const ServiceFault& fault, bool sent, const std::string& text,
+                           const FailureTexts& texts) {
+        // zupd runs a delayed erase once its delay is over, after the client gave up on it, and
+        // the next erase then races it for the same message: the reload covers the timeout.
+        if (fault.seen == FaultSeen::timeout)
+            return;
+        const std::string page = sent ? "outbox.asp" : "inbox.asp";
+        RequestWorker& worker = sent ? messages->outboxWorker() : messages->inboxWorker();
+        const std::size_t erases = requestCount(page);
+        inject(page, fault, worker);
+        pressEraseOn(sent, text);
+        expectAttempts(page, erases, fault, worker.retryLimit() + 1);
+        expectShown(fault, texts);
+        EXPECT_NE(messages->button()->caption(), "erasing");
+        EXPECT_TRUE(listed(sent, text));
+
+        endFault();
+        pressEraseOn(sent, text);
+        EXPECT_EQ(shownError(), "");
+        EXPECT_FALSE(listed(sent, text));
+    }
+    void pressEraseOn(bool sent, const std::string& text) {
+        const std::vector<std::string> rows = messageRows(sent);
+        const auto row = std::find_if(rows.begin(), rows.end(), [&](const std::string& shown) {
+            return shown.ends_with(text);
+        });
+        ASSERT_NE(row, rows.end()) << testing::PrintToString(rows);
+        messages->sendCommand(CMD_DESELECT_ALL);
+        pump();
+        click(messages->list()->viewport(),
+              messages->list()->rowRect(static_cast<int>(row - rows.begin())).center());
+        pump();
+        ASSERT_EQ(messages->button()->caption(), "erase");
+        messages->button()->click();
+        pump();
+        ASSERT_TRUE(settled(sent ? messages->outboxWorker() : messages->inboxWorker()));
+    }
+    bool listed(bool sent, const std::string& text) {
+        const std::vector<std::string> rows = messageRows(sent);
+        return std::any_of(rows.begin(), rows.end(),
+                           [&](const std::string& row) { return row.ends_with(text); });
     }
 
     static std::vector<std::string> texts(const XmlNode& store) {
@@ -204,9 +247,15 @@ protected:
             rows.push_back(contacts->list()->item(row)->text().toStdString());
         return rows;
     }
-    std::vector<std::string> sentRows() {
+    // The rows of the sent or the received view, as listed.
+    std::vector<std::string> messageRows(bool sent) {
         showPanel(MessagesPanel::templateId);
-        messages->showSentView();
+        if (sent) {
+            messages->showSentView();
+        } else {
+            setControlChecked(messages->control(MessagesPanel::receivedId), true);
+            messages->sendCommand(MessagesPanel::receivedId);
+        }
         pump();
         std::vector<std::string> rows;
         for (int row = 0; row < messages->list()->count(); ++row)
@@ -290,7 +339,7 @@ TEST_F(MessagingFaultMatrix, AFailedSendStaysInTheOutboxAndCanBeSentAgain) {
         EXPECT_EQ(kept, " " + text);
         const String state = record.childText("dispStatus");
         EXPECT_TRUE(state == "1" || state == "5") << state.text();
-        const std::vector<std::string> rows = sentRows();
+        const std::vector<std::string> rows = messageRows(true);
         const auto shown = std::find_if(
             rows.begin(), rows.end(), [&](const std::string& row) { return row.ends_with(text); });
         ASSERT_NE(shown, rows.end()) << testing::PrintToString(rows);
@@ -300,7 +349,7 @@ TEST_F(MessagingFaultMatrix, AFailedSendStaysInTheOutboxAndCanBeSentAgain) {
 
         // Forwarded from the sent messages to Ben once more, it goes.
         endFault();
-        sentRows();
+        messageRows(true);
         click(messages->list()->viewport(),
               messages->list()->rowRect(static_cast<int>(shown - rows.begin())).center());
         pump();
@@ -322,22 +371,43 @@ const std::string unreadableMessages =
 
 } // namespace
 
-TEST_F(MessagingFaultMatrix, AnInboxReloadThroughAFaultKeepsTheMessagesReceived) {
-    const FailureTexts inboxTexts = {unreadableMessages, unreadableMessages, unreadableMessages,
-                                     "error reading inbox\r\n"};
-    reloadThroughEachFault("inbox.asp", messages->inboxWorker(), inboxTexts, false);
+TEST_F(MessagingFaultMatrix, TheInboxReloadedOrErasedThroughAFaultKeepsTheMessagesReceived) {
+    const FailureTexts loadTexts = {unreadableMessages, unreadableMessages, unreadableMessages,
+                                    "error reading inbox\r\n"};
+    const FailureTexts eraseTexts = {unreadableMessages, unreadableMessages, unreadableMessages,
+                                     "error deleting inbox messages\r\n"};
+    for (const ServiceFault& fault : serviceFaults) {
+        SCOPED_TRACE(fault.name);
+        reloadThroughFault(fault, "inbox.asp", messages->inboxWorker(), loadTexts, false);
+        const std::string text = std::string("to erase in ") + fault.name;
+        benSendsAnn(text);
+        pollNow();
+        closeViewers();
+        eraseThroughFault(fault, false, text, eraseTexts);
+    }
 }
 
-TEST_F(MessagingFaultMatrix, AnOutboxReloadThroughAFaultKeepsTheMessagesSent) {
-    const FailureTexts outboxTexts = {unreadableMessages, unreadableMessages, unreadableMessages,
-                                      "error reading outbox\r\n"};
-    reloadThroughEachFault("outbox.asp", messages->outboxWorker(), outboxTexts, false);
+TEST_F(MessagingFaultMatrix, TheOutboxReloadedOrErasedThroughAFaultKeepsTheMessagesSent) {
+    const FailureTexts loadTexts = {unreadableMessages, unreadableMessages, unreadableMessages,
+                                    "error reading outbox\r\n"};
+    const FailureTexts eraseTexts = {unreadableMessages, unreadableMessages, unreadableMessages,
+                                     "error deleting outbox messages\r\n"};
+    for (const ServiceFault& fault : serviceFaults) {
+        SCOPED_TRACE(fault.name);
+        reloadThroughFault(fault, "outbox.asp", messages->outboxWorker(), loadTexts, false);
+        const std::string text = std::string("to erase in ") + fault.name;
+        sendToBen(text);
+        renewSession(); // held as the service lists it
+        eraseThroughFault(fault, true, text, eraseTexts);
+    }
 }
 
 TEST_F(MessagingFaultMatrix, AContactsReloadThroughAFaultKeepsTheContacts) {
     const std::string unreadable =
         "error reading contacts\r\ncould not connect to zup service...\r\nplease try again\r\n";
-    const FailureTexts contactsTexts = {unreadable, unreadable, unreadable,
-                                        "error reading contacts\r\n"};
-    reloadThroughEachFault("contacts.asp", contacts->worker(), contactsTexts, true);
+    const FailureTexts texts = {unreadable, unreadable, unreadable, "error reading contacts\r\n"};
+    for (const ServiceFault& fault : serviceFaults) {
+        SCOPED_TRACE(fault.name);
+        reloadThroughFault(fault, "contacts.asp", contacts->worker(), texts, true);
+    }
 }
