@@ -1,4 +1,5 @@
 #include "BrandingFixture.h"
+#include "FaultMatrix.h"
 #include "PersonInput.h"
 #include "PurchaseFixture.h"
 #include "UpgradeFixture.h"
@@ -17,89 +18,69 @@
 
 namespace {
 
-// Every fault zupd can serve in place of a page's answer, by its admin name.
-const char* const kFaults[] = {"html",  "empty", "no-response", "broken-xml",
-                               "delay", "reset", "http500"};
-
-// What a person sees once the program is through with a page under a fault, and how many
-// requests for the page it made on the way.
-struct Outcome {
-    std::string shown; // the error panel's text; empty where nothing is shown
-    std::size_t requests;
-};
-using Outcomes = std::map<std::string, Outcome>;
-
-// The main window's own requests (the profile save, the branding): four attempts, then the
-// main window's text for what came back.
-const Outcomes kMainWindowOutcomes = {
-    {"html", {"unable 2 connect 2 zup service\r\n", 4}},
-    {"empty", {"unable 2 contact zup service\r\n", 4}},
-    {"no-response", {"comms error\r\n", 4}},
-    {"broken-xml", {"unable 2 connect 2 zup service\r\n", 4}},
-    {"delay", {"comms error\r\nthe request has timed out", 4}},
-    {"reset", {"comms error\r\nconnection with server reset", 4}},
-    {"http500", {"unable 2 connect 2 zup service\r\n", 4}},
-};
-
 // The packages panel's requests: the options, the purchase and the payment site's validation.
 const std::string kNoAccount =
     "error reading account\r\ncould not connect to zup service...\r\nplease try again\r\n";
 const std::string kNoConnection = "could not connect to zup service...\r\nplease try again\r\n";
-const Outcomes kPackagesPanelOutcomes = {
-    {"html", {kNoAccount, 4}},        {"empty", {kNoAccount, 4}},
-    {"no-response", {kNoAccount, 4}}, {"broken-xml", {"error reading account\r\n", 4}},
-    {"delay", {kNoConnection, 4}},    {"reset", {kNoConnection, 4}},
-    {"http500", {kNoAccount, 4}},
-};
-
-// The card details sent to the payment site: one retry.
+const FailureTexts kPackagesPanelTexts = {
+    kNoAccount, kNoAccount, kNoAccount, "error reading account\r\n", true, kNoConnection};
+// The card details sent to the payment site.
 const std::string kNotSubmitted =
     "error submitting payment\r\ncould not connect to zup service...\r\n please try again\r\n";
-const Outcomes kPaymentOutcomes = {
-    {"html", {kNotSubmitted, 2}},        {"empty", {kNotSubmitted, 2}},
-    {"no-response", {kNotSubmitted, 2}}, {"broken-xml", {"error submitting payment\r\n", 2}},
-    {"delay", {kNoConnection, 2}},       {"reset", {kNoConnection, 2}},
-    {"http500", {kNotSubmitted, 2}},
-};
-
-// Downloads: bytes that are not the file are refused at once; nothing at all is fetched again.
-Outcomes downloadOutcomes(const std::string& shown) {
-    return {
-        {"html", {shown, 1}},       {"empty", {shown, 4}}, {"no-response", {shown, 1}},
-        {"broken-xml", {shown, 1}}, {"delay", {shown, 4}}, {"reset", {shown, 4}},
-        {"http500", {shown, 1}},
-    };
-}
+const FailureTexts kPaymentTexts = {kNotSubmitted, kNotSubmitted,
+                                    kNotSubmitted, "error submitting payment\r\n",
+                                    true,          kNoConnection};
+// A program download that fails says so, whatever came.
+const std::string kNoUpgrade = "error downloading upgrade\r\n";
+const FailureTexts kProgramDownloadTexts = {kNoUpgrade, kNoUpgrade, kNoUpgrade,
+                                            kNoUpgrade, true,       kNoUpgrade};
+// The payment's status polls, the branding picture and the module: nothing is shown.
+const FailureTexts kNothingShown = {"", "", "", "", false, ""};
 
 // One page as a person calls it.
 struct PageDrive {
     std::string page;                       // its name at zupd
     std::function<RequestWorker&()> worker; // the worker that carries it
-    std::function<void()> prepare;          // brings the person to where the page is called
-    std::function<void()> call;  // what the person does, until the program is through with it
-    std::function<void()> kept;  // what the user had is still there
-    std::function<void()> works; // called again without the fault, it does its job
+    FailureTexts texts;                     // what the person sees once the program gives up
+    std::size_t attempts;                   // the requests the program makes for the page
+    // A download takes whatever bytes come at once; only one that brings none is fetched again.
+    bool download;
+    std::function<void()> prepare; // brings the person to where the page is called
+    std::function<void()> call;    // what the person does, until the program is through with it
+    std::function<void()> kept;    // what the user had is still there
+    std::function<void()> works;   // called again without the fault, it does its job
 };
 
-template <class Base> class FaultMatrixFixture : public Base {
+std::size_t attemptsUnder(const PageDrive& drive, const ServiceFault& fault) {
+    const bool bytesCame = fault.seen == FaultSeen::htmlPage ||
+                           fault.seen == FaultSeen::withoutResponse ||
+                           fault.seen == FaultSeen::unparsable;
+    return drive.download && bytesCame ? 1 : drive.attempts;
+}
+
+// The cells of one page's row of the fault table, on a fixture that drives the page.
+template <class Base> class PageFaultCells : public Base {
 protected:
     // Each fault in turn, for as many requests as the program makes: what the person sees, what
     // stays, and that the page works again once the fault is over.
-    void underEveryFault(const PageDrive& drive, const Outcomes& outcomes) {
-        for (const char* fault : kFaults) {
-            SCOPED_TRACE(drive.page + " under the fault " + fault);
-            const auto outcome = outcomes.find(fault);
-            ASSERT_NE(outcome, outcomes.end()) << "no outcome for the fault";
+    void underEveryFault(const PageDrive& drive) {
+        for (const ServiceFault& fault : serviceFaults) {
+            SCOPED_TRACE(drive.page + " under the fault " + fault.name);
             drive.prepare();
             ASSERT_FALSE(this->HasFatalFailure());
-            const std::size_t seen = this->requests(drive.page).size();
+            const std::size_t before = this->requests(drive.page).size();
+            const std::size_t attempts = attemptsUnder(drive, fault);
             const unsigned timeout = drive.worker().timeout();
-            inject(drive, fault, outcome->second.requests);
+            injectFault(*this->zupd, drive.page, fault, drive.worker(), attempts);
+            // The short timeout also for a page that is not the worker's first request (an
+            // answer before it would raise the timeout again).
+            drive.worker().holdTimeout(fault.seen == FaultSeen::timeout);
             drive.call();
             ASSERT_FALSE(this->HasFatalFailure());
             pump();
-            EXPECT_EQ(this->requests(drive.page).size(), seen + outcome->second.requests);
-            EXPECT_EQ(this->shownError(), outcome->second.shown);
+            expectReceived(this->requests(drive.page).size() - before, fault, attempts);
+            expectShownText(fault, drive.texts, this->shownPanel() == ErrorPanel::templateId,
+                            this->shownError());
             this->zupd->admin({"clear-faults"});
             drive.worker().holdTimeout(false);
             drive.worker().setTimeout(timeout);
@@ -110,20 +91,6 @@ protected:
             ASSERT_FALSE(this->HasFatalFailure());
         }
     }
-
-private:
-    void inject(const PageDrive& drive, const std::string& fault, std::size_t count) {
-        std::vector<std::string> args{"fault", drive.page, fault, "--count", std::to_string(count)};
-        if (fault == "delay") {
-            // A second, on every request of the worker; the delay lasts past the last retry's
-            // (each doubles it), with time to spare for the transfer's own check.
-            drive.worker().setTimeout(1);
-            drive.worker().holdTimeout(true);
-            const unsigned last = 1u << (count - 1);
-            args.insert(args.end(), {"--ms", std::to_string((last + 2) * 1000)});
-        }
-        this->zupd->admin(args);
-    }
 };
 
 const std::string kHolder = "Zelda Cardholder";
@@ -132,7 +99,7 @@ const std::string kExpiry = "1230";
 const std::string kCvv = "737";
 
 // Ann, logged in, calls the account's pages while zupd serves faults in their place.
-class AccountFaultMatrixTest : public FaultMatrixFixture<PurchaseFixture> {
+class AccountFaultMatrixTest : public PageFaultCells<PurchaseFixture> {
 protected:
     // Payments are settled by the first status poll.
     AccountFaultMatrixTest() { serveOptions = {"--pay-delay", "0"}; }
@@ -199,7 +166,8 @@ TEST_F(AccountFaultMatrixTest, TheProfileSaveUnderEveryFault) {
     std::string saved;
     std::string typed;
     underEveryFault(
-        {"profile.asp", [&]() -> RequestWorker& { return worker; },
+        {"profile.asp", [&]() -> RequestWorker& { return worker; }, mainWindowFailureTexts, 4,
+         false,
          [&] {
              showPanel(SetupZupTab::templateId);
              saved = std::string(main().session().profile.mail.view());
@@ -226,8 +194,7 @@ TEST_F(AccountFaultMatrixTest, TheProfileSaveUnderEveryFault) {
              ASSERT_TRUE(settled(worker));
              EXPECT_EQ(std::string(main().session().profile.mail.view()), typed);
              EXPECT_EQ(main().followThresholdSeconds(), 300);
-         }},
-        kMainWindowOutcomes);
+         }});
 }
 
 TEST_F(AccountFaultMatrixTest, ThePackagesUnderEveryFault) {
@@ -236,7 +203,7 @@ TEST_F(AccountFaultMatrixTest, ThePackagesUnderEveryFault) {
     const std::string credits = std::string(main().session().profile.credits.view());
     const std::string shown = balance();
     underEveryFault({"packages.asp", [&]() -> RequestWorker& { return packages().worker(); },
-                     [&] { showPanel(115); },
+                     kPackagesPanelTexts, 4, false, [&] { showPanel(115); },
                      [&] {
                          showPanel(PackagesPanel::templateId);
                          ASSERT_TRUE(settled(packages().worker()));
@@ -246,15 +213,14 @@ TEST_F(AccountFaultMatrixTest, ThePackagesUnderEveryFault) {
                          EXPECT_TRUE(waitFor([&] { return balance() == shown; }, "the balance"));
                      },
                      // Back from the error, the panel asks again.
-                     [&] { expectOptions(); }},
-                    kPackagesPanelOutcomes);
+                     [&] { expectOptions(); }});
 }
 
 TEST_F(AccountFaultMatrixTest, ThePurchaseUnderEveryFault) {
     holdAccountFields();
     const std::string credits = std::string(main().session().profile.credits.view());
     underEveryFault({"buy.asp", [&]() -> RequestWorker& { return packages().worker(); },
-                     [&] { openPackagesAfresh(); },
+                     kPackagesPanelTexts, 4, false, [&] { openPackagesAfresh(); },
                      [&] {
                          pressPurchase(2);
                          ASSERT_TRUE(settled(packages().worker()));
@@ -267,14 +233,13 @@ TEST_F(AccountFaultMatrixTest, ThePurchaseUnderEveryFault) {
                      [&] {
                          ASSERT_TRUE(buy(2));
                          EXPECT_EQ(payButton()->caption().toStdString(), "pay $10.00");
-                     }},
-                    kPackagesPanelOutcomes);
+                     }});
 }
 
 TEST_F(AccountFaultMatrixTest, ThePaymentSitesValidationUnderEveryFault) {
     holdAccountFields();
     underEveryFault({"validate.asp", [&]() -> RequestWorker& { return packages().worker(); },
-                     [&] { openPackagesAfresh(); },
+                     kPackagesPanelTexts, 4, false, [&] { openPackagesAfresh(); },
                      [&] {
                          pressPurchase(1);
                          ASSERT_TRUE(settled(packages().worker()));
@@ -283,14 +248,13 @@ TEST_F(AccountFaultMatrixTest, ThePaymentSitesValidationUnderEveryFault) {
                          expectOptions();
                          EXPECT_FALSE(main().paymentOpen());
                      },
-                     [&] { ASSERT_TRUE(buy(1)); }},
-                    kPackagesPanelOutcomes);
+                     [&] { ASSERT_TRUE(buy(1)); }});
 }
 
 TEST_F(AccountFaultMatrixTest, ThePaymentUnderEveryFault) {
     holdAccountFields();
     underEveryFault({"pay.asp", [&]() -> RequestWorker& { return payment().worker(); },
-                     [&] { openPaymentWithCard(); },
+                     kPaymentTexts, 2, false, [&] { openPaymentWithCard(); },
                      [&] {
                          pressPay();
                          waitForPayment();
@@ -299,19 +263,16 @@ TEST_F(AccountFaultMatrixTest, ThePaymentUnderEveryFault) {
                      [&] {
                          pressPay();
                          expectPaid();
-                     }},
-                    kPaymentOutcomes);
+                     }});
 }
 
 TEST_F(AccountFaultMatrixTest, ThePaymentStatusPollUnderEveryFault) {
     holdAccountFields();
     // The status polls fail quietly, and the payment goes on.
-    Outcomes quiet;
-    for (const char* fault : kFaults)
-        quiet[fault] = {"", 2};
     bool errorSeen = false;
     underEveryFault(
-        {"secure-poll.asp", [&]() -> RequestWorker& { return payment().worker(); },
+        {"secure-poll.asp", [&]() -> RequestWorker& { return payment().worker(); }, kNothingShown,
+         2, false,
          [&] {
              openPaymentWithCard();
              errorSeen = false;
@@ -340,16 +301,15 @@ TEST_F(AccountFaultMatrixTest, ThePaymentStatusPollUnderEveryFault) {
              // The timer goes on as it was: the next poll gets through.
              payment().setTimer(PaymentPanel::statusTimer, 1000);
              expectPaid();
-         }},
-        quiet);
+         }});
 }
 
 // Ann's branding, asked for at each login, while zupd serves faults in place of the answer or
 // the picture.
-class BrandingFaultMatrixTest : public FaultMatrixFixture<BrandingFixture> {
+class BrandingFaultMatrixTest : public PageFaultCells<BrandingFixture> {
 protected:
     void SetUp() override {
-        FaultMatrixFixture<BrandingFixture>::SetUp();
+        PageFaultCells<BrandingFixture>::SetUp();
         if (HasFatalFailure())
             return;
         brand({"--app-name", "acme"});
@@ -359,7 +319,7 @@ protected:
     }
     // Logs in again through the login panel, whatever the branding's request shows after it.
     void logInAgain() {
-        showPanel(131);
+        logOut();
         typeLogin(demo::ann, demo::annPassword);
         pressLogin();
         ASSERT_TRUE(waitFor([this] { return main().sessionState() == 1; }, "the login"));
@@ -375,6 +335,7 @@ TEST_F(BrandingFaultMatrixTest, TheBrandingUnderEveryFault) {
     std::string name = "acme";
     std::string next;
     underEveryFault({"branding.asp", [&]() -> RequestWorker& { return brandingWorker(); },
+                     mainWindowFailureTexts, 4, false,
                      [&] {
                          next = "acme " + std::to_string(requests("branding.asp").size());
                          brand({"--app-name", next});
@@ -389,14 +350,14 @@ TEST_F(BrandingFaultMatrixTest, TheBrandingUnderEveryFault) {
                          EXPECT_EQ(shownPanel(), 115);
                          EXPECT_EQ(productName(), next);
                          name = next;
-                     }},
-                    kMainWindowOutcomes);
+                     }});
 }
 
 TEST_F(BrandingFaultMatrixTest, TheBrandingPictureUnderEveryFault) {
     QColor before = red;
     QColor next = navy;
     underEveryFault({"brand.gif", [&]() -> RequestWorker& { return brandingWorker(); },
+                     kNothingShown, 4, true,
                      [&] {
                          next = before == red ? navy : red;
                          brandPicture(plainGif(10, 10, next), {});
@@ -411,16 +372,15 @@ TEST_F(BrandingFaultMatrixTest, TheBrandingPictureUnderEveryFault) {
                          logInAgain();
                          EXPECT_EQ(drawn(), next);
                          before = next;
-                     }},
-                    downloadOutcomes(""));
+                     }});
 }
 
 // Newer signed builds of the program and the idle library announced by zupd, and faults served
 // in place of the files.
-class DownloadFaultMatrixTest : public FaultMatrixFixture<UpgradeFixture> {
+class DownloadFaultMatrixTest : public PageFaultCells<UpgradeFixture> {
 protected:
     void SetUp() override {
-        FaultMatrixFixture<UpgradeFixture>::SetUp();
+        PageFaultCells<UpgradeFixture>::SetUp();
         if (HasFatalFailure())
             return;
         before = installed();
@@ -443,7 +403,8 @@ protected:
 TEST_F(DownloadFaultMatrixTest, TheProgramDownloadUnderEveryFault) {
     announce("announce-client", "2.2.5.2", sign(PELMIX_PATH, "program", "2.2.5.2"), "pelmix-new");
     underEveryFault({"pelmix-new", [&]() -> RequestWorker& { return main().executableWorker(); },
-                     [&] { showPanel(131); }, [&] { ASSERT_TRUE(pollAndSettle()); },
+                     kProgramDownloadTexts, 4, true, [&] { showPanel(131); },
+                     [&] { ASSERT_TRUE(pollAndSettle()); },
                      [&] {
                          expectFolderAsBefore();
                          EXPECT_FALSE(main().upgradeInProgress());
@@ -456,8 +417,7 @@ TEST_F(DownloadFaultMatrixTest, TheProgramDownloadUnderEveryFault) {
                          // The next case starts again from the folder as it was.
                          std::filesystem::remove(install + "/zup");
                          restartApplication();
-                     }},
-                    downloadOutcomes("error downloading upgrade\r\n"));
+                     }});
 }
 
 TEST_F(DownloadFaultMatrixTest, TheModuleDownloadUnderEveryFault) {
@@ -465,6 +425,7 @@ TEST_F(DownloadFaultMatrixTest, TheModuleDownloadUnderEveryFault) {
     int announced = 0;
     std::string offered;
     underEveryFault({"zupfollow.so", [&]() -> RequestWorker& { return main().moduleWorker(); },
+                     kNothingShown, 4, true,
                      [&] {
                          const std::string loaded = readBytes(install + "/zupfollow.so");
                          offered = idleStandIn(loaded == readBytes(idleStandIn("full")) ? "newer"
@@ -485,8 +446,7 @@ TEST_F(DownloadFaultMatrixTest, TheModuleDownloadUnderEveryFault) {
                          ASSERT_TRUE(pollAndSettle());
                          EXPECT_TRUE(readBytes(install + "/zupfollow.so") == readBytes(offered));
                          EXPECT_TRUE(main().idleMonitor().idleLibraryLoaded());
-                     }},
-                    downloadOutcomes(""));
+                     }});
 }
 
 } // namespace

@@ -3,6 +3,7 @@
 #include "GifBytes.h"
 #include "ServiceFixture.h"
 
+#include "session/LoginPanel.h"
 #include "shell/BrandingImage.h"
 #include "shell/Skin.h"
 #include "window/Canvas.h"
@@ -34,11 +35,17 @@ protected:
     }
     // Logs in (again) through the login panel and waits until the branding has arrived.
     void logInAndWaitForBranding() {
-        if (main().sessionState() != 0)
-            showPanel(131);
+        logOut();
         ASSERT_TRUE(logInAs(demo::ann, demo::annPassword));
         ASSERT_TRUE(settled(main().worker(MainWindow::BrandingWorker)));
         pump();
+    }
+    // Shows the login panel, which ends a session, and waits for the logout exchange: a login
+    // is not started while it runs.
+    void logOut() {
+        if (main().sessionState() != 0)
+            showPanel(131);
+        ASSERT_TRUE(settled(loginPanel().worker()));
     }
     BrandingImage& image() { return main().brandingImage(); }
     // What a container draws of its own, without the panels in it.
