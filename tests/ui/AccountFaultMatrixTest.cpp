@@ -22,27 +22,26 @@ namespace {
 const std::string kNoAccount =
     "error reading account\r\ncould not connect to zup service...\r\nplease try again\r\n";
 const std::string kNoConnection = "could not connect to zup service...\r\nplease try again\r\n";
-const FailureTexts kPackagesPanelTexts = {
-    kNoAccount, kNoAccount, kNoAccount, "error reading account\r\n", true, kNoConnection};
+const FailureTexts kPackagesPanelTexts = {kNoAccount, kNoAccount, kNoAccount,
+                                          "error reading account\r\n"};
 // The card details sent to the payment site.
 const std::string kNotSubmitted =
     "error submitting payment\r\ncould not connect to zup service...\r\n please try again\r\n";
-const FailureTexts kPaymentTexts = {kNotSubmitted, kNotSubmitted,
-                                    kNotSubmitted, "error submitting payment\r\n",
-                                    true,          kNoConnection};
+const FailureTexts kPaymentTexts = {kNotSubmitted, kNotSubmitted, kNotSubmitted,
+                                    "error submitting payment\r\n"};
 // A program download that fails says so, whatever came.
 const std::string kNoUpgrade = "error downloading upgrade\r\n";
-const FailureTexts kProgramDownloadTexts = {kNoUpgrade, kNoUpgrade, kNoUpgrade,
-                                            kNoUpgrade, true,       kNoUpgrade};
+const FailureTexts kProgramDownloadTexts = {kNoUpgrade, kNoUpgrade, kNoUpgrade, kNoUpgrade};
 // The payment's status polls, the branding picture and the module: nothing is shown.
-const FailureTexts kNothingShown = {"", "", "", "", false, ""};
+const FailureTexts kNothingShown = {"", "", "", "", false};
 
 // One page as a person calls it.
 struct PageDrive {
     std::string page;                       // its name at zupd
     std::function<RequestWorker&()> worker; // the worker that carries it
     FailureTexts texts;                     // what the person sees once the program gives up
-    std::size_t attempts;                   // the requests the program makes for the page
+    std::string transfer; // the page's own text for a failed transfer; empty for the reason's
+    std::size_t attempts; // the requests the program makes for the page
     // A download takes whatever bytes come at once; only one that brings none is fetched again.
     bool download;
     std::function<void()> prepare; // brings the person to where the page is called
@@ -80,7 +79,7 @@ protected:
             pump();
             expectReceived(this->requests(drive.page).size() - before, fault, attempts);
             expectShownText(fault, drive.texts, this->shownPanel() == ErrorPanel::templateId,
-                            this->shownError());
+                            this->shownError(), drive.transfer);
             this->zupd->admin({"clear-faults"});
             drive.worker().holdTimeout(false);
             drive.worker().setTimeout(timeout);
@@ -166,7 +165,7 @@ TEST_F(AccountFaultMatrixTest, TheProfileSaveUnderEveryFault) {
     std::string saved;
     std::string typed;
     underEveryFault(
-        {"profile.asp", [&]() -> RequestWorker& { return worker; }, mainWindowFailureTexts, 4,
+        {"profile.asp", [&]() -> RequestWorker& { return worker; }, mainWindowFailureTexts, "", 4,
          false,
          [&] {
              showPanel(SetupZupTab::templateId);
@@ -203,7 +202,7 @@ TEST_F(AccountFaultMatrixTest, ThePackagesUnderEveryFault) {
     const std::string credits = std::string(main().session().profile.credits.view());
     const std::string shown = balance();
     underEveryFault({"packages.asp", [&]() -> RequestWorker& { return packages().worker(); },
-                     kPackagesPanelTexts, 4, false, [&] { showPanel(115); },
+                     kPackagesPanelTexts, kNoConnection, 4, false, [&] { showPanel(115); },
                      [&] {
                          showPanel(PackagesPanel::templateId);
                          ASSERT_TRUE(settled(packages().worker()));
@@ -220,7 +219,7 @@ TEST_F(AccountFaultMatrixTest, ThePurchaseUnderEveryFault) {
     holdAccountFields();
     const std::string credits = std::string(main().session().profile.credits.view());
     underEveryFault({"buy.asp", [&]() -> RequestWorker& { return packages().worker(); },
-                     kPackagesPanelTexts, 4, false, [&] { openPackagesAfresh(); },
+                     kPackagesPanelTexts, kNoConnection, 4, false, [&] { openPackagesAfresh(); },
                      [&] {
                          pressPurchase(2);
                          ASSERT_TRUE(settled(packages().worker()));
@@ -239,7 +238,7 @@ TEST_F(AccountFaultMatrixTest, ThePurchaseUnderEveryFault) {
 TEST_F(AccountFaultMatrixTest, ThePaymentSitesValidationUnderEveryFault) {
     holdAccountFields();
     underEveryFault({"validate.asp", [&]() -> RequestWorker& { return packages().worker(); },
-                     kPackagesPanelTexts, 4, false, [&] { openPackagesAfresh(); },
+                     kPackagesPanelTexts, kNoConnection, 4, false, [&] { openPackagesAfresh(); },
                      [&] {
                          pressPurchase(1);
                          ASSERT_TRUE(settled(packages().worker()));
@@ -254,7 +253,7 @@ TEST_F(AccountFaultMatrixTest, ThePaymentSitesValidationUnderEveryFault) {
 TEST_F(AccountFaultMatrixTest, ThePaymentUnderEveryFault) {
     holdAccountFields();
     underEveryFault({"pay.asp", [&]() -> RequestWorker& { return payment().worker(); },
-                     kPaymentTexts, 2, false, [&] { openPaymentWithCard(); },
+                     kPaymentTexts, kNoConnection, 2, false, [&] { openPaymentWithCard(); },
                      [&] {
                          pressPay();
                          waitForPayment();
@@ -272,7 +271,7 @@ TEST_F(AccountFaultMatrixTest, ThePaymentStatusPollUnderEveryFault) {
     bool errorSeen = false;
     underEveryFault(
         {"secure-poll.asp", [&]() -> RequestWorker& { return payment().worker(); }, kNothingShown,
-         2, false,
+         "", 2, false,
          [&] {
              openPaymentWithCard();
              errorSeen = false;
@@ -335,7 +334,7 @@ TEST_F(BrandingFaultMatrixTest, TheBrandingUnderEveryFault) {
     std::string name = "acme";
     std::string next;
     underEveryFault({"branding.asp", [&]() -> RequestWorker& { return brandingWorker(); },
-                     mainWindowFailureTexts, 4, false,
+                     mainWindowFailureTexts, "", 4, false,
                      [&] {
                          next = "acme " + std::to_string(requests("branding.asp").size());
                          brand({"--app-name", next});
@@ -357,7 +356,7 @@ TEST_F(BrandingFaultMatrixTest, TheBrandingPictureUnderEveryFault) {
     QColor before = red;
     QColor next = navy;
     underEveryFault({"brand.gif", [&]() -> RequestWorker& { return brandingWorker(); },
-                     kNothingShown, 4, true,
+                     kNothingShown, "", 4, true,
                      [&] {
                          next = before == red ? navy : red;
                          brandPicture(plainGif(10, 10, next), {});
@@ -403,7 +402,7 @@ protected:
 TEST_F(DownloadFaultMatrixTest, TheProgramDownloadUnderEveryFault) {
     announce("announce-client", "2.2.5.2", sign(PELMIX_PATH, "program", "2.2.5.2"), "pelmix-new");
     underEveryFault({"pelmix-new", [&]() -> RequestWorker& { return main().executableWorker(); },
-                     kProgramDownloadTexts, 4, true, [&] { showPanel(131); },
+                     kProgramDownloadTexts, kNoUpgrade, 4, true, [&] { showPanel(131); },
                      [&] { ASSERT_TRUE(pollAndSettle()); },
                      [&] {
                          expectFolderAsBefore();
@@ -425,7 +424,7 @@ TEST_F(DownloadFaultMatrixTest, TheModuleDownloadUnderEveryFault) {
     int announced = 0;
     std::string offered;
     underEveryFault({"zupfollow.so", [&]() -> RequestWorker& { return main().moduleWorker(); },
-                     kNothingShown, 4, true,
+                     kNothingShown, "", 4, true,
                      [&] {
                          const std::string loaded = readBytes(install + "/zupfollow.so");
                          offered = idleStandIn(loaded == readBytes(idleStandIn("full")) ? "newer"

@@ -16,18 +16,18 @@ const std::string badAnswer = "unable 2 connect 2 zup service\r\n";
 
 } // namespace
 
-const FailureTexts loginFailureTexts = {
-    loginNoResponse, loginNoResponse, loginNoResponse, "comms error\r\n", true, ""};
-const FailureTexts mainWindowFailureTexts = {emptyAnswer, badAnswer, "comms error\r\n",
-                                             badAnswer,   true,      ""};
-const FailureTexts pollFailureTexts = {"", "", "", "", false, ""};
+const FailureTexts loginFailureTexts = {loginNoResponse, loginNoResponse, loginNoResponse,
+                                        "comms error\r\n"};
+const FailureTexts mainWindowFailureTexts = {emptyAnswer, badAnswer, "comms error\r\n", badAnswer};
+const FailureTexts pollFailureTexts = {"", "", "", "", false};
 
-std::vector<std::string> textsShownFor(const ServiceFault& fault, const FailureTexts& texts) {
+std::vector<std::string> textsShownFor(const ServiceFault& fault, const FailureTexts& texts,
+                                       const std::string& transfer) {
     if (!texts.shown)
         return {};
     const bool transferFailed = fault.seen == FaultSeen::timeout || fault.seen == FaultSeen::reset;
-    if (transferFailed && !texts.transfer.empty())
-        return {texts.transfer};
+    if (transferFailed && !transfer.empty())
+        return {transfer};
     switch (fault.seen) {
     case FaultSeen::timeout:
         return {commsErrorText(InternetError::Timeout).str()};
@@ -83,8 +83,8 @@ void FaultMatrixFixture::expectAttempts(const std::string& page, std::size_t bef
 }
 
 void expectShownText(const ServiceFault& fault, const FailureTexts& texts, bool errorShown,
-                     const std::string& shown) {
-    const std::vector<std::string> expected = textsShownFor(fault, texts);
+                     const std::string& shown, const std::string& transfer) {
+    const std::vector<std::string> expected = textsShownFor(fault, texts, transfer);
     if (expected.empty()) {
         EXPECT_FALSE(errorShown) << "shown: " << shown;
         return;

@@ -35,15 +35,13 @@ inline const ServiceFault serviceFaults[] = {
 };
 
 // What a page's handler shows once it has given up, for each answer it cannot use. A transfer
-// that fails shows the transport's own reason, the same on every page that shows failures,
-// unless the page has a text of its own for it.
+// that fails shows the transport's own reason, the same on every page that shows failures.
 struct FailureTexts {
     std::string empty;
     std::string htmlPage;
     std::string withoutResponse;
     std::string unparsable;
-    bool shown = true;    // false for a page whose failures are never shown, as the poll's
-    std::string transfer; // the page's own text for a failed transfer, if it has one
+    bool shown = true; // false for a page whose failures are never shown, as the poll's
 };
 
 // The login panel's: session.asp and emailpwd.asp.
@@ -55,7 +53,9 @@ extern const FailureTexts pollFailureTexts;
 
 // Each text a person may see for the fault on a page with those texts (a reset reads as reset
 // or as terminated, as the TLS layer happens to see it); none when nothing is shown.
-std::vector<std::string> textsShownFor(const ServiceFault& fault, const FailureTexts& texts);
+// A page with a text of its own for a failed transfer names it as `transfer`.
+std::vector<std::string> textsShownFor(const ServiceFault& fault, const FailureTexts& texts,
+                                       const std::string& transfer = "");
 
 // Serves the fault for the page's next requests, as many as the attempts the program makes. A
 // delay lasts past the last attempt's timeout, which is shortened to seconds so that the four
@@ -69,7 +69,7 @@ void expectReceived(std::size_t received, const ServiceFault& fault, std::size_t
 // Checks that the error panel, when it is shown, shows one of the fault's texts for the page,
 // and that it is not shown where the page shows nothing.
 void expectShownText(const ServiceFault& fault, const FailureTexts& texts, bool errorShown,
-                     const std::string& shown);
+                     const std::string& shown, const std::string& transfer = "");
 
 // The whole program against a zupd of its own, logged in as Ann unless a test says otherwise,
 // with what a cell of the page × fault table needs.
