@@ -1,10 +1,8 @@
 // What a screen of more device pixels to the unit shows: the pictures drawn from the sources
 // of its scale, the icons sharp, and the menus' items inside their rows. CMakeLists.txt runs
 // these tests, and the label fit, once for each factor of the table below.
-#include "ParsedTree.h"
 #include "ServiceFixture.h"
 #include "messaging/MessageViewer.h"
-#include "messaging/MessageWindows.h"
 #include "resources/ResourceFiles.h"
 #include "shell/MenuWindow.h"
 #include "shell/Skin.h"
@@ -127,13 +125,8 @@ protected:
 
 TEST_F(ScalingTest, PicturesShowTheSourcesOfTheScreensScale) {
     // A viewer of a message to Ann, for its close cross.
-    auto message = tree("<Message msisdn=\"27821110002\" mdt=\"2002-03-04 14:05:33\" "
-                        "msgID=\"9\">hi</Message>");
-    main().messageWindows().openViewer(
-        main().messageWindows().messageStores().addIncoming(*message));
-    pump();
-    ASSERT_EQ(openViewers().size(), 1u);
-    MessageViewer* viewer = openViewers().front();
+    MessageViewer* viewer = openReceivedMessage();
+    ASSERT_NE(viewer, nullptr);
 
     // Each picture inside the button that draws it, in the window a person sees.
     struct Case {
