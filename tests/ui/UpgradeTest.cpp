@@ -19,12 +19,6 @@ namespace fs = std::filesystem;
 
 namespace {
 
-unsigned modeOf(const std::string& path) {
-    struct stat info {};
-    stat(path.c_str(), &info);
-    return info.st_mode & 0777;
-}
-
 // The programs the upgrade starts, recorded instead of run.
 class RecordingLauncher : public ProgramLauncher {
 public:
@@ -207,7 +201,7 @@ TEST_F(UpgradeTest, ANewerProgramTakesTheSessionAlongToTheRestartedCopy) {
     ASSERT_TRUE(pollAndSettle());
     // The copy is the build itself, without its signature, ready to run.
     EXPECT_EQ(fileText(install + "/zup"), fileText(PELMIX_PATH));
-    EXPECT_EQ(modeOf(install + "/zup"), 0755u);
+    EXPECT_EQ(fileMode(install + "/zup"), 0755);
     EXPECT_EQ(fileText(install + "/pelmix"), "the installed program");
     EXPECT_NE(caption().find("upgraded."), std::string::npos) << caption();
     EXPECT_FALSE(main().idleMonitor().idleLibraryLoaded()) << "released before the restart";
@@ -350,7 +344,7 @@ TEST_F(MissingLibraryTest, TheLibraryIsFetchedAtStartAndANewerOneReplacesIt) {
     EXPECT_TRUE(main().idleMonitor().idleLibraryLoaded());
     EXPECT_EQ(libraryVersion(), "3.7.0.1");
     EXPECT_EQ(fileText(install + "/zupfollow.so"), fileText(idleStandIn("full")));
-    EXPECT_EQ(modeOf(install + "/zupfollow.so"), 0644u);
+    EXPECT_EQ(fileMode(install + "/zupfollow.so"), 0644);
 
     announce("announce-module", "3.8.0.1", sign(idleStandIn("newer"), "idle-library", "3.8.0.1"),
              "zupfollow.so");

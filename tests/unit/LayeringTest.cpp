@@ -1,7 +1,7 @@
 // The folders of src/ are layers: a file includes headers of its own folder and of layers below
 // it only, features never include each other, and each folder's library links exactly the
 // layers its files include.
-#include "../support/FileText.h"
+#include "support/FileText.h"
 
 #include <gtest/gtest.h>
 
