@@ -52,6 +52,8 @@ protected:
     }
     void mouseDoubleClickEvent(QMouseEvent* event) override { input_.doubleClicked(event); }
     void keyPressEvent(QKeyEvent* event) override {
+        if (input_.keyAction(event))
+            return;
         const std::vector<int> before = input_.selectedRows();
         View::keyPressEvent(event);
         input_.keyPressed(before);
