@@ -412,7 +412,7 @@ TEST_F(DownloadFaultMatrixTest, TheProgramDownloadUnderEveryFault) {
                      },
                      [&] {
                          ASSERT_TRUE(pollAndSettle());
-                         EXPECT_TRUE(readBytes(install + "/zup") == readBytes(PELMIX_PATH));
+                         EXPECT_TRUE(fileText(install + "/zup") == fileText(PELMIX_PATH));
                          // The next case starts again from the folder as it was.
                          std::filesystem::remove(install + "/zup");
                          restartApplication();
@@ -426,9 +426,9 @@ TEST_F(DownloadFaultMatrixTest, TheModuleDownloadUnderEveryFault) {
     underEveryFault({"zupfollow.so", [&]() -> RequestWorker& { return main().moduleWorker(); },
                      kNothingShown, "", 4, true,
                      [&] {
-                         const std::string loaded = readBytes(install + "/zupfollow.so");
-                         offered = idleStandIn(loaded == readBytes(idleStandIn("full")) ? "newer"
-                                                                                        : "full");
+                         const std::string loaded = fileText(install + "/zupfollow.so");
+                         offered = idleStandIn(loaded == fileText(idleStandIn("full")) ? "newer"
+                                                                                       : "full");
                          const std::string version = "9." + std::to_string(++announced) + ".0.1";
                          announce("announce-module", version,
                                   sign(offered, "idle-library", version), "zupfollow.so");
@@ -443,7 +443,7 @@ TEST_F(DownloadFaultMatrixTest, TheModuleDownloadUnderEveryFault) {
                      },
                      [&] {
                          ASSERT_TRUE(pollAndSettle());
-                         EXPECT_TRUE(readBytes(install + "/zupfollow.so") == readBytes(offered));
+                         EXPECT_TRUE(fileText(install + "/zupfollow.so") == fileText(offered));
                          EXPECT_TRUE(main().idleMonitor().idleLibraryLoaded());
                      }});
 }

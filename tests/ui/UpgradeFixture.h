@@ -2,33 +2,13 @@
 
 #include "IdleStandIn.h"
 #include "ServiceFixture.h"
+#include "support/FileText.h"
 #include "window/Platform.h"
 
 #include <filesystem>
-#include <fstream>
 #include <map>
-#include <sys/stat.h>
-
-// In one read: the program is tens of megabytes.
-inline std::string readBytes(const std::string& path) {
-    std::ifstream in(path, std::ios::binary | std::ios::ate);
-    if (!in)
-        return std::string();
-    std::string bytes(static_cast<std::size_t>(in.tellg()), '\0');
-    in.seekg(0);
-    in.read(bytes.data(), static_cast<std::streamsize>(bytes.size()));
-    return bytes;
-}
-
-inline void writeBytes(const std::string& path, const std::string& bytes) {
-    std::ofstream(path, std::ios::binary) << bytes;
-}
-
-inline unsigned modeOf(const std::string& path) {
-    struct stat info {};
-    stat(path.c_str(), &info);
-    return info.st_mode & 0777;
-}
+#include <string>
+#include <vector>
 
 // The programs the upgrade starts, recorded instead of run.
 class RecordingLauncher : public ProgramLauncher {
@@ -51,7 +31,7 @@ protected:
     void beforeStart() override {
         install = home.path() + "/install";
         std::filesystem::create_directories(install);
-        writeBytes(install + "/pelmix", "the installed program");
+        writeFile(install + "/pelmix", "the installed program");
         if (withLibrary)
             std::filesystem::copy_file(idleStandIn("full"), install + "/zupfollow.so");
         platform.programFolder = install;
@@ -65,7 +45,7 @@ protected:
     std::map<std::string, std::string> installed() const {
         std::map<std::string, std::string> files;
         for (const auto& entry : std::filesystem::directory_iterator(install))
-            files[entry.path().filename().string()] = readBytes(entry.path().string());
+            files[entry.path().filename().string()] = fileText(entry.path().string());
         return files;
     }
     // The file signed by zupd's signer with that role and version (and other options).
