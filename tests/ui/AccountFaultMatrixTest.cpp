@@ -92,10 +92,10 @@ protected:
     }
 };
 
-const std::string kHolder = "Zelda Cardholder";
-const std::string kCard = "4111111111111111";
-const std::string kExpiry = "1230";
-const std::string kCvv = "737";
+const std::string kCardHolder = "Zelda Cardholder";
+const std::string kCardNumber = "4111111111111111";
+const std::string kCardExpiry = "1230";
+const std::string kCardCvv = "737";
 
 // Ann, logged in, calls the account's pages while zupd serves faults in their place.
 class AccountFaultMatrixTest : public PageFaultCells<PurchaseFixture> {
@@ -129,17 +129,17 @@ protected:
     void openPaymentWithCard() {
         openPackagesAfresh();
         ASSERT_TRUE(buy(1));
-        typeCard(kHolder, kCard, kExpiry, kCvv);
+        typeCard(kCardHolder, kCardNumber, kCardExpiry, kCardCvv);
     }
     // The card details as typed, and the pay button ready for them.
     void expectCardKept() {
         EXPECT_EQ(shownPanel(), PaymentPanel::templateId);
         EXPECT_TRUE(payment().inputsEnabled());
         EXPECT_EQ(payButton()->caption().toStdString(), "pay $5.00");
-        EXPECT_EQ(cardEdit(PaymentPanel::nameId)->text().toStdString(), kHolder);
-        EXPECT_EQ(cardEdit(PaymentPanel::numberId)->text().toStdString(), kCard);
-        EXPECT_EQ(cardEdit(PaymentPanel::expiryId)->text().toStdString(), kExpiry);
-        EXPECT_EQ(cardEdit(PaymentPanel::cvvId)->text().toStdString(), kCvv);
+        EXPECT_EQ(cardEdit(PaymentPanel::nameId)->text().toStdString(), kCardHolder);
+        EXPECT_EQ(cardEdit(PaymentPanel::numberId)->text().toStdString(), kCardNumber);
+        EXPECT_EQ(cardEdit(PaymentPanel::expiryId)->text().toStdString(), kCardExpiry);
+        EXPECT_EQ(cardEdit(PaymentPanel::cvvId)->text().toStdString(), kCardCvv);
     }
     // Until the payment is through: the compose panel after the thank-you note.
     void expectPaid() {
