@@ -189,6 +189,7 @@ protected:
         expectStillHeld(before);
         closeViewers();
     }
+    void storeThroughEachFault(bool sent);
     // The message with the text erased in the received or sent view as a person erases it,
     // through the fault: still there after the failure, and gone after the next erase.
     void eraseThroughFault(const ServiceFault& fault, bool sent, const std::string& text,
@@ -364,42 +365,39 @@ TEST_F(MessagingFaultMatrix, AFailedSendStaysInTheOutboxAndCanBeSentAgain) {
     }
 }
 
-namespace {
-
-const std::string unreadableMessages =
-    "error reading messages\r\ncould not connect to zup service...\r\nplease try again\r\n";
-
-} // namespace
-
-TEST_F(MessagingFaultMatrix, TheInboxReloadedOrErasedThroughAFaultKeepsTheMessagesReceived) {
-    const FailureTexts loadTexts = {unreadableMessages, unreadableMessages, unreadableMessages,
-                                    "error reading inbox\r\n"};
-    const FailureTexts eraseTexts = {unreadableMessages, unreadableMessages, unreadableMessages,
-                                     "error deleting inbox messages\r\n"};
+// One store of messages, received or sent, reloaded through each fault and then a message of
+// it erased through the same fault.
+void MessagingFaultMatrix::storeThroughEachFault(bool sent) {
+    const std::string unreadable =
+        "error reading messages\r\ncould not connect to zup service...\r\nplease try again\r\n";
+    const std::string store = sent ? "outbox" : "inbox";
+    const FailureTexts loadTexts = {unreadable, unreadable, unreadable,
+                                    "error reading " + store + "\r\n"};
+    const FailureTexts eraseTexts = {unreadable, unreadable, unreadable,
+                                     "error deleting " + store + " messages\r\n"};
+    RequestWorker& worker = sent ? messages->outboxWorker() : messages->inboxWorker();
     for (const ServiceFault& fault : serviceFaults) {
         SCOPED_TRACE(fault.name);
-        reloadThroughFault(fault, "inbox.asp", messages->inboxWorker(), loadTexts, false);
+        reloadThroughFault(fault, store + ".asp", worker, loadTexts, false);
         const std::string text = std::string("to erase in ") + fault.name;
-        benSendsAnn(text);
-        pollNow();
-        closeViewers();
-        eraseThroughFault(fault, false, text, eraseTexts);
+        if (sent) {
+            sendToBen(text);
+            renewSession(); // held as the service lists it
+        } else {
+            benSendsAnn(text);
+            pollNow();
+            closeViewers();
+        }
+        eraseThroughFault(fault, sent, text, eraseTexts);
     }
 }
 
+TEST_F(MessagingFaultMatrix, TheInboxReloadedOrErasedThroughAFaultKeepsTheMessagesReceived) {
+    storeThroughEachFault(false);
+}
+
 TEST_F(MessagingFaultMatrix, TheOutboxReloadedOrErasedThroughAFaultKeepsTheMessagesSent) {
-    const FailureTexts loadTexts = {unreadableMessages, unreadableMessages, unreadableMessages,
-                                    "error reading outbox\r\n"};
-    const FailureTexts eraseTexts = {unreadableMessages, unreadableMessages, unreadableMessages,
-                                     "error deleting outbox messages\r\n"};
-    for (const ServiceFault& fault : serviceFaults) {
-        SCOPED_TRACE(fault.name);
-        reloadThroughFault(fault, "outbox.asp", messages->outboxWorker(), loadTexts, false);
-        const std::string text = std::string("to erase in ") + fault.name;
-        sendToBen(text);
-        renewSession(); // held as the service lists it
-        eraseThroughFault(fault, true, text, eraseTexts);
-    }
+    storeThroughEachFault(true);
 }
 
 TEST_F(MessagingFaultMatrix, AContactsReloadThroughAFaultKeepsTheContacts) {
