@@ -127,10 +127,16 @@ void RequestWorker::launch() {
         userAgent_ = formatted("pelmix/%s dll1/%s os/%s", kProgramVersion,
                                context_.idleLibraryVersion.text(), osToken().text());
     }
-    auto [name, port] = splitHostPort(host_, context_.endpoint.portFor(secure_ != 0));
+    const EndpointSettings& endpoint = context_.endpoint;
+    const bool secure = endpoint.sendsOverTls(secure_ != 0);
+    auto [name, port] = splitHostPort(host_, endpoint.portFor(secure));
+    // An address that names the plain port (as the service's own addresses do) is served over
+    // TLS on the secure one.
+    if (secure && port == endpoint.plainPort)
+        port = endpoint.securePort;
     HttpRequestOptions http;
     http.get = verbFlag_ != 0;
-    http.secure = secure_ != 0;
+    http.secure = secure;
     http.host = name;
     http.port = port;
     http.path = path_;

@@ -32,8 +32,9 @@ public:
     RequestWorker(const RequestWorker&) = delete;
     RequestWorker& operator=(const RequestWorker&) = delete;
 
-    // verbFlag 0 is a POST, anything else a GET; secure non-zero is HTTPS. The scheme of the
-    // URL chooses neither port nor security.
+    // verbFlag 0 is a POST, anything else a GET; secure non-zero is HTTPS, and a request not
+    // secure goes over HTTPS too unless the endpoint allows plain HTTP. The scheme of the URL
+    // chooses neither port nor security.
     void start(const String& url, MessageTarget* requester, unsigned message, int kind,
                int verbFlag, const String& body, int secure, int showErrors);
     // Sends the same request once more with the timeout doubled; false when the retries are used
@@ -75,6 +76,7 @@ public:
     const String& path() const { return path_; }
     int verbFlag() const { return verbFlag_; }
     const String& body() const { return body_; }
+    // What the requester asked for; see start.
     int secure() const { return secure_; }
     int showErrors() const { return showErrors_; }
     int cancelled() const { return cancelled_; }
