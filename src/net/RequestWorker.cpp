@@ -107,6 +107,7 @@ bool RequestWorker::retry() {
 
 void RequestWorker::cancel() {
     cancelled_ = 1;
+    answerDue_ = false;
     if (!busy_ || !current_)
         return;
     if (current_->abandon()) {
@@ -158,6 +159,8 @@ void RequestWorker::launch() {
     errorText_ = String();
     endTime_ = 0;
     busy_ = true;
+    // An attempt without a requester posts nothing.
+    answerDue_ = plan.valid;
     auto attempt =
         std::make_shared<RequestAttempt>(std::move(http), formatted("%s:%u", name.text(), port),
                                          context_.credentialsPrompt, context_.credentials);

@@ -51,6 +51,12 @@ public:
     void wipeBody();
 
     bool busy() const { return busy_; }
+    // The worker runs, or its completion is posted but its requester has not taken it yet: the
+    // worker turns idle just before it posts, and a request started in between would lose that
+    // answer. Only a requester that calls completionArrived may ask.
+    bool answerPending() const { return busy_ || answerDue_; }
+    // The requester has the completion message in hand: the answer is its to read now.
+    void completionArrived() { answerDue_ = false; }
     // An attempt's thread still runs: it may yet post what it has to report. A worker turns
     // idle just before it posts its completion.
     bool attemptRunning() const;
@@ -131,6 +137,7 @@ private:
     unsigned message_ = 0;
     int kind_ = 0;
     int cancelled_ = 0;
+    bool answerDue_ = false;
     unsigned timeout_ = kDefaultTimeout;
     unsigned retries_ = 0;
     std::size_t answerLimit_ = HttpRequestOptions{}.maxAnswerBytes;
