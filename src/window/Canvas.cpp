@@ -4,6 +4,7 @@
 
 #include <QBitmap>
 #include <QFontMetrics>
+#include <QImage>
 #include <QPainterPath>
 #include <QPainterPathStroker>
 #include <QWidget>
@@ -98,13 +99,23 @@ void Canvas::underlinedText(const QRect& rect, std::string_view text, const QFon
                           std::max(1, metrics.lineWidth()));
     QPainterPath glyphs;
     glyphs.addText(QPointF(bounds.left(), baseline), plain, shown);
-    // The gaps: the glyphs widened by a pixel on each side, cut out of the underline.
-    QPainterPathStroker halo;
-    halo.setWidth(2);
-    QPainterPath gaps = halo.createStroke(glyphs).united(glyphs);
-    QPainterPath line;
-    line.addRect(underline);
-    painter_.fillPath(line.subtracted(gaps), toQColor(colour));
+    // The gaps: the glyphs widened by a pixel on each side, cut out of the underline. They are
+    // cut on a strip of the line's own size, as clipping the outlines against each other costs
+    // many times more.
+    const qreal ratio = painter_.device()->devicePixelRatioF();
+    QImage strip(underline.size() * ratio, QImage::Format_ARGB32_Premultiplied);
+    strip.setDevicePixelRatio(ratio);
+    strip.fill(toQColor(colour));
+    {
+        QPainter cut(&strip);
+        cut.setCompositionMode(QPainter::CompositionMode_Clear);
+        cut.translate(-underline.topLeft());
+        QPainterPathStroker halo;
+        halo.setWidth(2);
+        cut.fillPath(halo.createStroke(glyphs), Qt::black);
+        cut.fillPath(glyphs, Qt::black);
+    }
+    painter_.drawImage(underline.topLeft(), strip);
     painter_.setFont(plain);
     painter_.setPen(toQColor(colour));
     painter_.drawText(rect, Qt::AlignCenter | Qt::TextSingleLine, shown);
