@@ -414,7 +414,7 @@ void MessagesPanel::readAnswer(RequestWorker& worker) {
     const bool inbox = &worker == &inboxWorker_;
     const bool erase = worker.kind() == eraseKind;
     MessageStores& stores = host_.messageStores();
-    String text(std::string_view(worker.answer(), static_cast<std::size_t>(worker.answerLength())));
+    String text(worker.takeAnswer());
     XmlNode tree;
     if (!tree.parse(text)) {
         if (!erase) {
