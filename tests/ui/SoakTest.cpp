@@ -15,6 +15,14 @@
 
 #include <QTest>
 
+#include <malloc.h>
+
+// The sanitizer's count of the bytes the program holds (sanitizer/allocator_interface.h, which
+// gcc does not ship).
+#if defined(__SANITIZE_ADDRESS__)
+extern "C" std::size_t __sanitizer_get_current_allocated_bytes();
+#endif
+
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
@@ -38,6 +46,17 @@ double residentMegabytes() {
             return std::stod(line.substr(6)) / 1024.0;
     }
     return -1;
+}
+
+// What the program holds on the heap now. Under the sanitizer the resident size also counts the
+// sanitizer's own records of every thread and allocation, which grow with the run.
+double heapMegabytes() {
+#if defined(__SANITIZE_ADDRESS__)
+    return static_cast<double>(__sanitizer_get_current_allocated_bytes()) / (1024.0 * 1024.0);
+#else
+    const struct mallinfo2 info = mallinfo2();
+    return static_cast<double>(info.uordblks + info.hblkhd) / (1024.0 * 1024.0);
+#endif
 }
 
 // Where a message of Ann's goes, and the delivery state its report leaves it in.
@@ -104,7 +123,16 @@ protected:
         compose->button()->click();
         pump();
         ASSERT_TRUE(settled(main().worker(MainWindow::SendWorker)));
-        ASSERT_EQ(main().statusText().text().str(), "sent") << "sending " << text;
+        // The sent view shows it as the service took it, not marked failed.
+        const XmlNode* record = nullptr;
+        for (const XmlNode* message : main().outbox().children()) {
+            if (message->text().str() == text)
+                record = message;
+        }
+        ASSERT_NE(record, nullptr) << "no record of the message sent: " << text;
+        ASSERT_FALSE(record->childText("dispStatus") == "5")
+            << "the send of " << text
+            << " failed: " << nodeText(record->find("smsStatusText")).str();
         sentFlags[text] = to.finalFlags;
         if (to.number == demo::echoNumber)
             expectedInbox.push_back("echo: " + text);
@@ -201,7 +229,8 @@ TEST_F(SoakTest, ThousandsOfPollsWithMessagesBothWaysAndLoginsInBetween) {
     random.seed(seed);
     std::printf("soak: %d polls, logout and login every %d, seed %u\n", polls, reloginEvery, seed);
     std::fflush(stdout);
-    double afterFirstThousand = -1;
+    double residentAtThousand = -1;
+    double heapAtThousand = -1;
     for (int done = 1; done <= polls; ++done) {
         SCOPED_TRACE("poll " + std::to_string(done) + ", seed " + std::to_string(seed));
         const int roll = std::uniform_int_distribution<int>(0, 9)(random);
@@ -229,12 +258,17 @@ TEST_F(SoakTest, ThousandsOfPollsWithMessagesBothWaysAndLoginsInBetween) {
         }
         if (done % 500 == 0) {
             const double resident = residentMegabytes();
-            if (done == 1000)
-                afterFirstThousand = resident;
-            std::printf("soak: poll %d resident %.1f MB, %d received, %d reported", done, resident,
-                        received, reported);
-            if (afterFirstThousand > 0)
-                std::printf(" (%+.1f MB since poll 1000)", resident - afterFirstThousand);
+            const double heap = heapMegabytes();
+            if (done == 1000) {
+                residentAtThousand = resident;
+                heapAtThousand = heap;
+            }
+            std::printf("soak: poll %d resident %.1f MB, heap in use %.1f MB, %d received, %d "
+                        "reported",
+                        done, resident, heap, received, reported);
+            if (residentAtThousand > 0)
+                std::printf(" (since poll 1000: resident %+.1f MB, heap %+.1f MB)",
+                            resident - residentAtThousand, heap - heapAtThousand);
             std::printf("\n");
             std::fflush(stdout);
         }
