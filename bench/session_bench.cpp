@@ -149,6 +149,8 @@ void loggedIn(benchmark::State& state) {
         state.counters["peak_MB"] = run.peakMegabytes;
         state.counters["after_first_login_MB"] = valueIn(run.output, "first_MB");
         state.counters["after_last_login_MB"] = valueIn(run.output, "last_MB");
+        state.counters["growth_per_relogin_MB"] =
+            (valueIn(run.output, "last_MB") - valueIn(run.output, "first_MB")) / relogins;
         state.counters["idle_cpu_ms_per_min"] = valueIn(run.output, "cpu_ms") * 60 / idleSeconds;
     }
 }
