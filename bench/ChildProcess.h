@@ -7,6 +7,9 @@
 #include <unistd.h>
 
 #include <chrono>
+#include <cstdlib>
+#include <filesystem>
+#include <stdexcept>
 #include <string>
 #include <vector>
 
@@ -61,4 +64,14 @@ inline FinishedRun runToEnd(std::vector<std::string> args) {
     run.peakMegabytes = usage.ru_maxrss / 1024.0;
     run.exitedCleanly = WIFEXITED(status) && WEXITSTATUS(status) == 0;
     return run;
+}
+
+// Gives the children an empty home of the bench's own, so that no earlier settings or login are
+// read.
+inline void useEmptyHome() {
+    std::string pattern = std::filesystem::temp_directory_path() / "pelmix-bench-XXXXXX";
+    if (!mkdtemp(pattern.data()))
+        throw std::runtime_error("cannot make a temporary folder");
+    for (const char* name : {"HOME", "XDG_CONFIG_HOME", "XDG_DATA_HOME", "XDG_CACHE_HOME"})
+        setenv(name, pattern.c_str(), 1);
 }

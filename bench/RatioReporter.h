@@ -126,15 +126,17 @@ private:
     std::map<std::string, Median> medians_;
 };
 
-// Runs every benchmark minRepetitions times (unless the command line asks for more) and reports
-// the medians with the ratios.
+// Runs every benchmark minRepetitions times (unless the command line asks for more), the
+// repetitions of all in random turns, and reports the medians with the ratios.
 inline int runBenchmarks(int argc, char** argv, std::vector<RatioReporter::Ratio> ratios) {
     std::vector<char*> args(argv, argv + argc);
     std::string repetitions =
         "--benchmark_repetitions=" + std::to_string(RatioReporter::minRepetitions);
     std::string aggregatesOnly = "--benchmark_report_aggregates_only=true";
+    // The repetitions of a pair take turns, so that a change in the machine's load meets both.
+    std::string interleaved = "--benchmark_enable_random_interleaving=true";
     // Ahead of the caller's own flags, which win.
-    args.insert(args.begin() + 1, {repetitions.data(), aggregatesOnly.data()});
+    args.insert(args.begin() + 1, {repetitions.data(), aggregatesOnly.data(), interleaved.data()});
     int count = static_cast<int>(args.size());
     args.push_back(nullptr);
     benchmark::Initialize(&count, args.data());

@@ -5,11 +5,13 @@
 // The program runs in a child of this bench (the same executable, started with --child), driven
 // as a person does: the login typed and pressed, logout chosen.
 #include "BenchService.h"
+#include "ChildProcess.h"
 #include "RatioReporter.h"
 #include "app/Application.h"
 #include "app/DesktopPlatform.h"
 #include "app/MainWindow.h"
 #include "core/MessageStores.h"
+#include "messaging/ContactsPanel.h"
 #include "messaging/MessageWindows.h"
 #include "net/EndpointSettings.h"
 #include "platform/HeapArenas.h"
@@ -23,6 +25,7 @@
 
 #include <sys/resource.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <cstring>
 #include <fstream>
@@ -61,6 +64,24 @@ bool waitFor(const std::function<bool()>& condition, int seconds = 60) {
         QTest::qWait(10);
     }
     return true;
+}
+
+// The login and what it set going have ended: every worker idle, with its answers handled. The
+// program sits idle from here on, but for its polls.
+bool loginSettled(MainWindow& main) {
+    std::vector<const RequestWorker*> workers{&main.loginPanel()->worker()};
+    for (int role = MainWindow::PollWorker; role <= MainWindow::ProfileSaveWorker; ++role)
+        workers.push_back(&main.worker(role));
+    if (auto* contacts = dynamic_cast<ContactsPanel*>(main.findPanel(ContactsPanel::templateId)))
+        workers.push_back(&contacts->worker());
+    auto running = [](const RequestWorker* worker) {
+        return worker->busy() || worker->attemptRunning();
+    };
+    if (std::any_of(workers.begin(), workers.end(), running))
+        return false;
+    // What the last attempts posted is handled before the workers count as idle.
+    QCoreApplication::sendPostedEvents();
+    return std::none_of(workers.begin(), workers.end(), running);
 }
 
 // The program itself, logging in and out as a person does; prints what it measured.
@@ -116,6 +137,10 @@ int runChild(int argc, char** argv, const std::vector<std::string>& endpointArgs
     }
     QTest::qWait(200);
     const double last = residentMegabytes();
+    if (!waitFor([&] { return loginSettled(main); })) {
+        std::fprintf(stderr, "session_bench: the last login did not settle\n");
+        return 3;
+    }
     const double start = cpuMilliseconds();
     QTest::qWait(idleSeconds * 1000);
     const double idle = cpuMilliseconds() - start;
@@ -167,14 +192,6 @@ void bareWindow(benchmark::State& state) {
         state.counters["peak_MB"] = run.peakMegabytes;
         state.counters["idle_cpu_ms_per_min"] = valueIn(run.output, "cpu_ms") * 60 / idleSeconds;
     }
-}
-
-void useEmptyHome() {
-    std::string pattern = std::filesystem::temp_directory_path() / "pelmix-bench-XXXXXX";
-    if (!mkdtemp(pattern.data()))
-        throw std::runtime_error("cannot make a temporary folder");
-    for (const char* name : {"HOME", "XDG_CONFIG_HOME", "XDG_DATA_HOME", "XDG_CACHE_HOME"})
-        setenv(name, pattern.c_str(), 1);
 }
 
 } // namespace

@@ -4,8 +4,6 @@
 #include "RatioReporter.h"
 
 #include <cstdlib>
-#include <filesystem>
-#include <stdexcept>
 #include <string>
 
 namespace {
@@ -30,15 +28,6 @@ void startProgram(benchmark::State& state) {
 
 void startBareWindow(benchmark::State& state) {
     timeRuns(state, {BARE_WINDOW_PATH, "--quit-after-first-paint"});
-}
-
-// An empty home of the bench's own, so that no earlier settings or login are read.
-void useEmptyHome() {
-    std::string pattern = std::filesystem::temp_directory_path() / "pelmix-bench-XXXXXX";
-    if (!mkdtemp(pattern.data()))
-        throw std::runtime_error("cannot make a temporary folder");
-    for (const char* name : {"HOME", "XDG_CONFIG_HOME", "XDG_DATA_HOME", "XDG_CACHE_HOME"})
-        setenv(name, pattern.c_str(), 1);
 }
 
 } // namespace

@@ -3,6 +3,7 @@
 #include "core/String.h"
 
 #include <map>
+#include <span>
 #include <vector>
 
 class XmlNode;
@@ -32,6 +33,13 @@ public:
         if (items_.empty())
             items_.reserve(4); // spares the first regrowths: elements mostly have a few children
         items_.push_back(node);
+    }
+    // Appends nodes in one step, the list growing once to hold them.
+    void adopt(std::span<XmlNode* const> nodes) {
+        if (nodes.empty())
+            return;
+        items_.reserve(items_.size() + nodes.size());
+        items_.insert(items_.end(), nodes.begin(), nodes.end());
     }
     // Unlinks the node without destroying it; false when it is not in the list.
     bool remove(const XmlNode* node);

@@ -108,8 +108,16 @@ String XmlNode::childText(std::string_view namePattern) const {
     return String();
 }
 
+bool XmlNode::setsExistingAttribute(std::span<XmlNode* const> children, std::string_view name) {
+    for (auto it = children.rbegin(); it != children.rend(); ++it) {
+        if ((*it)->name_.match(name))
+            return !(*it)->text_.isEmpty();
+    }
+    return false;
+}
+
 void XmlNode::setAttribute(std::string_view name, std::string_view value) {
-    if (childText(name).isEmpty())
+    if (!setsExistingAttribute(children_.items(), name))
         addChild(name, value);
     else
         setChildText(name, value);

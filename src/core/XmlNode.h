@@ -4,6 +4,7 @@
 #include "core/String.h"
 
 #include <memory>
+#include <span>
 #include <string_view>
 
 // A node of a parsed service answer. Attributes and child elements are the same thing: an
@@ -82,6 +83,9 @@ public:
 private:
     friend class XmlReader;
     void setParent(XmlNode* parent);
+    // Whether setAttribute sets the children so named rather than adding one: the last child
+    // whose name matches the name as a pattern holds a text.
+    static bool setsExistingAttribute(std::span<XmlNode* const> children, std::string_view name);
     static std::unique_ptr<XmlNode> deepCopy(const XmlNode& source, XmlNode* parent);
 
     String name_;

@@ -3,29 +3,12 @@
 
 #include "core/XmlNode.h"
 
-#include <algorithm>
 #include <cstring>
+#include <span>
 #include <string>
+#include <vector>
 
 namespace {
-
-constexpr std::string_view kWhitespace = " \r\n\t";
-
-std::size_t skipWhitespace(std::string_view text, std::size_t pos, std::size_t end) {
-    while (pos < end && kWhitespace.find(text[pos]) != std::string_view::npos)
-        ++pos;
-    return pos;
-}
-
-// Position of the first c at or after from. Markup is dense, so the next "<" or ">" is usually a
-// few bytes away: a plain loop beats a library call here.
-std::size_t findByte(std::string_view text, char c, std::size_t from) {
-    for (std::size_t p = from; p < text.size(); ++p) {
-        if (text[p] == c)
-            return p;
-    }
-    return std::string_view::npos;
-}
 
 // Position of the first "<m" at or after from. The mark ('!' or '?') is rare in an answer while
 // "<" is everywhere, so the search runs on the mark.
@@ -46,11 +29,6 @@ std::size_t findClosing(std::string_view text, char mark, std::size_t from) {
             return p;
     }
     return std::string_view::npos;
-}
-
-bool hasSection(std::string_view text) {
-    return findOpening(text, '!', 0) != std::string_view::npos ||
-           findOpening(text, '?', 0) != std::string_view::npos;
 }
 
 // Removes every "<m" ... "m>" section (m is '!' or '?'), as repeated removal of the first one
@@ -86,13 +64,15 @@ bool removeSections(std::string& text, char mark) {
 }
 
 // Removing one kind of section can join the text into a section of the other kind, so repeat
-// until none is left.
+// until a round removes nothing.
 bool removeDeclarations(std::string& text) {
-    while (hasSection(text)) {
+    for (;;) {
+        const std::size_t before = text.size();
         if (!removeSections(text, '!') || !removeSections(text, '?'))
             return false;
+        if (text.size() == before)
+            return true;
     }
-    return true;
 }
 
 bool isClosingTagAt(std::string_view text, std::string_view name, std::size_t p) {
@@ -119,13 +99,11 @@ std::size_t findClosingTag(std::string_view text, std::string_view name, std::si
                : std::string_view::npos;
 }
 
-// The five named references, in one left-to-right pass.
-String decode(std::string_view raw) {
-    static constexpr struct {
-        std::string_view entity;
-        char character;
-    } kEntities[] = {
-        {"&lt;", '<'}, {"&gt;", '>'}, {"&amp;", '&'}, {"&apos;", '\''}, {"&quot;", '"'}};
+// The five named references, in one left-to-right pass, written straight into the value.
+// Mobile numbers reach their readers without the international "+".
+String valueOf(std::string_view name, std::string_view raw) {
+    if (name == "msisdn" && !raw.empty() && raw.front() == '+')
+        raw.remove_prefix(1);
     std::size_t amp = raw.find('&');
     if (amp == std::string_view::npos)
         return String(raw);
@@ -133,26 +111,32 @@ String decode(std::string_view raw) {
     out.reserve(raw.size());
     std::size_t done = 0;
     for (; amp != std::string_view::npos; amp = raw.find('&', amp + 1)) {
-        for (const auto& e : kEntities) {
-            if (raw.substr(amp, e.entity.size()) == e.entity) {
-                out.append(raw.substr(done, amp - done));
-                out.push_back(e.character);
-                done = amp + e.entity.size();
-                amp = done - 1;
-                break;
-            }
-        }
+        const std::string_view at = raw.substr(amp);
+        char character = 0;
+        std::size_t length = 0;
+        if (at.starts_with("&lt;"))
+            character = '<', length = 4;
+        else if (at.starts_with("&gt;"))
+            character = '>', length = 4;
+        else if (at.starts_with("&amp;"))
+            character = '&', length = 5;
+        else if (at.starts_with("&apos;"))
+            character = '\'', length = 6;
+        else if (at.starts_with("&quot;"))
+            character = '"', length = 6;
+        else
+            continue;
+        out.append(raw.substr(done, amp - done));
+        out.push_back(character);
+        done = amp + length;
+        amp = done - 1;
     }
     out.append(raw.substr(done));
     return String(std::move(out));
 }
 
-// Mobile numbers reach their readers without the international "+".
-String valueOf(std::string_view name, std::string_view raw) {
-    String value = decode(raw);
-    if (name == "msisdn" && value.charAt(0) == '+')
-        value.erase(0, 1);
-    return value;
+bool isWhitespace(char c) {
+    return c == ' ' || c == '\r' || c == '\n' || c == '\t';
 }
 
 } // namespace
@@ -162,50 +146,65 @@ public:
     explicit XmlReader(std::string_view text) : text_(text) {}
 
     // Reads the element whose start tag opens at lt, within [lt, end), into node; pos becomes
-    // the position after it.
+    // the position after it. The element's attributes and children are collected on a stack
+    // shared by all levels and handed to the node at once, so that its list is sized once.
     bool readElement(XmlNode& node, std::size_t lt, std::size_t end, int level, std::size_t& pos) {
         if (level > XmlNode::kMaxDepth)
             return false;
-        std::string_view region = text_.substr(0, end);
-        std::size_t gt = findByte(region, '>', lt);
-        if (gt == std::string_view::npos || !readStartTag(node, lt + 1, gt))
+        const std::size_t base = pending_.size();
+        const bool ok = readElementInto(node, lt, end, level, base, pos);
+        node.children_.adopt(std::span(pending_).subspan(base));
+        pending_.resize(base);
+        return ok;
+    }
+
+private:
+    bool readElementInto(XmlNode& node, std::size_t lt, std::size_t end, int level,
+                         std::size_t base, std::size_t& pos) {
+        const std::size_t gt = text_.substr(0, end).find('>', lt);
+        if (gt == std::string_view::npos || !readStartTag(node, lt + 1, gt, base))
             return false;
         if (text_[gt - 1] == '/') {
             pos = gt + 1;
             return true;
         }
-        std::string_view name = node.name_.view();
-        std::size_t close = findClosingTag(region, name, lt);
-        if (close == std::string_view::npos || close < gt + 1 || close + name.size() + 3 > end)
+        const std::string_view name = node.name_.view();
+        // The element ends at the first "</name>" after its "<". One that starts within the
+        // start tag can only end at its ">" (the first ">" after the "<"), and fails the element.
+        if (gt >= lt + name.size() + 2 && text_[gt - name.size() - 1] == '/' &&
+            text_[gt - name.size() - 2] == '<' &&
+            text_.compare(gt - name.size(), name.size(), name) == 0)
+            return false;
+        const std::size_t close = findClosingTag(text_.substr(0, end), name, gt + 1);
+        if (close == std::string_view::npos || close + name.size() + 3 > end)
             return false;
         pos = close + name.size() + 3;
         return readContent(node, gt + 1, close, level);
     }
 
-private:
     bool readContent(XmlNode& node, std::size_t begin, std::size_t end, int level) {
-        std::string_view region = text_.substr(0, end);
+        const std::string_view region = text_.substr(0, end);
         std::size_t pos = begin;
         // Character data before a child is dropped.
-        for (std::size_t lt; (lt = findByte(region, '<', pos)) != std::string_view::npos;) {
+        for (std::size_t lt; (lt = region.find('<', pos)) != std::string_view::npos;) {
             auto* child = new XmlNode(&node);
-            if (!readElement(*child, lt, end, level + 1, pos)) {
-                delete child;
+            pending_.push_back(child);
+            if (!readElement(*child, lt, end, level + 1, pos))
                 return false;
-            }
-            node.children_.append(child);
         }
-        pos = skipWhitespace(text_, pos, end);
+        while (pos < end && isWhitespace(text_[pos]))
+            ++pos;
         if (pos < end)
             node.text_ = valueOf(node.name_.view(), text_.substr(pos, end - pos));
         return true;
     }
 
     // The characters between "<" and ">": the name, then name="value" pairs.
-    bool readStartTag(XmlNode& node, std::size_t begin, std::size_t end) {
+    bool readStartTag(XmlNode& node, std::size_t begin, std::size_t end, std::size_t base) {
         std::string_view tag = text_.substr(begin, end - begin);
-        tag.remove_prefix(std::min(tag.size(), skipWhitespace(tag, 0, tag.size())));
-        std::size_t space = tag.find(' ');
+        while (!tag.empty() && isWhitespace(tag.front()))
+            tag.remove_prefix(1);
+        const std::size_t space = tag.find(' ');
         if (space == std::string_view::npos) {
             if (tag.find('/') != std::string_view::npos && !tag.empty())
                 tag.remove_suffix(1);
@@ -215,27 +214,42 @@ private:
         node.name_ = String(tag.substr(0, space));
         std::string_view rest = tag.substr(space + 1);
         for (;;) {
-            if (rest.empty())
-                return true;
-            rest.remove_prefix(skipWhitespace(rest, 0, rest.size()));
+            while (!rest.empty() && isWhitespace(rest.front()))
+                rest.remove_prefix(1);
             if (rest.empty() || rest == "/")
                 return true;
-            std::size_t eq = rest.find('=');
+            const std::size_t eq = rest.find('=');
             if (eq == std::string_view::npos)
                 return false;
-            std::string_view name = rest.substr(0, eq);
+            const std::string_view name = rest.substr(0, eq);
             rest.remove_prefix(eq + 1);
             if (rest.empty() || rest[0] != '"')
                 return false;
-            std::size_t endQuote = rest.find('"', 1);
+            const std::size_t endQuote = rest.find('"', 1);
             if (endQuote == std::string_view::npos)
                 return false;
-            node.setAttribute(name, valueOf(name, rest.substr(1, endQuote - 1)).view());
+            addAttribute(node, base, name, valueOf(name, rest.substr(1, endQuote - 1)));
             rest.remove_prefix(endQuote + 1);
         }
     }
 
+    // As XmlNode::setAttribute does, among the attributes read so far.
+    void addAttribute(XmlNode& node, std::size_t base, std::string_view name, String value) {
+        const std::span<XmlNode* const> read = std::span(pending_).subspan(base);
+        if (!XmlNode::setsExistingAttribute(read, name)) {
+            auto* child = new XmlNode(&node, name);
+            child->text_ = std::move(value);
+            pending_.push_back(child);
+            return;
+        }
+        for (XmlNode* child : read) {
+            if (child->name_.view() == name)
+                child->text_ = value;
+        }
+    }
+
     std::string_view text_;
+    std::vector<XmlNode*> pending_;
 };
 
 bool XmlNode::parse(String& text) {

@@ -1,21 +1,15 @@
 #include "net/HttpRequest.h"
 
 #include "net/CurlErrorMap.h"
+#include "net/CurlLibrary.h"
 #include "net/InternetErrors.h"
 
 #include <cctype>
-#include <curl/curl.h>
 #include <fstream>
-#include <mutex>
 #include <new>
 #include <sstream>
 
 namespace {
-
-void initCurlOnce() {
-    static std::once_flag once;
-    std::call_once(once, [] { curl_global_init(CURL_GLOBAL_DEFAULT); });
-}
 
 bool validHost(std::string_view host) {
     if (host.empty())
@@ -85,10 +79,11 @@ bool readFile(const std::string& path, std::string& out) {
 }
 
 struct HeaderList {
+    const CurlLibrary& curl;
     curl_slist* list = nullptr;
-    ~HeaderList() { curl_slist_free_all(list); }
+    ~HeaderList() { curl.slistFreeAll(list); }
     bool add(const char* header) {
-        curl_slist* next = curl_slist_append(list, header);
+        curl_slist* next = curl.slistAppend(list, header);
         if (!next)
             return false;
         list = next;
@@ -97,73 +92,70 @@ struct HeaderList {
 };
 
 // Every option of one exchange; headers, cas and answer must outlive the transfer.
-void configure(CURL* easy, const HttpRequestOptions& o, const String& url, curl_slist* headers,
-               curl_blob& cas, AnswerSink* answer) {
-    curl_easy_setopt(easy, CURLOPT_URL, url.text());
-    curl_easy_setopt(easy, CURLOPT_PROTOCOLS_STR, "http,https");
+void configure(const CurlLibrary& curl, CURL* easy, const HttpRequestOptions& o, const String& url,
+               curl_slist* headers, curl_blob& cas, AnswerSink* answer) {
+    curl.easySetopt(easy, CURLOPT_URL, url.text());
+    curl.easySetopt(easy, CURLOPT_PROTOCOLS_STR, "http,https");
     // Never follow a secure request to a plain address.
-    curl_easy_setopt(easy, CURLOPT_REDIR_PROTOCOLS_STR, o.secure ? "https" : "http,https");
-    curl_easy_setopt(easy, CURLOPT_FOLLOWLOCATION, 1L);
-    curl_easy_setopt(easy, CURLOPT_MAXREDIRS, 10L);
-    curl_easy_setopt(easy, CURLOPT_HTTP_VERSION, static_cast<long>(CURL_HTTP_VERSION_1_0));
-    curl_easy_setopt(easy, CURLOPT_NOSIGNAL, 1L);
+    curl.easySetopt(easy, CURLOPT_REDIR_PROTOCOLS_STR, o.secure ? "https" : "http,https");
+    curl.easySetopt(easy, CURLOPT_FOLLOWLOCATION, 1L);
+    curl.easySetopt(easy, CURLOPT_MAXREDIRS, 10L);
+    curl.easySetopt(easy, CURLOPT_HTTP_VERSION, static_cast<long>(CURL_HTTP_VERSION_1_0));
+    curl.easySetopt(easy, CURLOPT_NOSIGNAL, 1L);
     // An aborted request must not wait for a slow name lookup to end.
-    curl_easy_setopt(easy, CURLOPT_QUICK_EXIT, 1L);
-    curl_easy_setopt(easy, CURLOPT_HTTPHEADER, headers);
-    curl_easy_setopt(easy, CURLOPT_USERAGENT, o.userAgent.text());
+    curl.easySetopt(easy, CURLOPT_QUICK_EXIT, 1L);
+    curl.easySetopt(easy, CURLOPT_HTTPHEADER, headers);
+    curl.easySetopt(easy, CURLOPT_USERAGENT, o.userAgent.text());
     if (o.get) {
-        curl_easy_setopt(easy, CURLOPT_HTTPGET, 1L);
+        curl.easySetopt(easy, CURLOPT_HTTPGET, 1L);
     } else {
-        curl_easy_setopt(easy, CURLOPT_POST, 1L);
-        curl_easy_setopt(easy, CURLOPT_POSTFIELDS, o.body.text());
-        curl_easy_setopt(easy, CURLOPT_POSTFIELDSIZE_LARGE,
-                         static_cast<curl_off_t>(o.body.length()));
+        curl.easySetopt(easy, CURLOPT_POST, 1L);
+        curl.easySetopt(easy, CURLOPT_POSTFIELDS, o.body.text());
+        curl.easySetopt(easy, CURLOPT_POSTFIELDSIZE_LARGE,
+                        static_cast<curl_off_t>(o.body.length()));
     }
     if (o.timeoutSeconds > 0) {
-        curl_easy_setopt(easy, CURLOPT_CONNECTTIMEOUT_MS, 1000L * o.timeoutSeconds);
+        curl.easySetopt(easy, CURLOPT_CONNECTTIMEOUT_MS, 1000L * o.timeoutSeconds);
         // A stall of the whole timeout in either direction ends the transfer.
-        curl_easy_setopt(easy, CURLOPT_LOW_SPEED_LIMIT, 1L);
-        curl_easy_setopt(easy, CURLOPT_LOW_SPEED_TIME, static_cast<long>(o.timeoutSeconds));
+        curl.easySetopt(easy, CURLOPT_LOW_SPEED_LIMIT, 1L);
+        curl.easySetopt(easy, CURLOPT_LOW_SPEED_TIME, static_cast<long>(o.timeoutSeconds));
     }
-    curl_easy_setopt(easy, CURLOPT_SSL_VERIFYPEER, 1L);
-    curl_easy_setopt(easy, CURLOPT_SSL_VERIFYHOST, 2L);
+    curl.easySetopt(easy, CURLOPT_SSL_VERIFYPEER, 1L);
+    curl.easySetopt(easy, CURLOPT_SSL_VERIFYHOST, 2L);
     if (o.trustedCas) {
         cas.data = const_cast<char*>(o.trustedCas->data());
         cas.len = o.trustedCas->size();
         cas.flags = CURL_BLOB_NOCOPY;
-        curl_easy_setopt(easy, CURLOPT_CAINFO_BLOB, &cas);
+        curl.easySetopt(easy, CURLOPT_CAINFO_BLOB, &cas);
     }
     if (o.server) {
-        curl_easy_setopt(easy, CURLOPT_HTTPAUTH, CURLAUTH_ANY);
-        curl_easy_setopt(easy, CURLOPT_USERNAME, o.server->user.text());
-        curl_easy_setopt(easy, CURLOPT_PASSWORD, o.server->password.text());
+        curl.easySetopt(easy, CURLOPT_HTTPAUTH, CURLAUTH_ANY);
+        curl.easySetopt(easy, CURLOPT_USERNAME, o.server->user.text());
+        curl.easySetopt(easy, CURLOPT_PASSWORD, o.server->password.text());
     }
     if (o.proxy) {
-        curl_easy_setopt(easy, CURLOPT_PROXYAUTH, CURLAUTH_ANY);
-        curl_easy_setopt(easy, CURLOPT_PROXYUSERNAME, o.proxy->user.text());
-        curl_easy_setopt(easy, CURLOPT_PROXYPASSWORD, o.proxy->password.text());
+        curl.easySetopt(easy, CURLOPT_PROXYAUTH, CURLAUTH_ANY);
+        curl.easySetopt(easy, CURLOPT_PROXYUSERNAME, o.proxy->user.text());
+        curl.easySetopt(easy, CURLOPT_PROXYPASSWORD, o.proxy->password.text());
     }
     // Refuses an announced length at once; appendAnswer refuses one that was not announced.
-    curl_easy_setopt(easy, CURLOPT_MAXFILESIZE_LARGE, static_cast<curl_off_t>(o.maxAnswerBytes));
-    curl_easy_setopt(easy, CURLOPT_WRITEFUNCTION, appendAnswer);
-    curl_easy_setopt(easy, CURLOPT_WRITEDATA, answer);
+    curl.easySetopt(easy, CURLOPT_MAXFILESIZE_LARGE, static_cast<curl_off_t>(o.maxAnswerBytes));
+    curl.easySetopt(easy, CURLOPT_WRITEFUNCTION, appendAnswer);
+    curl.easySetopt(easy, CURLOPT_WRITEDATA, answer);
 }
 
 } // namespace
 
-HttpRequest::HttpRequest() {
-    initCurlOnce();
-    multi_ = curl_multi_init();
-}
-
 HttpRequest::~HttpRequest() {
-    curl_multi_cleanup(multi_);
+    if (multi_)
+        curlLibrary()->multiCleanup(multi_);
 }
 
 void HttpRequest::abort() {
     aborted_ = true;
+    std::lock_guard<std::mutex> guard(multiLock_);
     if (multi_)
-        curl_multi_wakeup(multi_);
+        curlLibrary()->multiWakeup(multi_);
 }
 
 String HttpRequest::urlFor(const HttpRequestOptions& o) {
@@ -184,13 +176,13 @@ std::shared_ptr<const std::string> HttpRequest::trustBundleWith(const String& ex
         error = formatted("the CA file %s holds no PEM certificate", extraCaFile.text());
         return nullptr;
     }
-    initCurlOnce();
     std::string system;
-    if (CURL* easy = curl_easy_init()) {
+    const CurlLibrary* curl = curlLibrary();
+    if (CURL* easy = curl ? curl->easyInit() : nullptr) {
         char* path = nullptr;
-        if (curl_easy_getinfo(easy, CURLINFO_CAINFO, &path) == CURLE_OK && path)
+        if (curl->easyGetinfo(easy, CURLINFO_CAINFO, &path) == CURLE_OK && path)
             readFile(path, system); // without a system bundle only the extra CA is trusted
-        curl_easy_cleanup(easy);
+        curl->easyCleanup(easy);
     }
     if (!system.empty() && system.back() != '\n')
         system += '\n';
@@ -199,9 +191,10 @@ std::shared_ptr<const std::string> HttpRequest::trustBundleWith(const String& ex
 
 // Runs the transfer on the multi handle, which abort can wake up at once.
 int HttpRequest::transfer(void* easyHandle) {
+    const CurlLibrary& curl = *curlLibrary();
     auto* multi = static_cast<CURLM*>(multi_);
     CURL* easy = easyHandle;
-    if (curl_multi_add_handle(multi, easy) != CURLM_OK)
+    if (curl.multiAddHandle(multi, easy) != CURLM_OK)
         return CURLE_OUT_OF_MEMORY;
     CURLcode result = CURLE_OK;
     for (;;) {
@@ -210,19 +203,19 @@ int HttpRequest::transfer(void* easyHandle) {
             break;
         }
         int running = 0;
-        if (curl_multi_perform(multi, &running) != CURLM_OK) {
+        if (curl.multiPerform(multi, &running) != CURLM_OK) {
             result = CURLE_OUT_OF_MEMORY;
             break;
         }
         if (running == 0) {
             int left = 0;
-            CURLMsg* done = curl_multi_info_read(multi, &left);
+            CURLMsg* done = curl.multiInfoRead(multi, &left);
             result = done && done->msg == CURLMSG_DONE ? done->data.result : CURLE_GOT_NOTHING;
             break;
         }
-        curl_multi_poll(multi, nullptr, 0, 1000, nullptr);
+        curl.multiPoll(multi, nullptr, 0, 1000, nullptr);
     }
-    curl_multi_remove_handle(multi, easy);
+    curl.multiRemoveHandle(multi, easy);
     return result;
 }
 
@@ -233,34 +226,46 @@ HttpResponse HttpRequest::perform(const HttpRequestOptions& o) {
         response.error = InternetError::InvalidUrl;
         return response;
     }
-    CURL* easy = curl_easy_init();
-    HeaderList headers;
-    if (!multi_ || !easy || !headers.add("Content-Type: application/x-www-form-urlencoded") ||
+    // libcurl is loaded here, on the request's thread, rather than where the request is made.
+    const CurlLibrary* library = curlLibrary();
+    {
+        std::lock_guard<std::mutex> guard(multiLock_);
+        if (library && !multi_)
+            multi_ = library->multiInit();
+    }
+    if (!multi_) {
+        response.error = InternetError::OutOfHandles;
+        return response;
+    }
+    const CurlLibrary& curl = *library;
+    CURL* easy = curl.easyInit();
+    HeaderList headers{curl};
+    if (!easy || !headers.add("Content-Type: application/x-www-form-urlencoded") ||
         !headers.add("Accept: */*") || !headers.add("Pragma: no-cache") ||
         !headers.add("Cache-Control: no-cache") || !headers.add("Expect:")) {
-        curl_easy_cleanup(easy);
+        curl.easyCleanup(easy);
         response.error = InternetError::OutOfHandles;
         return response;
     }
 
     curl_blob cas{};
     AnswerSink sink{response.body, o.maxAnswerBytes};
-    configure(easy, o, url, headers.list, cas, &sink);
+    configure(curl, easy, o, url, headers.list, cas, &sink);
     auto result = static_cast<CURLcode>(transfer(easy));
     if (sink.tooLarge)
         result = CURLE_FILESIZE_EXCEEDED;
 
     CurlOutcome outcome;
     outcome.result = result;
-    curl_easy_getinfo(easy, CURLINFO_RESPONSE_CODE, &response.status);
-    curl_easy_getinfo(easy, CURLINFO_HTTP_CONNECTCODE, &response.connectStatus);
-    curl_easy_getinfo(easy, CURLINFO_SSL_VERIFYRESULT, &outcome.verifyResult);
-    curl_easy_getinfo(easy, CURLINFO_OS_ERRNO, &outcome.osErrno);
+    curl.easyGetinfo(easy, CURLINFO_RESPONSE_CODE, &response.status);
+    curl.easyGetinfo(easy, CURLINFO_HTTP_CONNECTCODE, &response.connectStatus);
+    curl.easyGetinfo(easy, CURLINFO_SSL_VERIFYRESULT, &outcome.verifyResult);
+    curl.easyGetinfo(easy, CURLINFO_OS_ERRNO, &outcome.osErrno);
     long requestBytes = 0;
-    curl_easy_getinfo(easy, CURLINFO_REQUEST_SIZE, &requestBytes);
+    curl.easyGetinfo(easy, CURLINFO_REQUEST_SIZE, &requestBytes);
     response.requestSent = requestBytes > 0;
     outcome.connectCode = response.connectStatus;
-    curl_easy_cleanup(easy);
+    curl.easyCleanup(easy);
     response.error = internetErrorFor(outcome);
     if (response.error != 0)
         std::string().swap(response.body); // nothing of a failed answer is kept

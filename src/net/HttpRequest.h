@@ -6,6 +6,7 @@
 #include <atomic>
 #include <cstddef>
 #include <memory>
+#include <mutex>
 #include <optional>
 #include <string>
 
@@ -39,7 +40,7 @@ struct HttpResponse {
 // proxies of the environment (http_proxy, https_proxy, no_proxy). Another thread may abort it.
 class HttpRequest {
 public:
-    HttpRequest();
+    HttpRequest() = default;
     ~HttpRequest();
     HttpRequest(const HttpRequest&) = delete;
     HttpRequest& operator=(const HttpRequest&) = delete;
@@ -61,6 +62,8 @@ public:
 private:
     int transfer(void* easy);
 
-    void* multi_;
+    // Made by the first perform, on the request's own thread; abort reads it under the lock.
+    void* multi_ = nullptr;
+    std::mutex multiLock_;
     std::atomic<bool> aborted_{false};
 };

@@ -15,10 +15,16 @@ constexpr int abandonCheckMs = 100;
 
 } // namespace
 
-CredentialsDialog::CredentialsDialog(QWidget* parent)
-    : QDialog(parent), question_(new QLabel(this)), user_(new QLineEdit(this)),
-      password_(new QLineEdit(this)) {
+CredentialsDialog::CredentialsDialog(QWidget* parent) : QDialog(parent) {
     setWindowTitle("pelmix");
+}
+
+// The fields are made on the first question: most runs never see the dialog, and its line
+// edits would otherwise lay out their fonts before the program's first window.
+void CredentialsDialog::buildFields() {
+    question_ = new QLabel(this);
+    user_ = new QLineEdit(this);
+    password_ = new QLineEdit(this);
     question_->setWordWrap(true);
     user_->setObjectName("user");
     password_->setObjectName("password");
@@ -49,6 +55,8 @@ std::optional<Credentials> CredentialsDialog::ask(const CredentialsQuestion& que
 }
 
 std::optional<Credentials> CredentialsDialog::askHere(const CredentialsQuestion& question) {
+    if (!user_)
+        buildFields();
     const QString host = QString::fromStdString(question.host.str());
     question_->setText(
         question.asker == CredentialsQuestion::Asker::Proxy

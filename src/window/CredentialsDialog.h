@@ -21,8 +21,9 @@ public:
 
 private:
     std::optional<Credentials> askHere(const CredentialsQuestion& question);
+    void buildFields();
 
-    QLabel* question_;
-    QLineEdit* user_;
-    QLineEdit* password_;
+    QLabel* question_ = nullptr;
+    QLineEdit* user_ = nullptr;
+    QLineEdit* password_ = nullptr;
 };

@@ -1,0 +1,91 @@
+#include "FaultMatrix.h"
+
+#include "net/InternetErrors.h"
+#include "net/RequestWorker.h"
+#include "session/ErrorPanel.h"
+#include "shell/SkinButton.h"
+
+#include <algorithm>
+
+namespace {
+
+const std::string loginNoResponse =
+    "comms error\r\ncould not connect to zup service...\r\nplease try again\r\n";
+const std::string emptyAnswer = "unable 2 contact zup service\r\n";
+const std::string badAnswer = "unable 2 connect 2 zup service\r\n";
+
+} // namespace
+
+const FailureTexts loginFailureTexts = {loginNoResponse, loginNoResponse, loginNoResponse,
+                                        "comms error\r\n"};
+const FailureTexts mainWindowFailureTexts = {emptyAnswer, badAnswer, "comms error\r\n", badAnswer};
+const FailureTexts pollFailureTexts = {"", "", "", "", false};
+
+std::vector<std::string> textsShownFor(const ServiceFault& fault, const FailureTexts& texts) {
+    if (!texts.shown)
+        return {};
+    switch (fault.seen) {
+    case FaultSeen::timeout:
+        return {commsErrorText(InternetError::Timeout).str()};
+    case FaultSeen::reset:
+        return {commsErrorText(InternetError::ConnectionReset).str(),
+                commsErrorText(InternetError::ConnectionAborted).str()};
+    case FaultSeen::empty:
+        return {texts.empty};
+    case FaultSeen::htmlPage:
+        return {texts.htmlPage};
+    case FaultSeen::withoutResponse:
+        return {texts.withoutResponse};
+    case FaultSeen::unparsable:
+        return {texts.unparsable};
+    }
+    return {};
+}
+
+void FaultMatrixFixture::SetUp() {
+    ServiceFixture::SetUp();
+    if (HasFatalFailure() || !startLoggedIn)
+        return;
+    ASSERT_TRUE(logInAs(demo::ann, demo::annPassword));
+}
+
+void FaultMatrixFixture::inject(const std::string& page, const ServiceFault& fault,
+                                RequestWorker& worker) {
+    const unsigned attempts = worker.retryLimit() + 1;
+    std::string delayMs = "0";
+    if (fault.seen == FaultSeen::timeout) {
+        worker.setTimeout(1);
+        // Twice the last retry's wait of 2^limit seconds: libcurl sees a stall in steps of
+        // about a second.
+        delayMs = std::to_string(2000u << worker.retryLimit());
+    }
+    zupd->admin({"fault", page, fault.name, "--count", std::to_string(attempts), "--ms", delayMs});
+}
+
+void FaultMatrixFixture::expectAttempts(const std::string& page, std::size_t before,
+                                        const ServiceFault& fault, std::size_t attempts) {
+    const std::size_t received = requestCount(page) - before;
+    if (fault.seen == FaultSeen::timeout)
+        EXPECT_LE(received, attempts);
+    else
+        EXPECT_EQ(received, attempts);
+}
+
+void FaultMatrixFixture::expectShown(const ServiceFault& fault, const FailureTexts& texts) {
+    const std::vector<std::string> expected = textsShownFor(fault, texts);
+    const std::string shown = shownError();
+    if (expected.empty()) {
+        EXPECT_NE(shownPanel(), ErrorPanel::templateId) << "shown: " << shown;
+        return;
+    }
+    EXPECT_NE(std::find(expected.begin(), expected.end(), shown), expected.end())
+        << "shown: " << shown << "\nexpected: " << expected.front();
+}
+
+void FaultMatrixFixture::endFault() {
+    zupd->admin({"clear-faults"});
+    if (shownPanel() == ErrorPanel::templateId) {
+        static_cast<SkinButton*>(main().errorPanel()->control(ErrorPanel::okId))->click();
+        pump();
+    }
+}

@@ -1,0 +1,83 @@
+#pragma once
+
+#include "ServiceFixture.h"
+
+#include <cstddef>
+#include <string>
+#include <vector>
+
+class RequestWorker;
+
+// How a fault that zupd serves in place of a page's answer reaches the client's handlers.
+enum class FaultSeen {
+    timeout,         // no answer within the worker's timeout
+    reset,           // the connection dropped
+    empty,           // an answer of no bytes
+    htmlPage,        // an HTML error page, with or without HTTP status 500
+    withoutResponse, // XML that parses but holds no Response element
+    unparsable,      // a Response that does not parse
+};
+
+struct ServiceFault {
+    const char* name; // zupd's name for it: `zupd admin fault PAGE NAME`
+    FaultSeen seen;
+};
+
+// Every fault zupd can inject.
+inline const ServiceFault serviceFaults[] = {
+    {"html", FaultSeen::htmlPage},
+    {"empty", FaultSeen::empty},
+    {"no-response", FaultSeen::withoutResponse},
+    {"broken-xml", FaultSeen::unparsable},
+    {"delay", FaultSeen::timeout},
+    {"reset", FaultSeen::reset},
+    {"http500", FaultSeen::htmlPage},
+};
+
+// What a page's handler shows once it has given up, for each answer it cannot use. A transfer
+// that fails shows the transport's own reason, the same on every page that shows failures.
+struct FailureTexts {
+    std::string empty;
+    std::string htmlPage;
+    std::string withoutResponse;
+    std::string unparsable;
+    bool shown = true; // false for a page whose failures are never shown, as the poll's
+};
+
+// The login panel's: session.asp and emailpwd.asp.
+extern const FailureTexts loginFailureTexts;
+// The main window's own requests: the send, the profile save, the branding.
+extern const FailureTexts mainWindowFailureTexts;
+// The poll's: nothing, ever.
+extern const FailureTexts pollFailureTexts;
+
+// Each text a person may see for the fault on a page with those texts (a reset reads as reset
+// or as terminated, as the TLS layer happens to see it); none when nothing is shown.
+std::vector<std::string> textsShownFor(const ServiceFault& fault, const FailureTexts& texts);
+
+// The whole program against a zupd of its own, logged in as Ann unless a test says otherwise,
+// with what a cell of the page × fault table needs.
+class FaultMatrixFixture : public ServiceFixture {
+protected:
+    void SetUp() override;
+
+    // Serves the fault for the page's next requests, as many as the worker's first attempt and
+    // its retries. A delay lasts past the last retry's timeout, which is shortened to seconds
+    // so that the four attempts of a request end in 15 s instead of minutes.
+    void inject(const std::string& page, const ServiceFault& fault, RequestWorker& worker);
+    // Checks that the error panel shows one of the fault's texts for the page, or, where the
+    // page shows nothing, that no error panel is in view.
+    void expectShown(const ServiceFault& fault, const FailureTexts& texts);
+    // The service answers again, and "ok" is pressed on the error panel when it is shown.
+    void endFault();
+    // How many requests zupd received for the page so far.
+    std::size_t requestCount(const std::string& page) { return requests(page).size(); }
+    // Checks that zupd received the attempts for the page since it had received `before`: each
+    // one for a spoiled answer; for a timeout no more, as an attempt on a loaded machine may
+    // time out in the TLS handshake, before zupd sees its request.
+    void expectAttempts(const std::string& page, std::size_t before, const ServiceFault& fault,
+                        std::size_t attempts);
+
+    // Set in a test's constructor for a page reached before logging in.
+    bool startLoggedIn = true;
+};

@@ -1,0 +1,251 @@
+#include "FaultMatrix.h"
+
+#include "messaging/ComposePanel.h"
+#include "messaging/ContactsPanel.h"
+#include "messaging/MessageViewer.h"
+#include "messaging/MessagesPanel.h"
+#include "session/LoginPanel.h"
+#include "shell/BusyButton.h"
+#include "shell/DynEdit.h"
+#include "shell/SkinButton.h"
+#include "shell/SkinList.h"
+#include "shell/SkinListView.h"
+#include "shell/StatusText.h"
+
+#include <QLineEdit>
+#include <QTest>
+
+#include <algorithm>
+
+namespace {
+
+// Pages reached before logging in.
+class LoggedOutFaultMatrix : public FaultMatrixFixture {
+protected:
+    LoggedOutFaultMatrix() { startLoggedIn = false; }
+};
+
+} // namespace
+
+TEST_F(LoggedOutFaultMatrix, TheLoginShowsEachFaultAfterItsRetriesAndTheNextLoginWorks) {
+    RequestWorker& worker = loginPanel().worker();
+    for (const ServiceFault& fault : serviceFaults) {
+        SCOPED_TRACE(fault.name);
+        const std::size_t before = requestCount("session.asp");
+        inject("session.asp", fault, worker);
+        typeLogin(demo::ann, demo::annPassword);
+        pressLogin();
+        ASSERT_TRUE(settled(worker));
+        expectAttempts("session.asp", before, fault, worker.retryLimit() + 1);
+        EXPECT_GT(worker.retries(), worker.retryLimit());
+        expectShown(fault, loginFailureTexts);
+        EXPECT_EQ(main().sessionState(), 0);
+        EXPECT_EQ(loginButton()->caption(), "zup in");
+        // What the person typed is still there to press again.
+        EXPECT_EQ(emailEdit()->text().toStdString(), demo::ann);
+
+        endFault();
+        EXPECT_EQ(shownPanel(), LoginPanel::templateId);
+        ASSERT_TRUE(logInAs(demo::ann, demo::annPassword));
+        // The logout, as the menu's "logout" does it.
+        showPanel(LoginPanel::templateId);
+        ASSERT_TRUE(waitForIdle());
+        ASSERT_EQ(main().sessionState(), 0);
+    }
+}
+
+TEST_F(LoggedOutFaultMatrix, MailMyPasswordShowsEachFaultAfterItsRetriesAndThenMails) {
+    RequestWorker& worker = loginPanel().worker();
+    auto mailMyPassword = [&] {
+        typeLogin(demo::ann, "");
+        static_cast<SkinButton*>(loginPanel().control(LoginPanel::mailPasswordId))->click();
+        pump();
+        return settled(worker);
+    };
+    for (const ServiceFault& fault : serviceFaults) {
+        SCOPED_TRACE(fault.name);
+        const std::size_t before = requestCount("emailpwd.asp");
+        inject("emailpwd.asp", fault, worker);
+        ASSERT_TRUE(mailMyPassword());
+        expectAttempts("emailpwd.asp", before, fault, worker.retryLimit() + 1);
+        EXPECT_GT(worker.retries(), worker.retryLimit());
+        expectShown(fault, loginFailureTexts);
+        EXPECT_EQ(loginButton()->caption(), "zup in");
+        EXPECT_EQ(emailEdit()->text().toStdString(), demo::ann);
+
+        endFault();
+        ASSERT_TRUE(mailMyPassword());
+        EXPECT_EQ(shownError(), "a password reminder was mailed to you\r\n");
+        endFault();
+    }
+}
+
+namespace {
+
+// The pages of a logged-in client: what the person has before a fault is what they have after.
+class MessagingFaultMatrix : public FaultMatrixFixture {
+protected:
+    MessagingFaultMatrix() {
+        // The poll runs when a test fires its timer, never in the middle of a cell.
+        serveOptions = {"--poll-period", "3600"};
+    }
+    void SetUp() override {
+        FaultMatrixFixture::SetUp();
+        if (HasFatalFailure())
+            return;
+        messages = qobject_cast<MessagesPanel*>(main().findPanel(MessagesPanel::templateId));
+        contacts = qobject_cast<ContactsPanel*>(main().findPanel(ContactsPanel::templateId));
+        compose = qobject_cast<ComposePanel*>(main().findPanel(115));
+        ASSERT_TRUE(messages && contacts && compose);
+        // Something in every store: a message from Ben, one to him, the demo contacts.
+        benSendsAnn("before the faults");
+        pollNow();
+        sendToBen("to ben before the faults");
+        closeViewers();
+        ASSERT_EQ(main().inbox().children().count(), 1);
+        ASSERT_EQ(main().outbox().children().count(), 1);
+        ASSERT_EQ(contactRows().size(), 2u);
+    }
+
+    RequestWorker& poller() { return main().worker(MainWindow::PollWorker); }
+    RequestWorker& sendWorker() { return main().worker(MainWindow::SendWorker); }
+
+    void benSendsAnn(const std::string& text) {
+        const std::string skey = zupd->login(demo::ben, demo::benPassword);
+        const Reply reply =
+            zupd->post("/app/dsms.asp", "cn=" + formEncode(demo::ben) + "&skey=" + skey + "&msg=" +
+                                            formEncode(text) + "&sci=0&toNRs=" + demo::annNumber);
+        ASSERT_EQ(reply.rc(), "0") << reply.body;
+    }
+    // The texts Ben's inbox holds at the service.
+    std::string bensInbox() {
+        const std::string skey = zupd->login(demo::ben, demo::benPassword);
+        return zupd->post("/app/inbox.asp", "cn=" + formEncode(demo::ben) + "&skey=" + skey).body;
+    }
+    // As the poll timer does.
+    void pollNow() {
+        ASSERT_TRUE(settled(poller()));
+        ASSERT_TRUE(main().fireTimer(TIMER_POLL));
+        ASSERT_TRUE(settled(poller()));
+    }
+    // Types Ben's number and the text into the compose panel and presses "sms".
+    void sendToBen(const std::string& text) {
+        showPanel(115);
+        typeAtStart("0821110002 " + text);
+        compose->button()->click();
+        pump();
+        ASSERT_TRUE(settled(sendWorker()));
+    }
+    void typeAtStart(const std::string& text) {
+        compose->edit()->setFocus();
+        QTest::keyClick(compose->edit(), Qt::Key_Home, Qt::ControlModifier);
+        QTest::keyClicks(compose->edit(), QString::fromStdString(text));
+        pump();
+    }
+    void closeViewers() {
+        for (MessageViewer* viewer : openViewers())
+            viewer->close();
+        pump();
+    }
+    // The service renews the session: the next poll logs in again, and the login loads the
+    // contacts and both message stores while the person still has them.
+    void renewSession() {
+        const String oldKey = main().session().skey;
+        zupd->admin({"renew-sessions", demo::ann});
+        pollNow();
+        ASSERT_TRUE(waitFor(
+            [&] {
+                return main().sessionState() == 1 && !main().session().skey.isEmpty() &&
+                       main().session().skey != oldKey;
+            },
+            "the new session"));
+        ASSERT_TRUE(settled(
+            {&messages->inboxWorker(), &messages->outboxWorker(), &contacts->worker(), &poller()}));
+    }
+
+    // The page reloaded through each fault, after a renewed session: its text once the
+    // retries are used up (a load that does not parse is not tried again), everything the
+    // person had still there, and the next reload clean.
+    void reloadThroughEachFault(const std::string& page, RequestWorker& worker,
+                                const FailureTexts& texts, bool unparsableRetried) {
+        for (const ServiceFault& fault : serviceFaults) {
+            SCOPED_TRACE(fault.name);
+            const Held before = held();
+            const std::size_t loads = requestCount(page);
+            inject(page, fault, worker);
+            renewSession();
+            const bool once = fault.seen == FaultSeen::unparsable && !unparsableRetried;
+            expectAttempts(page, loads, fault, once ? 1 : worker.retryLimit() + 1);
+            expectShown(fault, texts);
+            EXPECT_EQ(main().sessionState(), 1);
+            EXPECT_TRUE(held() == before);
+
+            endFault();
+            renewSession();
+            EXPECT_EQ(shownError(), "");
+            EXPECT_TRUE(held() == before);
+            closeViewers();
+        }
+    }
+
+    static std::vector<std::string> texts(const XmlNode& store) {
+        std::vector<std::string> found;
+        for (const XmlNode* message : store.children())
+            found.push_back(message->text().str());
+        return found;
+    }
+    std::vector<std::string> contactRows() {
+        std::vector<std::string> rows;
+        showPanel(ContactsPanel::templateId);
+        for (int row = 0; row < contacts->list()->count(); ++row)
+            rows.push_back(contacts->list()->item(row)->text().toStdString());
+        return rows;
+    }
+    std::vector<std::string> sentRows() {
+        showPanel(MessagesPanel::templateId);
+        messages->showSentView();
+        pump();
+        std::vector<std::string> rows;
+        for (int row = 0; row < messages->list()->count(); ++row)
+            rows.push_back(messages->list()->rowText(row).toStdString());
+        return rows;
+    }
+    // What the person has: the messages received and sent and the contacts.
+    struct Held {
+        std::vector<std::string> inbox, outbox, contacts;
+        bool operator==(const Held&) const = default;
+    };
+    Held held() { return {texts(main().inbox()), texts(main().outbox()), contactRows()}; }
+
+    MessagesPanel* messages = nullptr;
+    ContactsPanel* contacts = nullptr;
+    ComposePanel* compose = nullptr;
+};
+
+} // namespace
+
+TEST_F(MessagingFaultMatrix, ThePollShowsNoFaultRetriesToItsLimitAndThenBringsWhatWaited) {
+    for (const ServiceFault& fault : serviceFaults) {
+        SCOPED_TRACE(fault.name);
+        const std::string waiting = std::string("during ") + fault.name;
+        benSendsAnn(waiting);
+        const Held before = held();
+        const std::size_t polls = requestCount("poll.asp");
+        inject("poll.asp", fault, poller());
+        pollNow();
+        // Tried again to the limit, and not once more.
+        expectAttempts("poll.asp", polls, fault, poller().retryLimit() + 1);
+        EXPECT_GT(poller().retries(), poller().retryLimit());
+        expectShown(fault, pollFailureTexts);
+        EXPECT_EQ(main().sessionState(), 1);
+        EXPECT_TRUE(held() == before);
+
+        endFault();
+        pollNow();
+        ASSERT_FALSE(main().inbox().children().isEmpty());
+        EXPECT_EQ(main().inbox().children().last()->text().str(), waiting);
+        EXPECT_EQ(texts(main().inbox()).size(), before.inbox.size() + 1);
+        EXPECT_EQ(shownError(), "");
+        closeViewers();
+    }
+}
