@@ -205,6 +205,8 @@ protected:
         ASSERT_TRUE(waitFor([&] { return shownPanel() == LoginPanel::templateId; },
                             "the login panel after the logout"));
         ASSERT_TRUE(main().inbox().children().isEmpty()) << "the logout kept received messages";
+        // A login pressed while the logout exchange still runs is dropped.
+        ASSERT_TRUE(waitForIdle());
         ASSERT_TRUE(logInAs(demo::ann, demo::annPassword));
         showPanel(115);
     }

@@ -268,9 +268,9 @@ TEST(Loads, StoredMessagesStayWholeOnceTheirAnswerIsGone) {
          {"a", "b"}},
         {"a message inside another beside a plain one",
          "<Response><Message msgID=\"3\" mdt=\"1\">a</Message><Message msgID=\"Y\" mdt=\"3\">"
-         "<Message msgID=\"X\" mdt=\"2\">x</Message>y</Message></Response>",
-         {"old", "a", "x", "y"},
-         {"a", "x", "y"}},
+         "<Message msgID=\"X\" mdt=\"2\"/>y</Message></Response>",
+         {"old", "a", "", "y"},
+         {"a", "", "y"}},
         {"the known msgID twice",
          "<Response><Message msgID=\"1\" mdt=\"1\">a</Message>"
          "<Message msgID=\"1\" mdt=\"2\">b</Message></Response>",
