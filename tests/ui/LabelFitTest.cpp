@@ -3,9 +3,7 @@
 // screen factor (CMakeLists.txt runs these tests at each), where text is laid out to fractions
 // of a unit.
 #include "AppFixture.h"
-#include "ParsedTree.h"
 #include "messaging/DeliveryNotice.h"
-#include "messaging/MessageWindows.h"
 #include "shell/Controls.h"
 #include "shell/Skin.h"
 #include "shell/SkinButton.h"
@@ -33,13 +31,9 @@ protected:
         for (Panel* panel : main().panels())
             windows.push_back(panel);
         windows.push_back(main().findFloating(DeliveryNotice::templateId));
-        auto message = tree("<Message msisdn=\"27821110002\" mdt=\"2002-03-04 14:05:33\" "
-                            "msgID=\"9\">hi</Message>");
-        main().messageWindows().openViewer(
-            main().messageWindows().messageStores().addIncoming(*message));
-        pump();
-        ASSERT_EQ(openViewers().size(), 1u);
-        windows.push_back(openViewers().front());
+        MessageViewer* viewer = openReceivedMessage();
+        ASSERT_NE(viewer, nullptr);
+        windows.push_back(viewer);
         text = new TextWindow(main(), "terms and conditions");
         text->open();
         windows.push_back(text);

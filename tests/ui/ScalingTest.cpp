@@ -2,6 +2,7 @@
 // of its scale, the icons sharp, and the menus' items inside their rows. CMakeLists.txt runs
 // these tests, and the label fit, once for each factor of the table below.
 #include "ServiceFixture.h"
+#include "messaging/MessageViewer.h"
 #include "resources/ResourceFiles.h"
 #include "shell/MenuWindow.h"
 #include "shell/Skin.h"
@@ -59,9 +60,8 @@ double distance(const QImage& shown, const QImage& source) {
     return channels ? sum / channels : 255;
 }
 
-QImage gifSource(int id, int scale) {
-    QImageReader reader(resourcePath(ResourceKind::Gif, id, scale), "gif");
-    return reader.read();
+QImage source(ResourceKind kind, int id, int scale) {
+    return QImageReader(resourcePath(kind, id, scale)).read();
 }
 
 // Logged in as Ann, with a desktop notifier (on no bus) so that the tray menu carries its
@@ -123,24 +123,43 @@ protected:
     DesktopNotifier notifier{QDBusConnection(QString())};
 };
 
-TEST_F(ScalingTest, TheStatusButtonShowsThePictureOfTheScreensScale) {
-    // Ann is logged in: the green light.
-    constexpr int loggedInGif = 134;
-    SkinButton* button = main().statusButton();
-    const QRect picture(button->mapTo(&main(), QPoint(2, 2)), button->size() - QSize(4, 4));
-    const QImage shot = main().grab().toImage();
-    ASSERT_EQ(shot.size(), (QSizeF(main().size()) * run->factor).toSize());
-    const QRect pixels((QPointF(picture.topLeft()) * run->factor).toPoint(),
-                       (QSizeF(picture.size()) * run->factor).toSize());
-    const QImage shown = shot.copy(pixels);
+TEST_F(ScalingTest, PicturesShowTheSourcesOfTheScreensScale) {
+    // A viewer of a message to Ann, for its close cross.
+    MessageViewer* viewer = openReceivedMessage();
+    ASSERT_NE(viewer, nullptr);
 
-    const double fromWanted = distance(shown, gifSource(loggedInGif, run->sourceScale));
-    const double fromOther = distance(shown, gifSource(loggedInGif, 3 - run->sourceScale));
-    EXPECT_LT(fromWanted, fromOther) << "the light looks more like the " << 3 - run->sourceScale
-                                     << "x picture than the " << run->sourceScale << "x one";
-    // At a whole factor every pixel is the source's own.
-    if (run->factor == std::floor(run->factor)) {
-        EXPECT_EQ(fromWanted, 0);
+    // Each picture inside the button that draws it, in the window a person sees.
+    struct Case {
+        const char* what;
+        QWidget* window;
+        QWidget* button;
+        QMargins inset;
+        ResourceKind kind;
+        int id;
+    } cases[] = {
+        {"the status light (logged in)", &main(), main().statusButton(), QMargins(2, 2, 2, 2),
+         ResourceKind::Gif, 134},
+        {"the viewer's close cross", viewer, viewer->control(MessageViewer::closeId),
+         QMargins(3, 3, 2, 2), ResourceKind::Bitmap, 145},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        ASSERT_NE(c.button, nullptr);
+        const QRect picture(c.button->mapTo(c.window, QPoint(0, 0)), c.button->size());
+        const QImage shot = c.window->grab().toImage();
+        ASSERT_EQ(shot.size(), (QSizeF(c.window->size()) * run->factor).toSize());
+        const QRectF inset = QRectF(picture.marginsRemoved(c.inset));
+        const QImage shown =
+            shot.copy(QRectF(inset.topLeft() * run->factor, inset.size() * run->factor).toRect());
+
+        const double fromWanted = distance(shown, source(c.kind, c.id, run->sourceScale));
+        const double fromOther = distance(shown, source(c.kind, c.id, 3 - run->sourceScale));
+        EXPECT_LT(fromWanted, fromOther) << "it looks more like the " << 3 - run->sourceScale
+                                         << "x picture than the " << run->sourceScale << "x one";
+        // At a whole factor every pixel is the source's own.
+        if (run->factor == std::floor(run->factor)) {
+            EXPECT_EQ(fromWanted, 0);
+        }
     }
 }
 
