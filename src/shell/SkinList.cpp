@@ -85,6 +85,8 @@ void SkinList::mouseReleaseEvent(QMouseEvent* event) {
 }
 
 void SkinList::keyPressEvent(QKeyEvent* event) {
+    if (input_.keyAction(event))
+        return;
     const std::vector<int> before = input_.selectedRows();
     QListWidget::keyPressEvent(event);
     input_.keyPressed(before);

@@ -80,6 +80,8 @@ void SkinListView::mouseReleaseEvent(QMouseEvent* event) {
 }
 
 void SkinListView::keyPressEvent(QKeyEvent* event) {
+    if (input_.keyAction(event))
+        return;
     const std::vector<int> before = input_.selectedRows();
     QListView::keyPressEvent(event);
     input_.keyPressed(before);
