@@ -215,3 +215,37 @@ TEST_F(AccessibleTreeTest, AnOpenMenuListsItsItemsAndTheHighlightedOneHasTheFocu
     EXPECT_EQ(focusedItems[1], items[1]);
     EXPECT_EQ(shownPanel(), 115);
 }
+
+TEST_F(AccessibleTreeTest, AViewerIsAWindowWhoseControlsAreNamedEvenWithoutACaption) {
+    MessageViewer* viewer = openReceivedMessage();
+    ASSERT_NE(viewer, nullptr);
+    QAccessibleInterface* window = accessible(viewer);
+    EXPECT_EQ(window->role(), QAccessible::Window);
+    EXPECT_EQ(name(window), viewer->windowTitle().toStdString());
+    struct Case {
+        int control;
+        QAccessible::Role role;
+        const char* name;
+    };
+    const Case cases[] = {
+        {MessageViewer::closeId, QAccessible::Button, "close"},
+        {MessageViewer::textId, QAccessible::EditableText, "message"},
+        {MessageViewer::replyId, QAccessible::Button, "reply"},
+        {MessageViewer::eraseOnReplyId, QAccessible::CheckBox, "erase on reply"},
+        {MessageViewer::eraseId, QAccessible::Link, "erase"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.control);
+        QAccessibleInterface* node = accessible(viewer->control(c.control));
+        ASSERT_NE(node, nullptr);
+        EXPECT_EQ(node->role(), c.role);
+        EXPECT_EQ(name(node), c.name);
+        EXPECT_GE(window->indexOfChild(node), 0);
+    }
+    // The message itself is what the reader reads out of the text.
+    QAccessibleTextInterface* text =
+        accessible(viewer->control(MessageViewer::textId))->textInterface();
+    ASSERT_NE(text, nullptr);
+    EXPECT_TRUE(text->text(0, text->characterCount()).endsWith(QStringLiteral("hi")));
+    EXPECT_TRUE(accessible(viewer->control(MessageViewer::textId))->state().readOnly);
+}

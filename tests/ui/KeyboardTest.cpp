@@ -8,6 +8,7 @@
 #include "shell/SkinList.h"
 
 #include <QApplication>
+#include <QPointer>
 #include <QTest>
 
 #include <algorithm>
@@ -292,4 +293,52 @@ TEST_F(KeyboardTest, TheFocusedControlLooksDifferentFromTheSameControlUnfocused)
         const QImage without = control->grab().toImage();
         EXPECT_NE(withFocus, without) << "nothing shows where the focus is";
     }
+}
+
+TEST_F(KeyboardTest, AViewerIsWalkedWithTabAndEnterOnCloseClosesIt) {
+    MessageViewer* viewer = openReceivedMessage();
+    ASSERT_NE(viewer, nullptr);
+    // A viewer shows without taking the focus; the person brings it forward.
+    viewer->activateWindow();
+    ASSERT_TRUE(waitFor([&] { return viewer->isAncestorOf(focused()); }, "the viewer's focus"));
+    const std::vector<int> order = {MessageViewer::closeId,  MessageViewer::textId,
+                                    MessageViewer::replyId,  MessageViewer::eraseOnReplyId,
+                                    MessageViewer::eraseId,  MessageViewer::fileId,
+                                    MessageViewer::forwardId};
+    ASSERT_EQ(focusedId(), order.front());
+    std::vector<int> seen;
+    for (std::size_t step = 0; step <= order.size(); ++step) {
+        seen.push_back(focusedId());
+        key(Qt::Key_Tab);
+    }
+    std::vector<int> round = order;
+    round.push_back(order.front());
+    round.push_back(order[1]);
+    seen.push_back(focusedId());
+    EXPECT_EQ(seen, round);
+
+    key(Qt::Key_Backtab);
+    ASSERT_EQ(focusedId(), MessageViewer::closeId);
+    const QPointer<MessageViewer> shown(viewer);
+    key(Qt::Key_Return);
+    EXPECT_TRUE(waitFor([&] { return !shown || !shown->isVisible(); }, "the viewer to close"));
+}
+
+TEST_F(KeyboardTest, EnterOnAReceivedMessageOpensItsViewer) {
+    MessageViewer* first = openReceivedMessage();
+    ASSERT_NE(first, nullptr);
+    first->close();
+    pump();
+    ASSERT_TRUE(openViewers().empty());
+    main().activateWindow();
+    ASSERT_TRUE(waitFor([this] { return main().isActiveWindow(); }, "the main window in front"));
+
+    showPanel(142);
+    ASSERT_EQ(focusedId(), 1010);
+    key(Qt::Key_Right); // "received"
+    tabTo(1001);
+    key(Qt::Key_Home);
+    key(Qt::Key_Return);
+    ASSERT_TRUE(waitFor([] { return !openViewers().empty(); }, "the message's viewer"));
+    EXPECT_TRUE(controlText(openViewers().back()->control(MessageViewer::textId)).endsWith("hi"));
 }

@@ -121,12 +121,14 @@ TEST_F(LabelFitTest, OutlinesStayInsideTheirWindowAndClearOfOtherControls) {
     auto outline = [](const QWidget* control) {
         return control->geometry().adjusted(-5, -5, 6, 6);
     };
+    int outlined = 0;
     for (QWidget* window : windows) {
         const QRect area(QPoint(0, 0), window->size());
         const std::vector<QWidget*> controls = controlsOf(window);
         for (const QWidget* control : controls) {
             if (!controlHasOutline(control))
                 continue;
+            ++outlined;
             SCOPED_TRACE(testing::Message()
                          << window->metaObject()->className() << " control " << controlId(control));
             const QRect frame = outline(control);
@@ -139,4 +141,5 @@ TEST_F(LabelFitTest, OutlinesStayInsideTheirWindowAndClearOfOtherControls) {
             }
         }
     }
+    EXPECT_GT(outlined, 0) << "no control of any window is outlined";
 }

@@ -2,6 +2,7 @@
 // of its scale, the icons sharp, and the menus' items inside their rows. CMakeLists.txt runs
 // these tests, and the label fit, once for each factor of the table below.
 #include "ServiceFixture.h"
+#include "branding/AboutPanel.h"
 #include "messaging/MessageViewer.h"
 #include "resources/ResourceFiles.h"
 #include "shell/MenuWindow.h"
@@ -124,33 +125,40 @@ protected:
 };
 
 TEST_F(ScalingTest, PicturesShowTheSourcesOfTheScreensScale) {
-    // A viewer of a message to Ann, for its close cross.
+    // A viewer of a message to Ann, for its close cross, and the about panel, for the logo.
     MessageViewer* viewer = openReceivedMessage();
     ASSERT_NE(viewer, nullptr);
+    QWidget* cross = viewer->control(MessageViewer::closeId);
+    ASSERT_NE(cross, nullptr);
+    showPanel(AboutPanel::templateId);
+    Panel* about = main().findPanel(AboutPanel::templateId);
+    ASSERT_NE(about, nullptr);
+    SkinButton* status = main().statusButton();
 
-    // Each picture inside the button that draws it, in the window a person sees.
+    // Each picture where it is drawn, in the window that draws it.
     struct Case {
         const char* what;
         QWidget* window;
-        QWidget* button;
-        QMargins inset;
+        QRect area;
         ResourceKind kind;
         int id;
     } cases[] = {
-        {"the status light (logged in)", &main(), main().statusButton(), QMargins(2, 2, 2, 2),
+        {"the status light (logged in)", &main(),
+         QRect(status->mapTo(&main(), QPoint(2, 2)), status->size() - QSize(4, 4)),
          ResourceKind::Gif, 134},
-        {"the viewer's close cross", viewer, viewer->control(MessageViewer::closeId),
-         QMargins(3, 3, 2, 2), ResourceKind::Bitmap, 145},
+        {"the viewer's close cross", viewer,
+         QRect(cross->mapTo(viewer, QPoint(3, 3)), cross->size() - QSize(5, 5)),
+         ResourceKind::Bitmap, 145},
+        {"the about panel's logo", about, QRect(AboutPanel::logoAt, QSize(100, 20)),
+         ResourceKind::Gif, AboutPanel::logoGif},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
-        ASSERT_NE(c.button, nullptr);
-        const QRect picture(c.button->mapTo(c.window, QPoint(0, 0)), c.button->size());
         const QImage shot = c.window->grab().toImage();
         ASSERT_EQ(shot.size(), (QSizeF(c.window->size()) * run->factor).toSize());
-        const QRectF inset = QRectF(picture.marginsRemoved(c.inset));
+        const QRectF area(c.area);
         const QImage shown =
-            shot.copy(QRectF(inset.topLeft() * run->factor, inset.size() * run->factor).toRect());
+            shot.copy(QRectF(area.topLeft() * run->factor, area.size() * run->factor).toRect());
 
         const double fromWanted = distance(shown, source(c.kind, c.id, run->sourceScale));
         const double fromOther = distance(shown, source(c.kind, c.id, 3 - run->sourceScale));
