@@ -205,7 +205,8 @@ void RequestWorker::deliverAnswer(const Plan& plan, HttpResponse& response, std:
     neverSent_ = false;
     startTime_ = start;
     endTime_ = end;
-    timeout_ = adaptedTimeout(timeout_, static_cast<long>(end - start));
+    if (!timeoutHeld_)
+        timeout_ = adaptedTimeout(timeout_, static_cast<long>(end - start));
     post(&context_.mainWindow, MSG_NETWORK_STATE, 1, static_cast<std::intptr_t>(end - start));
     busy_ = false;
     post(plan.requester, plan.message, plan.kind, reinterpret_cast<std::intptr_t>(this));

@@ -83,6 +83,9 @@ public:
     int cancelled() const { return cancelled_; }
     unsigned timeout() const { return timeout_; }
     void setTimeout(unsigned seconds) { timeout_ = seconds; }
+    // Keeps the timeout as set instead of adapting it to each answer's time: tests hold a short
+    // one, so that a wait past it stays short on every request of the worker.
+    void holdTimeout(bool held) { timeoutHeld_ = held; }
     // The most bytes an answer may have (16 MiB unless set); a longer one fails with
     // InternetError::AnswerTooLarge before more of it is kept.
     void setAnswerLimit(std::size_t bytes) { answerLimit_ = bytes; }
@@ -133,6 +136,7 @@ private:
     int kind_ = 0;
     int cancelled_ = 0;
     unsigned timeout_ = kDefaultTimeout;
+    std::atomic<bool> timeoutHeld_{false};
     unsigned retries_ = 0;
     std::size_t answerLimit_ = HttpRequestOptions{}.maxAnswerBytes;
 
