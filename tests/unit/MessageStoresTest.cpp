@@ -268,12 +268,12 @@ TEST(Loads, StoredMessagesStayWholeOnceTheirAnswerIsGone) {
     for (const TakenLoadCase& c : cases) {
         SCOPED_TRACE(c.what);
         MessageStores stores;
-        stores.mergeInbox(*parsed("<Response><Message msgID=\"1\" mdt=\"0\">old</Message>"
-                                  "</Response>"),
+        stores.mergeInbox(*tree("<Response><Message msgID=\"1\" mdt=\"0\">old</Message>"
+                                "</Response>"),
                           nullptr);
         const XmlNode* known = stores.inbox().children().first();
-        stores.mergeInbox(*parsed(c.answer), nullptr);
-        stores.replaceOutbox(*parsed(c.answer));
+        stores.mergeInbox(*tree(c.answer), nullptr);
+        stores.replaceOutbox(*tree(c.answer));
         EXPECT_EQ(texts(stores.inbox()), c.inbox);
         EXPECT_EQ(texts(stores.outbox()), c.outbox);
         EXPECT_EQ(stores.inbox().children().first(), known);
