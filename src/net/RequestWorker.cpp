@@ -121,6 +121,12 @@ void RequestWorker::discardAnswer() {
     answer_.reset();
 }
 
+std::string RequestWorker::takeAnswer() {
+    std::string taken = answer_ ? std::move(*answer_) : std::string();
+    answer_.reset();
+    return taken;
+}
+
 void RequestWorker::launch() {
     reapThreads();
     if (userAgent_.isEmpty()) {

@@ -56,6 +56,9 @@ public:
     // The bytes read, followed by one NUL; null when there is none.
     const char* answer() const { return answer_ ? answer_->c_str() : nullptr; }
     int answerLength() const { return answer_ ? static_cast<int>(answer_->size()) : 0; }
+    // Hands the bytes read over to the requester, so that a large answer is not held twice
+    // while it is read; the worker keeps none.
+    std::string takeAnswer();
     int failed() const { return failed_; }
     int kind() const { return kind_; }
     // The internet error code of the last failure, 0 when none was reported.
