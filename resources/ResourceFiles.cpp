@@ -7,26 +7,27 @@ namespace {
 const char* folderAndExtension(ResourceKind kind) {
     switch (kind) {
     case ResourceKind::Gif:
-        return ":/gif/%1.gif";
+        return ":/gif/%1%2.gif";
     case ResourceKind::Bitmap:
-        return ":/bmp/%1.bmp";
+        return ":/bmp/%1%2.bmp";
     case ResourceKind::Icon:
-        return ":/icon/%1.ico";
+        return ":/icon/%1%2.ico";
     case ResourceKind::Wave:
-        return ":/wave/%1.wav";
+        return ":/wave/%1%2.wav";
     }
     return "";
 }
 
 } // namespace
 
-QString resourcePath(ResourceKind kind, int id) {
-    QString path = QString::fromLatin1(folderAndExtension(kind)).arg(id);
+QString resourcePath(ResourceKind kind, int id, int scale) {
+    const QString suffix = scale == 1 ? QString() : QStringLiteral("@%1x").arg(scale);
+    QString path = QString::fromLatin1(folderAndExtension(kind)).arg(id).arg(suffix);
     return QFile::exists(path) ? path : QString();
 }
 
-QByteArray resourceBytes(ResourceKind kind, int id) {
-    QString path = resourcePath(kind, id);
+QByteArray resourceBytes(ResourceKind kind, int id, int scale) {
+    QString path = resourcePath(kind, id, scale);
     if (path.isEmpty())
         return {};
     QFile file(path);

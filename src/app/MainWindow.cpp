@@ -715,8 +715,13 @@ void MainWindow::requestDone(int kind, RequestWorker& worker) {
     if (!accepted && refused.isEmpty()) {
         if (worker.retry())
             return;
-        if (kind == kSendKind)
+        if (kind == kSendKind) {
             sendFinished();
+            // Without an envelope nothing says the message went: its record stays pending, as
+            // after an answer that does not parse.
+            if (!root->find("Response"))
+                return;
+        }
     }
     upgrade_.answerArrived(*root);
     if (const XmlNode* broadcast = root->find("Broadcast"))

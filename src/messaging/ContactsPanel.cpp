@@ -24,13 +24,6 @@ constexpr const char* transportText = "could not connect to zup service...\r\npl
 constexpr const char* unreadableText =
     "error reading contacts\r\ncould not connect to zup service...\r\nplease try again\r\n";
 
-void destroyChildren(XmlNode& node) {
-    while (XmlNode* child = node.children().last()) {
-        node.detach(child);
-        delete child;
-    }
-}
-
 // ";" joins the ids; each is encoded, so that no id can add fields to the body.
 String joinedIds(const std::vector<String>& ids) {
     String text;
@@ -256,14 +249,15 @@ void ContactsPanel::answerArrived() {
 }
 
 void ContactsPanel::listArrived(String& text) {
-    XmlNode& contacts = main().contactsRoot();
-    destroyChildren(contacts);
-    if (!contacts.parse(text)) {
-        contactsChanged();
+    // Read aside first: an unreadable list must not cost the user the contacts they have.
+    XmlNode fresh;
+    if (!fresh.parse(text)) {
         if (!retry())
             main().showError("error reading contacts\r\n", String(), 0);
         return;
     }
+    XmlNode& contacts = main().contactsRoot();
+    contacts.copyFrom(fresh);
     if (!main().processAnswer(contacts, false))
         main().showError("error reading contacts\r\n", String(), 0);
     for (XmlNode* msisdn : contacts.findAll("msisdn")) {

@@ -42,20 +42,26 @@ static void select(QPainter& painter, std::optional<Pen> pen, std::optional<Colo
     painter.setBrush(brush ? QBrush(toQColor(*brush)) : QBrush(Qt::NoBrush));
 }
 
-static QRectF edgeRect(const QRect& rect) {
+static QRectF edgeRect(const QRect& rect, std::optional<Pen> pen) {
     // QRect's right() is one short of the exclusive edge the callers mean.
-    return QRectF(rect.left(), rect.top(), rect.width() - 1, rect.height() - 1);
+    QRectF edges(rect.left(), rect.top(), rect.width() - 1, rect.height() - 1);
+    // One device pixel to the unit, Qt draws an odd-width pen on whole coordinates half a pixel
+    // right of and below the edge. Put there outright, the pen covers the same units at any
+    // scale; else at 2x it stops half a unit short of a window's right and bottom edge.
+    if (pen && pen->width % 2 == 1)
+        edges.translate(0.5, 0.5);
+    return edges;
 }
 
 void Canvas::rectangle(const QRect& rect, std::optional<Pen> pen, std::optional<Colour> brush) {
     select(painter_, pen, brush);
-    painter_.drawRect(edgeRect(rect));
+    painter_.drawRect(edgeRect(rect, pen));
 }
 
 void Canvas::roundRect(const QRect& rect, int cornerWidth, int cornerHeight, std::optional<Pen> pen,
                        std::optional<Colour> brush) {
     select(painter_, pen, brush);
-    painter_.drawRoundedRect(edgeRect(rect), cornerWidth / 2.0, cornerHeight / 2.0);
+    painter_.drawRoundedRect(edgeRect(rect, pen), cornerWidth / 2.0, cornerHeight / 2.0);
 }
 
 void Canvas::triangle(QPoint a, QPoint b, QPoint c, Colour colour) {

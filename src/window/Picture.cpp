@@ -1,6 +1,7 @@
 #include "window/Picture.h"
 
 #include "resources/ResourceFiles.h"
+#include "window/Resources.h"
 
 #include <QBuffer>
 #include <QImageReader>
@@ -51,8 +52,12 @@ bool wholeGif(const QByteArray& bytes) {
 
 bool Picture::loadFromResource(int gifId) {
     release();
-    const QByteArray bytes = resourceBytes(ResourceKind::Gif, gifId);
-    return !bytes.isEmpty() && loadFromBytes(bytes);
+    const int scale = resourceScale();
+    const QByteArray bytes = resourceBytes(ResourceKind::Gif, gifId, scale);
+    if (bytes.isEmpty() || !loadFromBytes(bytes))
+        return false;
+    image_.setDevicePixelRatio(scale);
+    return true;
 }
 
 bool Picture::loadFromBytes(const QByteArray& bytes) {

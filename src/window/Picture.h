@@ -16,15 +16,16 @@ public:
     // allocate gigabytes.
     static constexpr int allocationLimitMb = 32;
 
-    // The GIF resource of that number; false (and empty) when there is none.
+    // The GIF resource of that number at the screen's resource scale; false (and empty) when
+    // there is none.
     bool loadFromResource(int gifId);
     // False (and empty) for bytes that are not a whole GIF.
     bool loadFromBytes(const QByteArray& bytes);
     void release() { image_ = QImage(); }
 
     bool isEmpty() const { return image_.isNull(); }
-    // Size in pixels; 0 x 0 when empty.
-    QSize size() const { return image_.size(); }
+    // Size in units (a 2x resource has twice as many pixels); 0 x 0 when empty.
+    QSize size() const { return image_.deviceIndependentSize().toSize(); }
     // Draws the whole picture scaled into target; false when there is nothing to draw.
     bool render(QPainter& painter, const QRect& target) const;
     const QImage& image() const { return image_; }

@@ -3,6 +3,8 @@
 #include "resources/ResourceFiles.h"
 #include "window/Picture.h"
 
+#include <QGuiApplication>
+
 QImage loadGifResource(int id) {
     Picture picture;
     picture.loadFromResource(id);
@@ -10,7 +12,10 @@ QImage loadGifResource(int id) {
 }
 
 QImage loadBitmapResource(int id) {
-    return QImage(resourcePath(ResourceKind::Bitmap, id));
+    const int scale = resourceScale();
+    QImage bitmap(resourcePath(ResourceKind::Bitmap, id, scale));
+    bitmap.setDevicePixelRatio(scale);
+    return bitmap;
 }
 
 QIcon loadIconResource(int id) {
@@ -20,4 +25,8 @@ QIcon loadIconResource(int id) {
 
 QByteArray loadWaveResource(int id) {
     return resourceBytes(ResourceKind::Wave, id);
+}
+
+int resourceScale() {
+    return qGuiApp && qGuiApp->devicePixelRatio() > 1 ? 2 : 1;
 }

@@ -1,17 +1,8 @@
 #include "window/Tray.h"
 
-#include "resources/ResourceFiles.h"
+#include "window/Resources.h"
 
 #include <QIcon>
-
-namespace {
-
-QIcon loadIcon(int iconId) {
-    QString path = resourcePath(ResourceKind::Icon, iconId);
-    return path.isEmpty() ? QIcon() : QIcon(path);
-}
-
-} // namespace
 
 Tray::Tray(std::function<bool()> trayAvailable) : trayAvailable_(std::move(trayAvailable)) {
     QObject::connect(&icon_, &QSystemTrayIcon::activated,
@@ -23,7 +14,7 @@ Tray::Tray(std::function<bool()> trayAvailable) : trayAvailable_(std::move(trayA
 }
 
 bool Tray::canLoad(int iconId) const {
-    return !loadIcon(iconId).isNull();
+    return !loadIconResource(iconId).isNull();
 }
 
 bool Tray::add(int iconId, const std::string& tip) {
@@ -67,7 +58,7 @@ std::optional<TrayIcon::Click> Tray::clickFor(QSystemTrayIcon::ActivationReason 
 }
 
 bool Tray::show(int iconId, const std::string& tip) {
-    QIcon icon = loadIcon(iconId);
+    QIcon icon = loadIconResource(iconId);
     if (icon.isNull())
         return false;
     icon_.setIcon(icon);

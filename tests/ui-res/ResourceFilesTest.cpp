@@ -4,6 +4,8 @@
 #include <QIcon>
 #include <QImage>
 
+#include <vector>
+
 #include <gtest/gtest.h>
 
 namespace {
@@ -24,14 +26,23 @@ constexpr Expected carried[] = {
     {ResourceKind::Icon, 169},   {ResourceKind::Wave, 153},
 };
 
+// Pictures and icons come at both scales, the sound at one.
+constexpr int scales[] = {1, 2};
+
 TEST(ResourceFiles, EveryResourceOfTheProgramIsCarried) {
     for (const Expected& e : carried) {
-        EXPECT_FALSE(resourcePath(e.kind, e.id).isEmpty()) << e.id;
-        EXPECT_FALSE(resourceBytes(e.kind, e.id).isEmpty()) << e.id;
+        for (int scale : scales) {
+            if (e.kind == ResourceKind::Wave && scale != 1)
+                continue;
+            EXPECT_FALSE(resourcePath(e.kind, e.id, scale).isEmpty()) << e.id << "@" << scale;
+            EXPECT_FALSE(resourceBytes(e.kind, e.id, scale).isEmpty()) << e.id << "@" << scale;
+        }
     }
     EXPECT_TRUE(resourcePath(ResourceKind::Gif, 150).isEmpty());
     EXPECT_TRUE(resourceBytes(ResourceKind::Icon, 999).isEmpty());
+    EXPECT_TRUE(resourcePath(ResourceKind::Wave, 153, 2).isEmpty());
     EXPECT_EQ(resourcePath(ResourceKind::Gif, 132), ":/gif/132.gif");
+    EXPECT_EQ(resourcePath(ResourceKind::Gif, 132, 2), ":/gif/132@2x.gif");
 }
 
 TEST(ResourceFiles, PicturesDecodeAtTheirSizes) {
@@ -50,17 +61,22 @@ TEST(ResourceFiles, PicturesDecodeAtTheirSizes) {
         {ResourceKind::Bitmap, 145, 12, 10},
     };
     for (const Case& c : cases) {
-        QImage image(resourcePath(c.kind, c.id));
-        ASSERT_FALSE(image.isNull()) << c.id;
-        EXPECT_EQ(image.size(), QSize(c.width, c.height)) << c.id;
+        for (int scale : scales) {
+            QImage image(resourcePath(c.kind, c.id, scale));
+            ASSERT_FALSE(image.isNull()) << c.id << "@" << scale;
+            EXPECT_EQ(image.size(), QSize(c.width, c.height) * scale) << c.id << "@" << scale;
+        }
     }
 }
 
 TEST(ResourceFiles, StatusButtonPicturesLetTheCaptionBandShowThrough) {
     for (int id : {132, 133, 134, 135, 152}) {
-        QImage image(resourcePath(ResourceKind::Gif, id));
-        EXPECT_EQ(qAlpha(image.pixel(0, 0)), 0) << id;
-        EXPECT_EQ(qAlpha(image.pixel(13, 13)), 0) << id;
+        for (int scale : scales) {
+            QImage image(resourcePath(ResourceKind::Gif, id, scale));
+            const int last = image.width() - 1;
+            EXPECT_EQ(qAlpha(image.pixel(0, 0)), 0) << id << "@" << scale;
+            EXPECT_EQ(qAlpha(image.pixel(last, last)), 0) << id << "@" << scale;
+        }
     }
 }
 
@@ -75,15 +91,25 @@ TEST(ResourceFiles, StatusSquaresShowTheirStates) {
         {148, green, grey},  {149, green, red}, {159, grey, red},    {142, white, white},
     };
     for (const Case& c : cases) {
-        QImage image(resourcePath(ResourceKind::Bitmap, c.id));
-        ASSERT_EQ(image.size(), QSize(13, 12)) << c.id;
-        EXPECT_EQ(QColor(image.pixel(2, 2)), c.left) << c.id;
-        EXPECT_EQ(QColor(image.pixel(10, 9)), c.right) << c.id;
-        EXPECT_EQ(QColor(image.pixel(0, 0)), QColor(0, 0, 0)) << c.id; // the frame
+        for (int s : scales) {
+            QImage image(resourcePath(ResourceKind::Bitmap, c.id, s));
+            ASSERT_EQ(image.size(), QSize(13, 12) * s) << c.id << "@" << s;
+            EXPECT_EQ(QColor(image.pixel(2 * s, 2 * s)), c.left) << c.id << "@" << s;
+            EXPECT_EQ(QColor(image.pixel(10 * s, 9 * s)), c.right) << c.id << "@" << s;
+            // The frame and the split between two halves, as wide as a unit.
+            std::vector<int> black = {0, s - 1};
+            if (c.left != c.right)
+                black.insert(black.end(), {6 * s, 7 * s - 1});
+            for (int x : black)
+                EXPECT_EQ(QColor(image.pixel(x, 5 * s)), QColor(0, 0, 0))
+                    << c.id << "@" << s << " x " << x;
+        }
     }
     // The selected mark carries its check in black where the plain white square has none.
-    QImage checked(resourcePath(ResourceKind::Bitmap, 142));
-    EXPECT_LT(qGray(checked.pixel(5, 8)), 100);
+    for (int s : scales) {
+        QImage checked(resourcePath(ResourceKind::Bitmap, 142, s));
+        EXPECT_LT(qGray(checked.pixel(5 * s, 8 * s)), 100) << s;
+    }
 }
 
 TEST(ResourceFiles, IconsOfferTraySizes) {

@@ -150,7 +150,8 @@ TEST_F(ContactsTest, UnreadableListShowsTheReadError) {
     ASSERT_TRUE(
         waitFor([this] { return main().errorPanel()->text() == "error reading contacts\r\n"; },
                 "the contacts' read error"));
-    EXPECT_TRUE(rows().isEmpty());
+    // The contacts the user had stay.
+    EXPECT_EQ(rows(), (QStringList{"Ben\t0821110002", "Echo\t0820000001"}));
 }
 
 TEST_F(ContactsTest, EditorKeepsANumberOfNoCountryWhole) {

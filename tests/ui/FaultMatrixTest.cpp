@@ -101,6 +101,9 @@ protected:
         benSendsAnn("before the faults");
         pollNow();
         sendToBen("to ben before the faults");
+        // Held as the service lists them (it keeps a sent text without the space that stood
+        // after the typed number).
+        renewSession();
         closeViewers();
         ASSERT_EQ(main().inbox().children().count(), 1);
         ASSERT_EQ(main().outbox().children().count(), 1);
@@ -178,12 +181,12 @@ protected:
             expectAttempts(page, loads, fault, once ? 1 : worker.retryLimit() + 1);
             expectShown(fault, texts);
             EXPECT_EQ(main().sessionState(), 1);
-            EXPECT_TRUE(held() == before);
+            expectStillHeld(before);
 
             endFault();
             renewSession();
             EXPECT_EQ(shownError(), "");
-            EXPECT_TRUE(held() == before);
+            expectStillHeld(before);
             closeViewers();
         }
     }
@@ -213,14 +216,26 @@ protected:
     // What the person has: the messages received and sent and the contacts.
     struct Held {
         std::vector<std::string> inbox, outbox, contacts;
-        bool operator==(const Held&) const = default;
     };
     Held held() { return {texts(main().inbox()), texts(main().outbox()), contactRows()}; }
+    void expectStillHeld(const Held& before, const Held& now) {
+        EXPECT_EQ(now.inbox, before.inbox);
+        EXPECT_EQ(now.outbox, before.outbox);
+        EXPECT_EQ(now.contacts, before.contacts);
+    }
+    void expectStillHeld(const Held& before) { expectStillHeld(before, held()); }
 
     MessagesPanel* messages = nullptr;
     ContactsPanel* contacts = nullptr;
     ComposePanel* compose = nullptr;
 };
+
+std::size_t occurrences(const std::string& text, const std::string& part) {
+    std::size_t count = 0;
+    for (std::size_t at = text.find(part); at != std::string::npos; at = text.find(part, at + 1))
+        ++count;
+    return count;
+}
 
 } // namespace
 
@@ -238,7 +253,7 @@ TEST_F(MessagingFaultMatrix, ThePollShowsNoFaultRetriesToItsLimitAndThenBringsWh
         EXPECT_GT(poller().retries(), poller().retryLimit());
         expectShown(fault, pollFailureTexts);
         EXPECT_EQ(main().sessionState(), 1);
-        EXPECT_TRUE(held() == before);
+        expectStillHeld(before);
 
         endFault();
         pollNow();
@@ -248,4 +263,79 @@ TEST_F(MessagingFaultMatrix, ThePollShowsNoFaultRetriesToItsLimitAndThenBringsWh
         EXPECT_EQ(shownError(), "");
         closeViewers();
     }
+}
+
+TEST_F(MessagingFaultMatrix, AFailedSendStaysInTheOutboxAndCanBeSentAgain) {
+    for (const ServiceFault& fault : serviceFaults) {
+        SCOPED_TRACE(fault.name);
+        const std::string text = std::string("sent into ") + fault.name;
+        // The last cell's "sent" gives way to the idle text, as its timer does.
+        main().fireTimer(TIMER_STATUS_TEXT);
+        const Held before = held();
+        const std::size_t sends = requestCount("dsms.asp");
+        inject("dsms.asp", fault, sendWorker());
+        sendToBen(text);
+        expectAttempts("dsms.asp", sends, fault, sendWorker().retryLimit() + 1);
+        expectShown(fault, mainWindowFailureTexts);
+        EXPECT_NE(main().statusText().text().str(), "sent");
+        EXPECT_TRUE(compose->button()->isEnabled());
+        EXPECT_EQ(compose->button()->caption(), "sms");
+
+        // Kept, pending or failed, where the person sees it.
+        ASSERT_EQ(texts(main().outbox()).size(), before.outbox.size() + 1);
+        const XmlNode& record = *main().outbox().children().last();
+        const std::string kept = record.text().str();
+        EXPECT_EQ(kept, " " + text);
+        const String state = record.childText("dispStatus");
+        EXPECT_TRUE(state == "1" || state == "5") << state.text();
+        const std::vector<std::string> rows = sentRows();
+        const auto shown = std::find_if(
+            rows.begin(), rows.end(), [&](const std::string& row) { return row.ends_with(text); });
+        ASSERT_NE(shown, rows.end()) << testing::PrintToString(rows);
+        Held after = held();
+        after.outbox.pop_back();
+        expectStillHeld(before, after);
+
+        // Forwarded from the sent messages to Ben once more, it goes.
+        endFault();
+        sentRows();
+        click(messages->list()->viewport(),
+              messages->list()->rowRect(static_cast<int>(shown - rows.begin())).center());
+        pump();
+        messages->sendCommand(MessagesPanel::forwardCommand);
+        pump();
+        ASSERT_EQ(composeText(), ">> " + kept);
+        sendToBen("");
+        EXPECT_EQ(main().statusText().text().str(), "sent");
+        EXPECT_EQ(shownError(), "");
+        // The service's answer escapes the forward mark.
+        EXPECT_EQ(occurrences(bensInbox(), "&gt;&gt; " + kept), 1u);
+    }
+}
+
+namespace {
+
+const std::string unreadableMessages =
+    "error reading messages\r\ncould not connect to zup service...\r\nplease try again\r\n";
+
+} // namespace
+
+TEST_F(MessagingFaultMatrix, AnInboxReloadThroughAFaultKeepsTheMessagesReceived) {
+    const FailureTexts inboxTexts = {unreadableMessages, unreadableMessages, unreadableMessages,
+                                     "error reading inbox\r\n"};
+    reloadThroughEachFault("inbox.asp", messages->inboxWorker(), inboxTexts, false);
+}
+
+TEST_F(MessagingFaultMatrix, AnOutboxReloadThroughAFaultKeepsTheMessagesSent) {
+    const FailureTexts outboxTexts = {unreadableMessages, unreadableMessages, unreadableMessages,
+                                      "error reading outbox\r\n"};
+    reloadThroughEachFault("outbox.asp", messages->outboxWorker(), outboxTexts, false);
+}
+
+TEST_F(MessagingFaultMatrix, AContactsReloadThroughAFaultKeepsTheContacts) {
+    const std::string unreadable =
+        "error reading contacts\r\ncould not connect to zup service...\r\nplease try again\r\n";
+    const FailureTexts contactsTexts = {unreadable, unreadable, unreadable,
+                                        "error reading contacts\r\n"};
+    reloadThroughEachFault("contacts.asp", contacts->worker(), contactsTexts, true);
 }

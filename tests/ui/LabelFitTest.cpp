@@ -1,5 +1,7 @@
 // Every caption and label is readable where the program draws it, in the font it draws it
-// with, and every outline stays inside its window, clear of the other controls.
+// with, and every outline stays inside its window, clear of the other controls; at every
+// screen factor (CMakeLists.txt runs these tests at each), where text is laid out to fractions
+// of a unit.
 #include "AppFixture.h"
 #include "ParsedTree.h"
 #include "messaging/DeliveryNotice.h"
@@ -13,7 +15,7 @@
 
 #include <QAbstractButton>
 #include <QFontInfo>
-#include <QFontMetrics>
+#include <QFontMetricsF>
 #include <QLabel>
 #include <QPointer>
 
@@ -104,10 +106,10 @@ TEST_F(LabelFitTest, CaptionsFitWhereTheyAreDrawn) {
             ++captions;
             SCOPED_TRACE(testing::Message() << window->metaObject()->className() << " \""
                                             << caption->text.toStdString() << "\"");
-            const QFontMetrics metrics(caption->font);
+            const QFontMetricsF metrics(caption->font);
             if (caption->wraps) {
-                const QRect needed = metrics.boundingRect(QRect(0, 0, caption->room, 1000),
-                                                          Qt::TextWordWrap, caption->text);
+                const QRectF needed = metrics.boundingRect(QRectF(0, 0, caption->room, 1000),
+                                                           Qt::TextWordWrap, caption->text);
                 EXPECT_LE(needed.width(), caption->room);
                 EXPECT_LE(needed.height(), control->height());
             } else {
