@@ -3,6 +3,7 @@
 #include "shell/Skin.h"
 #include "window/Canvas.h"
 
+#include <QKeyEvent>
 #include <QMouseEvent>
 
 void BackTabPanel::paintBody(Canvas& canvas) {
@@ -18,4 +19,11 @@ void BackTabPanel::mouseReleaseEvent(QMouseEvent* event) {
     Panel::mouseReleaseEvent(event);
     if (event->button() == Qt::LeftButton && backTab().contains(event->position().toPoint()))
         back();
+}
+
+void BackTabPanel::keyPressEvent(QKeyEvent* event) {
+    if (event->key() == Qt::Key_Left && event->modifiers() == Qt::AltModifier)
+        back();
+    else
+        Panel::keyPressEvent(event);
 }

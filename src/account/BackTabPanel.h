@@ -19,4 +19,6 @@ protected:
 
     void paintBody(Canvas& canvas) override;
     void mouseReleaseEvent(QMouseEvent* event) override;
+    // Alt+Left is the tab from the keyboard, as Back is elsewhere on the desktop.
+    void keyPressEvent(QKeyEvent* event) override;
 };

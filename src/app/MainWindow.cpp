@@ -682,7 +682,10 @@ void MainWindow::failedFinally(int kind, const RequestWorker& worker, const char
 std::unique_ptr<XmlNode> MainWindow::checkedAnswer(int kind, RequestWorker& worker) {
     // A failed transfer has no answer; it counts as an empty one.
     if (worker.answerLength() == 0) {
-        if (!worker.retry())
+        // A send that reached the service may have gone out all the same: sent again, the
+        // message could reach its recipients twice, and be paid for twice.
+        const bool mayHaveGone = kind == kSendKind && worker.failed() && !worker.neverSent();
+        if (mayHaveGone || !worker.retry())
             failedFinally(kind, worker, kEmptyAnswerText);
         return nullptr;
     }

@@ -25,6 +25,7 @@ ComposePanel::ComposePanel(MessagingOwner& main, int templateId, int containerMo
       edit_(qobject_cast<DynEdit*>(control(editId))),
       button_(qobject_cast<BusyButton*>(control(buttonId))) {
     controlMap().text(editId, &main_.composeBuffer(), MessagingOwner::composeCapacity);
+    nameControl(editId, QStringLiteral("message"));
     if (!fittingOnly_)
         buildMenu();
 }

@@ -36,6 +36,7 @@ unsigned recipientStatus(const String& code) {
 
 DeliveryStatusPanel::DeliveryStatusPanel(PanelOwner& owner, MessagingHost& host, QWidget* parent)
     : Panel(owner, templateId, 1, parent), host_(host), tip_(std::make_unique<TipWindow>()) {
+    nameControl(listId, QStringLiteral("delivery status"));
     menu() = {MenuItem::post("back", MSG_SHOW_PANEL, MessagesPanel::templateId),
               MenuItem::gap(),
               MenuItem::rule(),

@@ -34,6 +34,9 @@ MessageViewer::MessageViewer(PanelOwner& owner, MessagingHost& host, XmlNode& me
     applyColours();
     if (auto* closeButton = qobject_cast<SkinButton*>(control(closeId)))
         closeButton->setPicture(loadBitmapResource(145));
+    nameControl(closeId, QStringLiteral("close"));
+    nameControl(textId, QStringLiteral("message"));
+    nameControl(eraseOnReplyId, QStringLiteral("erase on reply"));
     if (!sci.isEmpty() && !(sci == "-1")) {
         for (int id : {replyId, eraseId, fileId, forwardId}) {
             if (auto* button = qobject_cast<SkinButton*>(control(id)))

@@ -45,6 +45,7 @@ MessagesPanel::MessagesPanel(PanelOwner& owner, MessagingHost& host, QWidget* pa
       rows_(std::make_unique<MessageListModel>(host)), inboxWorker_(host.requestContext()),
       outboxWorker_(host.requestContext()), tip_(std::make_unique<TipWindow>()) {
     controlMap().check(sentId, &sent_).check(receivedId, &received_);
+    nameControl(listId, QStringLiteral("messages"));
     menu() = {MenuItem::command("erase", CMD_ITEM_ERASE),
               MenuItem::command("file", fileCommand),
               MenuItem::command("fwd", forwardCommand),

@@ -20,6 +20,7 @@ RecipientPicker::RecipientPicker(MessagingOwner& main, int templateId, int conta
     // The number column, after the name.
     if (list_)
         list_->setColumns({list_->width() * 9 / 20});
+    nameControl(listId, QStringLiteral("mobiles"));
     menu() = {
         MenuItem::command("new", CMD_NEW_MESSAGE),
         MenuItem::post("messages", MSG_SHOW_PANEL, 142),

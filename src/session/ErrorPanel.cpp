@@ -28,6 +28,7 @@ ErrorPanel::ErrorPanel(PanelOwner& owner, QWidget* parent) : Panel(owner, templa
 
 void ErrorPanel::setError(const String& text, const String& code, int returnPanelId, bool notice) {
     setTitle(notice ? QStringLiteral(" info ") : QStringLiteral(" error "));
+    nameControl(textId, title().trimmed());
     text_ = text.leftChars(textCapacity - 1);
     code_ = code.leftChars(codeCapacity - 1);
     if (returnPanelId != templateId)

@@ -3,6 +3,7 @@
 #include "shell/Messages.h"
 #include "window/Window.h"
 
+#include <QKeyEvent>
 #include <QVariant>
 
 static const char* const controlIdProperty = "pelmixControlId";
@@ -28,6 +29,11 @@ std::intptr_t sendToParent(QWidget* control, unsigned message, std::intptr_t wPa
 
 void notifyParent(QWidget* control, unsigned code) {
     sendToParent(control, MSG_COMMAND, commandWord(controlId(control), code), 0);
+}
+
+bool isMenuKey(const QKeyEvent* event) {
+    return (event->key() == Qt::Key_Menu && event->modifiers() == Qt::NoModifier) ||
+           (event->key() == Qt::Key_F10 && event->modifiers() == Qt::ShiftModifier);
 }
 
 void HoverTracker::moved(QPoint point) {

@@ -30,6 +30,10 @@ std::intptr_t sendToParent(QWidget* control, unsigned message, std::intptr_t wPa
 // The command a control sends when used (a click, a change).
 void notifyParent(QWidget* control, unsigned code);
 
+// The context-menu key, or Shift+F10 on a keyboard without one: it opens a panel's or a list's
+// menu as the pointer does.
+bool isMenuKey(const QKeyEvent* event);
+
 // Enter and leave of the pointer, shared by buttons and lists: the parent hears
 // MSG_CTRL_ENTER (id, 1) and MSG_CTRL_LEAVE (id, 0), a leave always before the next enter.
 class HoverTracker {

@@ -27,6 +27,7 @@ QWidget* makeEdit(QWidget* parent, const ControlTemplate& control) {
         auto* edit = new QPlainTextEdit(parent);
         edit->setReadOnly(style & ControlStyle::ReadOnly);
         edit->setFrameShape(QFrame::NoFrame);
+        edit->setTabChangesFocus(true);
         QObject::connect(edit, &QPlainTextEdit::textChanged, edit,
                          [edit] { notifyParent(edit, NOTIFY_CHANGE); });
         return edit;
@@ -55,6 +56,17 @@ QWidget* makeCheck(QWidget* parent, const ControlTemplate& control, const QStrin
     QObject::connect(button, &QAbstractButton::clicked, button,
                      [button] { notifyParent(button, NOTIFY_CLICKED); });
     return button;
+}
+
+// Tab reaches a group of radio buttons at its checked one, also when code checked it; the
+// arrows move inside the group.
+void tabToCheckedRadio(QAbstractButton* radio) {
+    QObject::connect(radio, &QAbstractButton::toggled, radio, [radio](bool checked) {
+        if (!checked || !radio->group())
+            return;
+        for (QAbstractButton* other : radio->group()->buttons())
+            other->setFocusPolicy(other == radio ? Qt::StrongFocus : Qt::ClickFocus);
+    });
 }
 
 } // namespace
@@ -94,6 +106,7 @@ QWidget* ControlFactory::create(const ControlTemplate& control) {
             if (!radioGroup_ || (style & ControlStyle::GroupStart))
                 radioGroup_ = new QButtonGroup(parent_);
             radioGroup_->addButton(static_cast<QAbstractButton*>(widget));
+            tabToCheckedRadio(static_cast<QAbstractButton*>(widget));
         }
         break;
     case ControlKind::Edit:
@@ -133,7 +146,34 @@ QWidget* ControlFactory::create(const ControlTemplate& control) {
     }
     setControlId(widget, control.id);
     widget->setGeometry(dialogRect(control.x, control.y, control.width, control.height));
+    nameByLabel(control, widget);
     return widget;
+}
+
+void ControlFactory::nameByLabel(const ControlTemplate& control, QWidget* widget) {
+    switch (control.kind) {
+    case ControlKind::Static:
+        // A value shown between label and input (the dial code before the number) leaves the
+        // label naming the input.
+        if (control.id == NoControlId) {
+            auto* label = static_cast<QLabel*>(widget);
+            label_ = label->text().endsWith(QLatin1Char(':')) ? label : nullptr;
+        }
+        break;
+    case ControlKind::Edit:
+    case ControlKind::DynEdit:
+    case ControlKind::Combo:
+        if (!label_)
+            break;
+        widget->setAccessibleName(label_->text());
+        // The first input is the label's own (new and verify share one).
+        if (!label_->buddy())
+            label_->setBuddy(widget);
+        break;
+    default:
+        label_ = nullptr;
+        break;
+    }
 }
 
 QString controlText(const QWidget* control) {

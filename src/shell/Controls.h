@@ -6,6 +6,7 @@
 #include <QWidget>
 
 class QButtonGroup;
+class QLabel;
 
 // Makes the controls of a dialog template, in template order, placed in pixels.
 class ControlFactory {
@@ -14,8 +15,12 @@ public:
     QWidget* create(const ControlTemplate& control);
 
 private:
+    // Screen readers name an edit or combo box by the fixed label before it ("email:").
+    void nameByLabel(const ControlTemplate& control, QWidget* widget);
+
     QWidget* parent_;
     QButtonGroup* radioGroup_ = nullptr;
+    QLabel* label_ = nullptr;
 };
 
 // The value of a control of any kind, for the control maps and the tests.

@@ -14,6 +14,8 @@ DynEdit::DynEdit(QWidget* parent, int id, bool readOnly) : QPlainTextEdit(parent
     setControlId(this, id);
     setReadOnly(readOnly);
     setFrameShape(QFrame::NoFrame);
+    // Tab leaves the edit as it leaves every other control: a message has no use for tabs.
+    setTabChangesFocus(true);
     setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     setLineWrapMode(QPlainTextEdit::WidgetWidth);

@@ -1,5 +1,6 @@
 #include "shell/Frame.h"
 
+#include "shell/Accessibility.h"
 #include "shell/MenuWindow.h"
 #include "shell/Messages.h"
 #include "shell/Panel.h"
@@ -13,6 +14,7 @@
 #include "window/TrayIcon.h"
 
 #include <QApplication>
+#include <QKeyEvent>
 #include <QMouseEvent>
 
 namespace {
@@ -23,12 +25,16 @@ constexpr int shownStatusCharacters = 50;
 
 Frame::Frame(const Platform& platform)
     : Window(nullptr, Qt::FramelessWindowHint), platform_(platform), statusText_(*this) {
+    // Before any control: an interface Qt made for one is kept.
+    installSkinAccessibility();
     setGeometry(50, 50, 260, 276);
     statusButton_ = new SkinButton(this, statusButtonId, QString(), 1, ButtonLook::Image);
     statusButton_->setGeometry(width() - margin - statusButtonSize, margin, statusButtonSize,
                                statusButtonSize);
     statusButton_->setPicture(loadGifResource(132));
+    // The pointer or statusMenuKey opens the menu: the button itself takes no focus.
     statusButton_->setFocusPolicy(Qt::NoFocus);
+    statusButton_->setAccessibleName(QStringLiteral("status"));
     skin::applySkinPalette(this);
 }
 
@@ -288,6 +294,13 @@ void Frame::mouseMoveEvent(QMouseEvent* event) {
 
 void Frame::mouseReleaseEvent(QMouseEvent*) {
     dragging_ = false;
+}
+
+void Frame::keyPressEvent(QKeyEvent* event) {
+    if (event->key() == statusMenuKey && event->modifiers() == Qt::NoModifier)
+        runStatusMenu();
+    else
+        Window::keyPressEvent(event);
 }
 
 void Frame::mouseDoubleClickEvent(QMouseEvent* event) {

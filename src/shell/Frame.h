@@ -21,6 +21,7 @@ public:
     static constexpr int statusButtonId = 1000;
     static constexpr int statusButtonSize = 18;
     static constexpr int margin = 4;
+    static constexpr Qt::Key statusMenuKey = Qt::Key_F10;
 
     explicit Frame(const Platform& platform);
     ~Frame() override;
@@ -75,6 +76,8 @@ protected:
     void mouseMoveEvent(QMouseEvent* event) override;
     void mouseReleaseEvent(QMouseEvent* event) override;
     void mouseDoubleClickEvent(QMouseEvent* event) override;
+    // F10 opens the status menu from the keyboard.
+    void keyPressEvent(QKeyEvent* event) override;
 
 private:
     void switchToPower();

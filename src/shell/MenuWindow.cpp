@@ -4,9 +4,11 @@
 #include "shell/Skin.h"
 #include "window/Canvas.h"
 
+#include <QAccessible>
 #include <QApplication>
 #include <QEventLoop>
 #include <QFontMetrics>
+#include <QKeyEvent>
 #include <QMouseEvent>
 #include <QPointer>
 #include <QScreen>
@@ -89,11 +91,14 @@ void MenuWindow::measure() {
 void MenuWindow::open(int x, int y, bool topmost) {
     measure();
     makeToolWindow(this, topmost);
+    // Unlike other tool windows the menu takes the focus: its keys come to it.
+    setWindowFlag(Qt::WindowDoesNotAcceptFocus, false);
     setAttribute(Qt::WA_ShowWithoutActivating, false);
     move(placeOnScreen(QRect(QPoint(x, y - height() / 2), size())));
     setMask(roundRegion(size(), 5, 5));
     show();
     raise();
+    activateWindow();
     setFocus();
     grabMouse();
     setTimer(highlightTimer, 100);
@@ -113,8 +118,11 @@ void MenuWindow::closeMenu() {
     killTimer(refreshTimer);
     releaseMouse();
     hide();
-    if (parent_ && parent_->isOpen())
+    if (parent_ && parent_->isOpen()) {
+        parent_->activateWindow();
+        parent_->setFocus();
         parent_->grabMouse();
+    }
     emit closed();
 }
 
@@ -137,11 +145,58 @@ void MenuWindow::highlight(int index) {
         owner_->post(MSG_CTRL_LEAVE, items_[old].wParam, 0);
     if (index >= 0)
         owner_->post(MSG_CTRL_ENTER, items_[index].wParam, 0);
+    // A screen reader reads the item that the highlight reached.
+    if (index >= 0) {
+        QAccessibleEvent focus(this, QAccessible::Focus);
+        focus.setChild(index);
+        QAccessible::updateAccessibility(&focus);
+    }
+}
+
+void MenuWindow::stepHighlight(int direction) {
+    const int count = int(items_.size());
+    int index = highlighted_;
+    for (int tried = 0; tried < count; ++tried) {
+        index = index < 0 && direction < 0 ? count - 1 : (index + direction + count) % count;
+        if (items_[index].selectable() && !items_[index].separator()) {
+            highlight(index);
+            return;
+        }
+    }
+}
+
+void MenuWindow::keyPressEvent(QKeyEvent* event) {
+    switch (event->key()) {
+    case Qt::Key_Down:
+        stepHighlight(1);
+        break;
+    case Qt::Key_Up:
+        stepHighlight(-1);
+        break;
+    case Qt::Key_Return:
+    case Qt::Key_Enter:
+    case Qt::Key_Space:
+        if (highlighted_ < 0)
+            break;
+        choose(highlighted_);
+        break;
+    case Qt::Key_Escape:
+        closeMenu();
+        break;
+    default:
+        Window::keyPressEvent(event);
+        break;
+    }
 }
 
 void MenuWindow::onTimer(unsigned id) {
     if (id == highlightTimer) {
-        highlight(itemAt(pointer_));
+        // Only a move of the pointer to another item moves the highlight: the keys move it too.
+        const int under = itemAt(pointer_);
+        if (under != pointerItem_) {
+            pointerItem_ = under;
+            highlight(under);
+        }
     } else if (id == refreshTimer) {
         owner_->send(MSG_REFRESH_LABELS, 0, 0);
         for (const MenuItem& item : items_) {
@@ -291,7 +346,9 @@ bool showMenu(Window* owner, MenuItems& items, int x, int y, bool topmost) {
     menu.open(x, y, topmost);
     if (menu.isOpen())
         loop.exec();
-    if (focus)
+    if (focus) {
+        focus->activateWindow();
         focus->setFocus();
+    }
     return !guard.isNull();
 }

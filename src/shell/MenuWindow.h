@@ -46,10 +46,15 @@ protected:
     void mouseMoveEvent(QMouseEvent* event) override;
     void mousePressEvent(QMouseEvent* event) override;
     void mouseReleaseEvent(QMouseEvent* event) override;
+    // Up and Down move the highlight (from none, Down starts at the first item), Enter or Space
+    // chooses (or opens a sub-menu), Escape closes the menu (a sub-menu alone).
+    void keyPressEvent(QKeyEvent* event) override;
 
 private:
     void measure();
     void highlight(int index);
+    // Highlights the next item a key reaches in that direction (1 or -1), round the ends.
+    void stepHighlight(int direction);
     void choose(int index);
     void openSubMenu(int index);
     MenuWindow* rootMenu();
@@ -59,6 +64,8 @@ private:
     MenuWindow* parent_;
     MenuWindow* child_ = nullptr;
     int highlighted_ = -1;
+    // The item under the pointer when the highlight timer last looked.
+    int pointerItem_ = -1;
     bool pressed_ = false;
     bool open_ = false;
     QPoint pointer_{-1, -1};

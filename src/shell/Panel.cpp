@@ -326,6 +326,11 @@ void Panel::onCommand(unsigned wParam) {
 
 void Panel::command(std::intptr_t) {}
 
+void Panel::nameControl(int id, const QString& name) {
+    if (QWidget* named = control(id))
+        named->setAccessibleName(name);
+}
+
 QRect Panel::menuBand() const {
     return QRect(0, height() - 14, 20, 14);
 }
@@ -353,6 +358,10 @@ void Panel::mouseReleaseEvent(QMouseEvent* event) {
 }
 
 void Panel::keyPressEvent(QKeyEvent* event) {
+    if (isMenuKey(event) && hasMenu()) {
+        openMenu();
+        return;
+    }
     switch (event->key()) {
     case Qt::Key_Return:
     case Qt::Key_Enter:

@@ -47,7 +47,7 @@ public:
     // Power-mode size level: the panel (or the container) takes that level's size.
     virtual void resizeToLevel(int level, bool container);
 
-    // Runs the panel menu (as the pointer entering the "::" band does).
+    // Runs the panel menu (as the pointer entering the "::" band does, or menuKey).
     void openMenu();
 
     // The colour the panel and its controls are drawn on: the skin colour unless the panel has
@@ -70,7 +70,7 @@ protected:
     // Clicks on a panel stay there; they never reach the container behind it.
     void mousePressEvent(QMouseEvent* event) override;
     void mouseReleaseEvent(QMouseEvent* event) override;
-    // Enter is the dialog's command 1 and Escape its command 2.
+    // Enter is the dialog's command 1 and Escape its command 2; the menu key opens the menu.
     void keyPressEvent(QKeyEvent* event) override;
 
     // The control that takes the keyboard focus when the panel slides in: the one that had it
@@ -79,6 +79,9 @@ protected:
     virtual QWidget* focusOnShow() const;
     // Whether the control can take the focus now (enabled, not hidden, reached by Tab).
     bool canTakeFocus(const QWidget* control) const;
+
+    // The name a screen reader gives a control that has no text or label of its own.
+    void nameControl(int id, const QString& name);
 
     PanelOwner& owner() { return owner_; }
     const PanelOwner& owner() const { return owner_; }

@@ -5,6 +5,7 @@
 
 #include <QKeyEvent>
 #include <QMouseEvent>
+#include <QPainter>
 
 SkinButton::SkinButton(QWidget* parent, int id, const QString& text, int scheme, ButtonLook look)
     : Window(parent), scheme_(scheme), look_(look), hover_(this) {
@@ -27,6 +28,10 @@ void SkinButton::setPicture(const QImage& picture) {
 void SkinButton::setSkinOverride(std::optional<Colour> colour) {
     skinOverride_ = colour;
     update();
+}
+
+bool SkinButton::isLink() const {
+    return look_ == ButtonLook::Text && skin::colourScheme(scheme_).font.underline;
 }
 
 Colour SkinButton::toneColour(SkinTone tone) const {
@@ -72,6 +77,21 @@ void SkinButton::paintEvent(QPaintEvent*) {
             canvas.image(rect().adjusted(3, 3, -2, -2), picture_);
         break;
     }
+    if (hasFocus())
+        drawFocus(canvas, work);
+}
+
+// The keyboard focus shows as a dotted line in the button's text colour: inside the frame round
+// a caption, on the button's edge round a picture, whose pixels stay as they are.
+void SkinButton::drawFocus(Canvas& canvas, const QRect& frame) const {
+    QPainter& painter = canvas.painter();
+    QPen pen(toQColor(toneColour(skin::colourScheme(scheme_).text)), 1, Qt::DotLine);
+    painter.save();
+    painter.setPen(pen);
+    painter.setBrush(Qt::NoBrush);
+    painter.drawRect(look_ == ButtonLook::Text ? frame.adjusted(2, 2, -3, -3)
+                                               : rect().adjusted(0, 0, -1, -1));
+    painter.restore();
 }
 
 void SkinButton::mouseMoveEvent(QMouseEvent* event) {

@@ -24,6 +24,8 @@ public:
     void setSkinOverride(std::optional<Colour> colour);
     const std::optional<Colour>& skinOverride() const { return skinOverride_; }
     int scheme() const { return scheme_; }
+    // Link buttons are the ones whose scheme underlines the text.
+    bool isLink() const;
     // The picture of an image or bitmap button; an empty image draws the frame only.
     void setPicture(const QImage& picture);
     const QImage& picture() const { return picture_; }
@@ -43,6 +45,7 @@ protected:
     void keyPressEvent(QKeyEvent* event) override;
 
 private:
+    void drawFocus(class Canvas& canvas, const QRect& frame) const;
     void released();
     Colour toneColour(SkinTone tone) const;
 

@@ -6,7 +6,9 @@
 #include "window/Window.h"
 
 #include <QAbstractItemView>
+#include <QKeyEvent>
 #include <QMouseEvent>
+#include <QPainter>
 
 #include <algorithm>
 
@@ -60,6 +62,14 @@ void SkinListDelegate::paint(QPainter* painter, const QStyleOptionViewItem& opti
         bitmap = selected ? look_.selectedBitmap : look_.unselectedBitmap;
     if (!bitmap.isNull())
         painter->drawImage(QPoint(6, row.top() + 3), bitmap);
+    // The keyboard focus shows as a dotted line round the current row.
+    if (option.state & QStyle::State_HasFocus) {
+        painter->save();
+        painter->setPen(QPen(toQColor(skin::black()), 1, Qt::DotLine));
+        painter->setBrush(Qt::NoBrush);
+        painter->drawRect(row.adjusted(0, 0, -1, -1));
+        painter->restore();
+    }
 }
 
 QSize SkinListDelegate::sizeHint(const QStyleOptionViewItem&, const QModelIndex&) const {
@@ -122,8 +132,24 @@ void SkinListInput::keyPressed(const std::vector<int>& before) {
         notifyParent(view_, NOTIFY_SELECTION);
 }
 
+bool SkinListInput::keyAction(QKeyEvent* event) {
+    if (isMenuKey(event)) {
+        postToParent(view_, MSG_COMMAND, CMD_LIST_MENU, 0);
+        return true;
+    }
+    if (event->key() != Qt::Key_Return && event->key() != Qt::Key_Enter)
+        return false;
+    activateCurrent();
+    return true;
+}
+
 void SkinListInput::doubleClicked(QMouseEvent* event) {
-    if (rowCount() == 0 || event->button() != Qt::LeftButton)
+    if (event->button() == Qt::LeftButton)
+        activateCurrent();
+}
+
+void SkinListInput::activateCurrent() {
+    if (rowCount() == 0)
         return;
     const auto data =
         static_cast<std::intptr_t>(view_->currentIndex().data(rowDataRole).toLongLong());

@@ -58,12 +58,16 @@ public:
     bool rightButtonReleased(QMouseEvent* event);
     void pressed();
     std::vector<int> selectedRows() const;
+    // Enter opens the current row as a double click does and the menu key asks for the list's
+    // menu as the right button does; true when the key was one of them.
+    bool keyAction(QKeyEvent* event);
     // After a key: tells the parent when the selection differs from before.
     void keyPressed(const std::vector<int>& before);
     void doubleClicked(QMouseEvent* event);
 
 private:
     int rowCount() const;
+    void activateCurrent();
 
     QAbstractItemView* view_;
     HoverTracker hover_;

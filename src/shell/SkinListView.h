@@ -1,6 +1,6 @@
 #pragma once
 
-#include "shell/SkinListLook.h"
+#include "shell/SkinListBase.h"
 
 #include <QListView>
 
@@ -8,14 +8,10 @@
 // no rows of its own, so that a list of any length fills at once and paints only the rows in
 // view. Rows give their text (Qt::DisplayRole), their data (rowDataRole) and, in a status list,
 // their bitmap (rowBitmapRole); a selected row shows the check mark.
-class SkinListView : public QListView {
+class SkinListView : public SkinListBase<QListView> {
     Q_OBJECT
 public:
     SkinListView(QWidget* parent, int id, bool multipleSelection, bool statusList);
-
-    void setColumns(std::vector<int> starts);
-    const std::vector<int>& columns() const { return look_.columns; }
-    bool hovered() const { return input_.hover().hovered(); }
 
     int count() const;
     bool isRowSelected(int row) const;
@@ -25,16 +21,4 @@ public:
     int rowAt(QPoint point) const;
     QRect rowRect(int row) const;
     QString rowText(int row) const;
-
-protected:
-    void mouseMoveEvent(QMouseEvent* event) override;
-    void mousePressEvent(QMouseEvent* event) override;
-    void mouseReleaseEvent(QMouseEvent* event) override;
-    void mouseDoubleClickEvent(QMouseEvent* event) override;
-    void keyPressEvent(QKeyEvent* event) override;
-    void leaveEvent(QEvent* event) override;
-
-private:
-    SkinListLook look_;
-    SkinListInput input_;
 };

@@ -10,6 +10,7 @@ TextWindow::TextWindow(PanelOwner& owner, const String& text)
     makeToolWindow(this, true);
     setAttribute(Qt::WA_DeleteOnClose);
     controlMap().text(editId, &text_, 160).scheme(closeId, 2);
+    nameControl(editId, QStringLiteral("text"));
     controlMap().applySchemes(this);
     refresh();
 }

@@ -42,13 +42,14 @@ static void select(QPainter& painter, std::optional<Pen> pen, std::optional<Colo
     painter.setBrush(brush ? QBrush(toQColor(*brush)) : QBrush(Qt::NoBrush));
 }
 
-static QRectF edgeRect(const QRect& rect, std::optional<Pen> pen) {
+QRectF Canvas::edgeRect(const QRect& rect, std::optional<Pen> pen) const {
     // QRect's right() is one short of the exclusive edge the callers mean.
     QRectF edges(rect.left(), rect.top(), rect.width() - 1, rect.height() - 1);
     // One device pixel to the unit, Qt draws an odd-width pen on whole coordinates half a pixel
-    // right of and below the edge. Put there outright, the pen covers the same units at any
-    // scale; else at 2x it stops half a unit short of a window's right and bottom edge.
-    if (pen && pen->width % 2 == 1)
+    // right of and below the edge. With more pixels it centres the pen on the edge, which then
+    // stops half a unit short of a window's right and bottom edge: there the pen is put where it
+    // lies at one pixel to the unit.
+    if (pen && pen->width % 2 == 1 && painter_.device()->devicePixelRatioF() > 1)
         edges.translate(0.5, 0.5);
     return edges;
 }

@@ -47,6 +47,9 @@ public:
     QPainter& painter() { return painter_; }
 
 private:
+    // The path of a rectangle's edges for the pen.
+    QRectF edgeRect(const QRect& rect, std::optional<Pen> pen) const;
+
     QPainter painter_;
 };
 

@@ -1,5 +1,7 @@
 // The real idle-hook library, loaded as the program loads it, against a real X server and a
 // session bus of the test's own.
+#include "../ui/PrivateBus.h"
+
 #include "Processes.h"
 #include "platform/Clock.h"
 #include "support/Wait.h"
@@ -201,31 +203,13 @@ private:
     std::thread thread_;
 };
 
-// A private session bus; its address, empty when dbus-daemon did not start.
-std::string startSessionBus(std::unique_ptr<Child>& daemon) {
-    int fds[2];
-    if (pipe(fds) != 0)
-        return std::string();
-    daemon = std::make_unique<Child>(std::vector<std::string>{"/usr/bin/dbus-daemon", "--session",
-                                                              "--nofork", "--nopidfile",
-                                                              "--print-address=1"},
-                                     std::vector<std::string>{}, fds[1]);
-    close(fds[1]);
-    std::string address;
-    char c;
-    while (read(fds[0], &c, 1) == 1 && c != '\n')
-        address += c;
-    close(fds[0]);
-    return address;
-}
-
 TEST(IdleLibrary, OnWaylandTheSessionBusInterfacesAnswerInTheirOrder) {
     SessionEnvironment environment;
     std::unique_ptr<Child> xvfb;
     const std::string display = startXvfb(xvfb);
     ASSERT_FALSE(display.empty()) << "Xvfb did not start";
-    std::unique_ptr<Child> daemon;
-    const std::string bus = startSessionBus(daemon);
+    PrivateBus privateBus;
+    const std::string bus = privateBus.address();
     ASSERT_FALSE(bus.empty()) << "dbus-daemon did not start";
     // The X server of a Wayland session sees only its own clients' input: never asked there.
     setenv("DISPLAY", display.c_str(), 1);

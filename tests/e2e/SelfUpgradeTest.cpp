@@ -6,6 +6,7 @@
 
 #include "Processes.h"
 #include "platform/DataProtection.h"
+#include "support/FileText.h"
 #include "support/Wait.h"
 #include "upgrade/RestartParameters.h"
 
@@ -13,8 +14,6 @@
 
 #include <csignal>
 #include <filesystem>
-#include <fstream>
-#include <iterator>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -22,27 +21,6 @@
 namespace fs = std::filesystem;
 
 namespace {
-
-// In one read: the program is tens of megabytes.
-std::string readBytes(const std::string& path) {
-    std::ifstream in(path, std::ios::binary | std::ios::ate);
-    if (!in)
-        return std::string();
-    std::string bytes(static_cast<std::size_t>(in.tellg()), '\0');
-    in.seekg(0);
-    in.read(bytes.data(), static_cast<std::streamsize>(bytes.size()));
-    return bytes;
-}
-
-// A file of /proc, whose size is not known before it is read.
-std::string readProcFile(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
-    return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-}
-
-void writeBytes(const std::string& path, const std::string& bytes) {
-    std::ofstream(path, std::ios::binary) << bytes;
-}
 
 // Lines of a log that hold every one of the parts.
 int linesWith(const std::string& log, const std::vector<std::string>& parts) {
@@ -85,7 +63,7 @@ std::vector<Process> processes() {
         std::error_code error;
         const fs::path executable = fs::read_symlink(entry.path() / "exe", error);
         found.push_back({static_cast<pid_t>(std::stoi(name)), error ? "" : executable.string(),
-                         readProcFile((entry.path() / "cmdline").string())});
+                         fileText((entry.path() / "cmdline").string())});
     }
     return found;
 }
@@ -100,11 +78,11 @@ TEST(RealProgram, UpgradesItselfAndComesBackLoggedIn) {
     fs::copy_file(PELMIX_PATH, install + "/pelmix");
 
     // The newer build: this very program, saying 2.2.5.2 of itself, and the library it expects.
-    std::string newer = readBytes(PELMIX_PATH);
+    std::string newer = fileText(PELMIX_PATH);
     for (std::size_t at = newer.find("2.2.5.1"); at != std::string::npos;
          at = newer.find("2.2.5.1", at))
         newer.replace(at, 7, "2.2.5.2");
-    writeBytes(zupd.dataDir() + "/pelmix-2.2.5.2", newer);
+    writeFile(zupd.dataDir() + "/pelmix-2.2.5.2", newer);
     zupd.admin({"sign", zupd.dataDir() + "/pelmix-2.2.5.2", zupd.dataDir() + "/program.signed",
                 "--role", "program", "--version", "2.2.5.2"});
     zupd.admin({"sign", ZUPFOLLOW_PATH, zupd.dataDir() + "/library.signed", "--role",
@@ -147,7 +125,7 @@ TEST(RealProgram, UpgradesItselfAndComesBackLoggedIn) {
                    linesWith(polls(), {annsSession, "av=2.2.5.1", "d1v=1.1.0.1"}) > 0;
         },
         "a poll of Ann's session with the library fetched and loaded"));
-    EXPECT_EQ(readBytes(install + "/zupfollow.so"), readBytes(ZUPFOLLOW_PATH));
+    EXPECT_EQ(fileText(install + "/zupfollow.so"), fileText(ZUPFOLLOW_PATH));
     EXPECT_EQ(logins(), 1);
 
     zupd.admin({"announce-client", "2.2.5.2", zupd.dataDir() + "/program.signed", "--name",
@@ -161,7 +139,7 @@ TEST(RealProgram, UpgradesItselfAndComesBackLoggedIn) {
     // (Its exit code is not looked at: at exit the leak checker reports a block of the system's
     // D-Bus library that the desktop plugin keeps.)
     EXPECT_TRUE(waitSeldom([&] { return !pelmix.running(); }, "the old program to end"));
-    EXPECT_EQ(readBytes(install + "/pelmix"), newer);
+    EXPECT_EQ(fileText(install + "/pelmix"), newer);
     EXPECT_FALSE(fs::exists(install + "/zup"));
     EXPECT_EQ(logins(), 2);
 

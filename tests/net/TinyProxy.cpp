@@ -1,6 +1,7 @@
 #include "TinyProxy.h"
 
 #include "TestServers.h"
+#include "support/FileText.h"
 
 #include <arpa/inet.h>
 #include <chrono>
@@ -8,7 +9,6 @@
 #include <fcntl.h>
 #include <fstream>
 #include <netinet/in.h>
-#include <sstream>
 #include <stdexcept>
 #include <sys/prctl.h>
 #include <sys/socket.h>
@@ -80,8 +80,5 @@ std::string TinyProxy::url() const {
 }
 
 std::string TinyProxy::log() const {
-    std::ifstream in(logPath_);
-    std::ostringstream text;
-    text << in.rdbuf();
-    return text.str();
+    return fileText(logPath_);
 }

@@ -1,19 +1,13 @@
 #include "Zupd.h"
+#include "support/FileText.h"
 
 #include <filesystem>
 #include <gtest/gtest.h>
 #include <sqlite3.h>
-#include <sys/stat.h>
 
 namespace {
 
 namespace fs = std::filesystem;
-
-unsigned modeOf(const fs::path& path) {
-    struct stat info {};
-    stat(path.c_str(), &info);
-    return info.st_mode & 07777;
-}
 
 // Every text stored anywhere in the database that contains needle.
 std::vector<std::string> storedTextsContaining(const std::string& dbPath,
@@ -53,13 +47,13 @@ TEST(AtRest, FilesAreForTheServiceUserOnlyWhateverTheUmask) {
     zupd.login(demo::ann, demo::annPassword);
     const fs::path dir = zupd.dataDir();
     auto expectClosed = [&](const char* when) {
-        EXPECT_EQ(modeOf(dir), 0700u) << when;
+        EXPECT_EQ(fileMode(dir.string()), 0700) << when;
         int files = 0;
         for (const auto& entry : fs::directory_iterator(dir)) {
             if (entry.path().filename() == "zupd.log")
                 continue; // the test's own log of zupd's errors
             ++files;
-            EXPECT_EQ(modeOf(entry.path()), 0600u) << entry.path() << " " << when;
+            EXPECT_EQ(fileMode(entry.path().string()), 0600) << entry.path() << " " << when;
         }
         EXPECT_GE(files, 4) << "database, its log, certificate and key";
     };

@@ -21,10 +21,6 @@ namespace {
 
 using Clock = std::chrono::steady_clock;
 
-std::string sessionOf(const std::string& cn, const std::string& skey) {
-    return "cn=" + formEncode(cn) + "&skey=" + skey;
-}
-
 // One query's rows, each as its columns joined by tabs.
 std::vector<std::string> rows(sqlite3* db, const std::string& sql) {
     std::vector<std::string> out;

@@ -10,10 +10,6 @@ std::string loginBody(const std::string& cn, const std::string& password) {
     return "cn=" + formEncode(cn) + "&passwd=" + formEncode(password) + "&av=2.2.5.1";
 }
 
-std::string sessionOf(const std::string& cn, const std::string& skey) {
-    return "cn=" + formEncode(cn) + "&skey=" + skey;
-}
-
 std::string pollRc(Zupd& zupd, const std::string& session) {
     return zupd.get("/app/poll.asp?" + session).rc();
 }

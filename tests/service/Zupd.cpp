@@ -253,3 +253,7 @@ std::string formEncode(const std::string& text) {
     }
     return out;
 }
+
+std::string sessionOf(const std::string& cn, const std::string& skey) {
+    return "cn=" + formEncode(cn) + "&skey=" + skey;
+}

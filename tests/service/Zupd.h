@@ -75,6 +75,8 @@ struct RunResult {
 RunResult runProgram(const std::vector<std::string>& args, const std::string& input = "");
 
 std::string formEncode(const std::string& text);
+// The fields that name a session in a request: "cn=...&skey=...".
+std::string sessionOf(const std::string& cn, const std::string& skey);
 
 // Demo data of `zupd admin seed-demo`.
 namespace demo {

@@ -1,5 +1,9 @@
 #include "AppFixture.h"
 
+#include "ParsedTree.h"
+#include "core/MessageStores.h"
+#include "messaging/MessageWindows.h"
+
 #include "session/LoginPanel.h"
 #include "shell/BusyButton.h"
 
@@ -42,4 +46,14 @@ void AppFixture::pressEnterInPassword() {
     passwordEdit()->setFocus();
     QTest::keyClick(passwordEdit(), Qt::Key_Return);
     pump();
+}
+
+MessageViewer* AppFixture::openReceivedMessage() {
+    auto message = tree("<Message msisdn=\"27821110002\" mdt=\"2002-03-04 14:05:33\" "
+                        "msgID=\"9\">hi</Message>");
+    main().messageWindows().openViewer(
+        main().messageWindows().messageStores().addIncoming(*message));
+    pump();
+    const std::vector<MessageViewer*> open = openViewers();
+    return open.empty() ? nullptr : open.back();
 }

@@ -100,6 +100,9 @@ protected:
         }
         return open;
     }
+    // A message saying "hi", received from 27821110002 and opened in its viewer; null when no
+    // viewer opened.
+    MessageViewer* openReceivedMessage();
     std::string composeText() { return main().composeBuffer().str(); }
     // The one recipient the compose panel addresses, as "msisdn/ctGUID"; empty when there is
     // none, "several" when there are more.

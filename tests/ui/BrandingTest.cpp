@@ -44,8 +44,11 @@ protected:
     }
     // Logs in (again) through the login panel and waits until the branding has arrived.
     void logInAndWaitForBranding() {
-        if (main().sessionState() != 0)
+        // A login pressed while the logout's exchange still runs is dropped: wait for it.
+        if (main().sessionState() != 0) {
             showPanel(131);
+            ASSERT_TRUE(waitForIdle());
+        }
         ASSERT_TRUE(logInAs(demo::ann, demo::annPassword));
         ASSERT_TRUE(settled(main().worker(MainWindow::BrandingWorker)));
         pump();

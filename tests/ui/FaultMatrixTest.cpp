@@ -275,7 +275,9 @@ TEST_F(MessagingFaultMatrix, AFailedSendStaysInTheOutboxAndCanBeSentAgain) {
         const std::size_t sends = requestCount("dsms.asp");
         inject("dsms.asp", fault, sendWorker());
         sendToBen(text);
-        expectAttempts("dsms.asp", sends, fault, sendWorker().retryLimit() + 1);
+        // A send whose transfer broke after it went is not sent again by itself.
+        const bool mayHaveGone = fault.seen == FaultSeen::timeout || fault.seen == FaultSeen::reset;
+        expectAttempts("dsms.asp", sends, fault, mayHaveGone ? 1 : sendWorker().retryLimit() + 1);
         expectShown(fault, mainWindowFailureTexts);
         EXPECT_NE(main().statusText().text().str(), "sent");
         EXPECT_TRUE(compose->button()->isEnabled());

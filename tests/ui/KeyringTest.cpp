@@ -1,6 +1,7 @@
 #include "PrivateBus.h"
 #include "TemporaryHome.h"
 #include "platform/DataProtection.h"
+#include "support/FileText.h"
 #include "support/Wait.h"
 #include "window/KeyringKey.h"
 
@@ -10,7 +11,6 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
-#include <sys/stat.h>
 
 using keyring_key::Where;
 
@@ -32,11 +32,6 @@ bool keyringAnswers(const std::string& address) {
         "the keyring on the bus");
     QDBusConnection::disconnectFromBus(QStringLiteral("probe"));
     return answers;
-}
-
-int modeOf(const std::string& path) {
-    struct stat info {};
-    return stat(path.c_str(), &info) == 0 ? int(info.st_mode & 0777) : -1;
 }
 
 class KeyringTest : public testing::Test {
@@ -98,7 +93,7 @@ TEST_F(KeyringTest, ABusWithoutAKeyringLeavesTheKeyFile) {
     const DataProtection protection(home.keyFile());
     EXPECT_EQ(keyring_key::settle(protection), Where::KeyFile);
     EXPECT_EQ(roundTrip(protection, "akey"), "akey");
-    EXPECT_EQ(modeOf(home.keyFile()), 0600);
+    EXPECT_EQ(fileMode(home.keyFile()), 0600);
 }
 
 TEST_F(KeyringTest, NoSessionBusLeavesTheKeyFile) {
@@ -106,5 +101,5 @@ TEST_F(KeyringTest, NoSessionBusLeavesTheKeyFile) {
     const DataProtection protection(home.keyFile());
     EXPECT_EQ(keyring_key::settle(protection), Where::KeyFile);
     EXPECT_EQ(roundTrip(protection, "akey"), "akey");
-    EXPECT_EQ(modeOf(home.keyFile()), 0600);
+    EXPECT_EQ(fileMode(home.keyFile()), 0600);
 }

@@ -3,9 +3,7 @@
 // screen factor (CMakeLists.txt runs these tests at each), where text is laid out to fractions
 // of a unit.
 #include "AppFixture.h"
-#include "ParsedTree.h"
 #include "messaging/DeliveryNotice.h"
-#include "messaging/MessageWindows.h"
 #include "shell/Controls.h"
 #include "shell/Skin.h"
 #include "shell/SkinButton.h"
@@ -33,13 +31,9 @@ protected:
         for (Panel* panel : main().panels())
             windows.push_back(panel);
         windows.push_back(main().findFloating(DeliveryNotice::templateId));
-        auto message = tree("<Message msisdn=\"27821110002\" mdt=\"2002-03-04 14:05:33\" "
-                            "msgID=\"9\">hi</Message>");
-        main().messageWindows().openViewer(
-            main().messageWindows().messageStores().addIncoming(*message));
-        pump();
-        ASSERT_EQ(openViewers().size(), 1u);
-        windows.push_back(openViewers().front());
+        MessageViewer* viewer = openReceivedMessage();
+        ASSERT_NE(viewer, nullptr);
+        windows.push_back(viewer);
         text = new TextWindow(main(), "terms and conditions");
         text->open();
         windows.push_back(text);
@@ -127,12 +121,14 @@ TEST_F(LabelFitTest, OutlinesStayInsideTheirWindowAndClearOfOtherControls) {
     auto outline = [](const QWidget* control) {
         return control->geometry().adjusted(-5, -5, 6, 6);
     };
+    int outlined = 0;
     for (QWidget* window : windows) {
         const QRect area(QPoint(0, 0), window->size());
         const std::vector<QWidget*> controls = controlsOf(window);
         for (const QWidget* control : controls) {
             if (!controlHasOutline(control))
                 continue;
+            ++outlined;
             SCOPED_TRACE(testing::Message()
                          << window->metaObject()->className() << " control " << controlId(control));
             const QRect frame = outline(control);
@@ -145,4 +141,5 @@ TEST_F(LabelFitTest, OutlinesStayInsideTheirWindowAndClearOfOtherControls) {
             }
         }
     }
+    EXPECT_GT(outlined, 0) << "no control of any window is outlined";
 }

@@ -10,14 +10,6 @@
 
 #include <QLineEdit>
 
-namespace {
-
-bool contains(const std::string& text, const std::string& part) {
-    return text.find(part) != std::string::npos;
-}
-
-} // namespace
-
 class LoginTest : public ServiceFixture {
 protected:
     // Logs in as Ann and waits until the last retry of the login has failed.

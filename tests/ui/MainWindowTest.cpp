@@ -91,11 +91,16 @@ TEST_F(AppFixture, ComposeWithoutSendRightShowsThePinPanel) {
 // The packages panel loads its options as it is shown; with no service behind the fixture,
 // the load's failure text may already stand over it: the worker's reason, or without one the
 // general text.
-bool packagesShown(int shownPanel, const String& errorText) {
-    return shownPanel == 174 ||
-           (shownPanel == ErrorPanel::templateId &&
-            (errorText == "could not connect to zup service...\r\nplease try again\r\n" ||
-             errorText.view().starts_with("comms error\r\n")));
+testing::AssertionResult packagesShown(int shownPanel, const String& errorText) {
+    const std::string text(errorText.view());
+    if (shownPanel == 174 ||
+        (shownPanel == ErrorPanel::templateId &&
+         (text == "could not connect to zup service...\r\nplease try again\r\n" ||
+          text.starts_with("comms error\r\n"))))
+        return testing::AssertionSuccess();
+    return testing::AssertionFailure()
+           << "the packages panel (174) was asked for, panel " << shownPanel
+           << " is shown; the error panel reads \"" << text << "\"";
 }
 
 TEST_F(AppFixture, PackagesOnlyWhenTheAccountMayPay) {
@@ -103,12 +108,12 @@ TEST_F(AppFixture, PackagesOnlyWhenTheAccountMayPay) {
     showPanel(115);
     main().session().profile.canPay.set("0");
     showPanel(174);
-    EXPECT_EQ(shownPanel(), 115);
+    EXPECT_EQ(shownPanel(), 115) << "the packages panel asked for by an account that cannot pay";
     EXPECT_EQ(main().currentPanelId(), 174);
 
     main().session().profile.canPay.set("-1");
     showPanel(174);
-    EXPECT_TRUE(packagesShown(shownPanel(), main().errorPanel()->text())) << shownPanel();
+    EXPECT_TRUE(packagesShown(shownPanel(), main().errorPanel()->text()));
 }
 
 TEST_F(AppFixture, ShowingPanelZeroHidesAllAndKeepsTheCurrentPanel) {

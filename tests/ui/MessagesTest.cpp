@@ -9,8 +9,6 @@
 
 #include "support/FileText.h"
 
-#include <fstream>
-
 namespace {
 
 const char* const receivedAnswer =
@@ -138,10 +136,7 @@ TEST_F(MessagesPanelTest, SavingTwoReceivedMessagesWritesBothBlocksNewestFirst) 
     clickRow(1);
     QTemporaryDir dir;
     const std::string base = dir.filePath("saved").toStdString();
-    {
-        std::ofstream old(base + ".txt", std::ios::binary);
-        old << std::string(2000, 'x');
-    }
+    writeFile(base + ".txt", std::string(2000, 'x'));
     saveDialog.answer = String(base);
     messages->sendCommand(MessagesPanel::fileCommand);
     pump();

@@ -7,7 +7,12 @@
 #include "shell/Skin.h"
 #include "shell/TextWindow.h"
 
-using PollTest = LoggedInFixture;
+// The timer's own period is longer than any test here, so that only the polls a test starts run:
+// one more from the timer would use up a fault or find the poll worker busy.
+class PollTest : public LoggedInFixture {
+protected:
+    PollTest() { serveOptions = {"--poll-period", "3600"}; }
+};
 
 TEST_F(PollTest, TheQueryCarriesTheSessionOnlyWhenTheAccountMayPollWithIt) {
     RequestWorker& poller = main().worker(MainWindow::PollWorker);
@@ -37,9 +42,11 @@ TEST_F(PollTest, TheQueryCarriesTheSessionOnlyWhenTheAccountMayPollWithIt) {
 }
 
 TEST_F(PollTest, TheTimerPollsAndReArms) {
+    ASSERT_EQ(requests("poll.asp").size(), 1u) << "the login's poll";
     ASSERT_TRUE(main().fireTimer(TIMER_POLL));
-    EXPECT_TRUE(main().worker(MainWindow::PollWorker).busy());
-    EXPECT_EQ(main().timerPeriod(TIMER_POLL), 10000);
+    EXPECT_EQ(main().timerPeriod(TIMER_POLL), 3600000);
+    // Not the worker's busy flag: on a loaded machine the answer may already be in. What the
+    // service received shows that the timer polled.
     ASSERT_TRUE(waitForIdle());
     EXPECT_EQ(requests("poll.asp").size(), 2u);
 

@@ -2,6 +2,8 @@
 // of its scale, the icons sharp, and the menus' items inside their rows. CMakeLists.txt runs
 // these tests, and the label fit, once for each factor of the table below.
 #include "ServiceFixture.h"
+#include "branding/AboutPanel.h"
+#include "messaging/MessageViewer.h"
 #include "resources/ResourceFiles.h"
 #include "shell/MenuWindow.h"
 #include "shell/Skin.h"
@@ -59,9 +61,8 @@ double distance(const QImage& shown, const QImage& source) {
     return channels ? sum / channels : 255;
 }
 
-QImage gifSource(int id, int scale) {
-    QImageReader reader(resourcePath(ResourceKind::Gif, id, scale), "gif");
-    return reader.read();
+QImage source(ResourceKind kind, int id, int scale) {
+    return QImageReader(resourcePath(kind, id, scale)).read();
 }
 
 // Logged in as Ann, with a desktop notifier (on no bus) so that the tray menu carries its
@@ -123,24 +124,50 @@ protected:
     DesktopNotifier notifier{QDBusConnection(QString())};
 };
 
-TEST_F(ScalingTest, TheStatusButtonShowsThePictureOfTheScreensScale) {
-    // Ann is logged in: the green light.
-    constexpr int loggedInGif = 134;
-    SkinButton* button = main().statusButton();
-    const QRect picture(button->mapTo(&main(), QPoint(2, 2)), button->size() - QSize(4, 4));
-    const QImage shot = main().grab().toImage();
-    ASSERT_EQ(shot.size(), (QSizeF(main().size()) * run->factor).toSize());
-    const QRect pixels((QPointF(picture.topLeft()) * run->factor).toPoint(),
-                       (QSizeF(picture.size()) * run->factor).toSize());
-    const QImage shown = shot.copy(pixels);
+TEST_F(ScalingTest, PicturesShowTheSourcesOfTheScreensScale) {
+    // A viewer of a message to Ann, for its close cross, and the about panel, for the logo.
+    MessageViewer* viewer = openReceivedMessage();
+    ASSERT_NE(viewer, nullptr);
+    QWidget* cross = viewer->control(MessageViewer::closeId);
+    ASSERT_NE(cross, nullptr);
+    showPanel(AboutPanel::templateId);
+    Panel* about = main().findPanel(AboutPanel::templateId);
+    ASSERT_NE(about, nullptr);
+    SkinButton* status = main().statusButton();
 
-    const double fromWanted = distance(shown, gifSource(loggedInGif, run->sourceScale));
-    const double fromOther = distance(shown, gifSource(loggedInGif, 3 - run->sourceScale));
-    EXPECT_LT(fromWanted, fromOther) << "the light looks more like the " << 3 - run->sourceScale
-                                     << "x picture than the " << run->sourceScale << "x one";
-    // At a whole factor every pixel is the source's own.
-    if (run->factor == std::floor(run->factor)) {
-        EXPECT_EQ(fromWanted, 0);
+    // Each picture where it is drawn, in the window that draws it.
+    struct Case {
+        const char* what;
+        QWidget* window;
+        QRect area;
+        ResourceKind kind;
+        int id;
+    } cases[] = {
+        {"the status light (logged in)", &main(),
+         QRect(status->mapTo(&main(), QPoint(2, 2)), status->size() - QSize(4, 4)),
+         ResourceKind::Gif, 134},
+        {"the viewer's close cross", viewer,
+         QRect(cross->mapTo(viewer, QPoint(3, 3)), cross->size() - QSize(5, 5)),
+         ResourceKind::Bitmap, 145},
+        {"the about panel's logo", about, QRect(AboutPanel::logoAt, QSize(100, 20)),
+         ResourceKind::Gif, AboutPanel::logoGif},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const QImage shot = c.window->grab().toImage();
+        ASSERT_EQ(shot.size(), (QSizeF(c.window->size()) * run->factor).toSize());
+        const QRectF area(c.area);
+        const QImage shown =
+            shot.copy(QRectF(area.topLeft() * run->factor, area.size() * run->factor).toRect());
+
+        const double fromWanted = distance(shown, source(c.kind, c.id, run->sourceScale));
+        const double fromOther = distance(shown, source(c.kind, c.id, 3 - run->sourceScale));
+        EXPECT_LT(fromWanted, fromOther) << "it looks more like the " << 3 - run->sourceScale
+                                         << "x picture than the " << run->sourceScale << "x one";
+        // At a whole factor every pixel is the source's own.
+        if (run->factor == std::floor(run->factor)) {
+            EXPECT_EQ(fromWanted, 0);
+        }
     }
 }
 

@@ -8,6 +8,11 @@
 #include <string>
 #include <vector>
 
+// Whether a request or a shown text holds the part.
+inline bool contains(const std::string& text, const std::string& part) {
+    return text.find(part) != std::string::npos;
+}
+
 // The whole program offscreen against a zupd of its own (demo data seeded, free ports, its CA
 // trusted), driven as a person drives it.
 class ServiceFixture : public AppFixture {

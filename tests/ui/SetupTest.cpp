@@ -6,14 +6,6 @@
 #include "session/SettingsStore.h"
 #include "shell/BusyButton.h"
 
-namespace {
-
-bool contains(const std::string& text, const std::string& part) {
-    return text.find(part) != std::string::npos;
-}
-
-} // namespace
-
 // Ann, logged in, changes her profile and preferences in the two setup tabs.
 class SetupTest : public LoggedInFixture {
 protected:

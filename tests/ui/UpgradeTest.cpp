@@ -3,12 +3,12 @@
 #include "platform/DataProtection.h"
 #include "session/ErrorPanel.h"
 #include "session/LoginPanel.h"
+#include "support/FileText.h"
 #include "upgrade/RestartParameters.h"
 #include "upgrade/SelfUpgrade.h"
 #include "window/Platform.h"
 
 #include <filesystem>
-#include <fstream>
 #include <linux/capability.h>
 #include <map>
 #include <sys/stat.h>
@@ -18,27 +18,6 @@
 namespace fs = std::filesystem;
 
 namespace {
-
-// In one read: the program is tens of megabytes.
-std::string readBytes(const std::string& path) {
-    std::ifstream in(path, std::ios::binary | std::ios::ate);
-    if (!in)
-        return std::string();
-    std::string bytes(static_cast<std::size_t>(in.tellg()), '\0');
-    in.seekg(0);
-    in.read(bytes.data(), static_cast<std::streamsize>(bytes.size()));
-    return bytes;
-}
-
-void writeBytes(const std::string& path, const std::string& bytes) {
-    std::ofstream(path, std::ios::binary) << bytes;
-}
-
-unsigned modeOf(const std::string& path) {
-    struct stat info {};
-    stat(path.c_str(), &info);
-    return info.st_mode & 0777;
-}
 
 // The programs the upgrade starts, recorded instead of run.
 class RecordingLauncher : public ProgramLauncher {
@@ -61,7 +40,7 @@ protected:
     void beforeStart() override {
         install = home.path() + "/install";
         fs::create_directories(install);
-        writeBytes(install + "/pelmix", "the installed program");
+        writeFile(install + "/pelmix", "the installed program");
         if (withLibrary)
             fs::copy_file(idleStandIn("full"), install + "/zupfollow.so");
         platform.programFolder = install;
@@ -75,7 +54,7 @@ protected:
     std::map<std::string, std::string> installed() const {
         std::map<std::string, std::string> files;
         for (const auto& entry : fs::directory_iterator(install))
-            files[entry.path().filename().string()] = readBytes(entry.path().string());
+            files[entry.path().filename().string()] = fileText(entry.path().string());
         return files;
     }
     // The file signed by zupd's signer with that role and version (and other options).
@@ -115,15 +94,15 @@ private:
 
 TEST_F(UpgradeTest, AProgramThatIsNotThePublishersNewerBuildIsRefused) {
     const std::string good = sign(PELMIX_PATH, "program", "2.2.5.2");
-    std::string changed = readBytes(good);
+    std::string changed = fileText(good);
     changed[changed.size() / 2] ^= 0x01;
     const std::string tampered = zupd->dataDir() + "/tampered";
-    writeBytes(tampered, changed);
+    writeFile(tampered, changed);
     const std::string otherKeys = zupd->dataDir() + "/other-keys";
     fs::create_directories(otherKeys);
     zupd->admin({"keygen", otherKeys});
     const std::string huge = zupd->dataDir() + "/huge";
-    writeBytes(huge, std::string((std::size_t{65} << 20), '\x7f'));
+    writeFile(huge, std::string((std::size_t{65} << 20), '\x7f'));
 
     struct Case {
         const char* what;
@@ -163,16 +142,16 @@ TEST_F(UpgradeTest, AProgramThatIsNotThePublishersNewerBuildIsRefused) {
     // The refusals are over: the next announcement is taken.
     announce("announce-client", "2.2.5.2", good, "pelmix-new");
     ASSERT_TRUE(pollAndSettle());
-    EXPECT_EQ(readBytes(install + "/zup"), readBytes(PELMIX_PATH));
+    EXPECT_EQ(fileText(install + "/zup"), fileText(PELMIX_PATH));
 }
 
 TEST_F(UpgradeTest, AModuleThatIsNotThePublishersNewerLibraryIsLeftAlone) {
     const std::string newer = idleStandIn("newer");
     const std::string good = sign(newer, "idle-library", "3.8.0.1");
-    std::string changed = readBytes(good);
+    std::string changed = fileText(good);
     changed[100] ^= 0x01;
     const std::string tampered = zupd->dataDir() + "/tampered.so";
-    writeBytes(tampered, changed);
+    writeFile(tampered, changed);
     struct Case {
         const char* what;
         std::string file;
@@ -221,9 +200,9 @@ TEST_F(UpgradeTest, ANewerProgramTakesTheSessionAlongToTheRestartedCopy) {
              "pelmix-2.2.5.2");
     ASSERT_TRUE(pollAndSettle());
     // The copy is the build itself, without its signature, ready to run.
-    EXPECT_EQ(readBytes(install + "/zup"), readBytes(PELMIX_PATH));
-    EXPECT_EQ(modeOf(install + "/zup"), 0755u);
-    EXPECT_EQ(readBytes(install + "/pelmix"), "the installed program");
+    EXPECT_EQ(fileText(install + "/zup"), fileText(PELMIX_PATH));
+    EXPECT_EQ(fileMode(install + "/zup"), 0755);
+    EXPECT_EQ(fileText(install + "/pelmix"), "the installed program");
     EXPECT_NE(caption().find("upgraded."), std::string::npos) << caption();
     EXPECT_FALSE(main().idleMonitor().idleLibraryLoaded()) << "released before the restart";
     EXPECT_TRUE(main().upgradeInProgress());
@@ -364,8 +343,8 @@ TEST_F(MissingLibraryTest, TheLibraryIsFetchedAtStartAndANewerOneReplacesIt) {
     EXPECT_EQ(downloads("zupfollow.so"), 1u);
     EXPECT_TRUE(main().idleMonitor().idleLibraryLoaded());
     EXPECT_EQ(libraryVersion(), "3.7.0.1");
-    EXPECT_EQ(readBytes(install + "/zupfollow.so"), readBytes(idleStandIn("full")));
-    EXPECT_EQ(modeOf(install + "/zupfollow.so"), 0644u);
+    EXPECT_EQ(fileText(install + "/zupfollow.so"), fileText(idleStandIn("full")));
+    EXPECT_EQ(fileMode(install + "/zupfollow.so"), 0644);
 
     announce("announce-module", "3.8.0.1", sign(idleStandIn("newer"), "idle-library", "3.8.0.1"),
              "zupfollow.so");
@@ -373,7 +352,7 @@ TEST_F(MissingLibraryTest, TheLibraryIsFetchedAtStartAndANewerOneReplacesIt) {
     EXPECT_EQ(downloads("zupfollow.so"), 2u);
     EXPECT_TRUE(main().idleMonitor().idleLibraryLoaded()) << "its hooks are installed again";
     EXPECT_EQ(libraryVersion(), "3.8.0.1");
-    EXPECT_EQ(readBytes(install + "/zupfollow.so"), readBytes(idleStandIn("newer")));
+    EXPECT_EQ(fileText(install + "/zupfollow.so"), fileText(idleStandIn("newer")));
     EXPECT_FALSE(main().upgradeInProgress());
     // The poll says so, and the service has nothing newer.
     ASSERT_TRUE(pollAndSettle());

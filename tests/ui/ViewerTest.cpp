@@ -10,7 +10,6 @@
 #include <QTemporaryDir>
 
 #include <algorithm>
-#include <fstream>
 #include <stdexcept>
 #include <vector>
 
@@ -102,10 +101,7 @@ TEST_F(ViewerTest, ForwardKeepsRoomForTheQuoteMark) {
 TEST_F(ViewerTest, FileReplacesALongerFileAndAddsTheExtension) {
     QTemporaryDir dir;
     const std::string base = dir.filePath("note").toStdString();
-    {
-        std::ofstream old(base + ".txt", std::ios::binary);
-        old << std::string(500, 'z');
-    }
+    writeFile(base + ".txt", std::string(500, 'z'));
     saveDialog.answer = String(base);
     MessageViewer& viewer = open(received("", "hello"));
     press(viewer, MessageViewer::fileId);

@@ -1,4 +1,5 @@
 #include "platform/DataProtection.h"
+#include "support/FileText.h"
 
 #include <gtest/gtest.h>
 
@@ -35,9 +36,7 @@ TEST_F(DataProtectionTest, ProtectedBytesComeBackAndHideTheText) {
     // Each protection takes a fresh nonce.
     EXPECT_NE(protection.protect(secret), sealed);
 
-    struct stat info {};
-    ASSERT_EQ(stat(keyFile().c_str(), &info), 0);
-    EXPECT_EQ(info.st_mode & 0777, 0600u);
+    EXPECT_EQ(fileMode(keyFile()), 0600);
 }
 
 TEST_F(DataProtectionTest, DamagedOrForeignDataDoesNotUnprotect) {

@@ -1,10 +1,11 @@
 // The folders of src/ are layers: a file includes headers of its own folder and of layers below
 // it only, features never include each other, and each folder's library links exactly the
 // layers its files include.
+#include "support/FileText.h"
+
 #include <gtest/gtest.h>
 
 #include <filesystem>
-#include <fstream>
 #include <map>
 #include <optional>
 #include <set>
@@ -32,13 +33,6 @@ const std::set<std::string> qtFree = {"core", "platform", "net", "templates"};
 
 const fs::path sourceRoot = fs::path(PELMIX_SOURCE_DIR) / "src";
 
-std::string readFile(const fs::path& path) {
-    std::ifstream in(path);
-    std::stringstream text;
-    text << in.rdbuf();
-    return text.str();
-}
-
 struct Include {
     std::string header; // as written, e.g. "core/String.h" or <QWidget>
     bool quoted;
@@ -46,7 +40,7 @@ struct Include {
 
 std::vector<Include> includesOf(const fs::path& file) {
     std::vector<Include> found;
-    std::istringstream lines(readFile(file));
+    std::istringstream lines(fileText(file.string()));
     for (std::string line; std::getline(lines, line);) {
         std::istringstream words(line);
         std::string hash, rest;
@@ -103,7 +97,7 @@ std::set<std::string> includedLayers(const fs::path& folder) {
 
 // The LAYERS list of the folder's pelmix_layer() call.
 std::optional<std::set<std::string>> linkedLayers(const fs::path& folder) {
-    const std::string cmake = readFile(folder / "CMakeLists.txt");
+    const std::string cmake = fileText((folder / "CMakeLists.txt").string());
     const auto start = cmake.find("pelmix_layer(");
     if (start == std::string::npos)
         return std::nullopt;

@@ -1,3 +1,5 @@
+#include "../ui/ParsedTree.h"
+
 #include "core/MessageStores.h"
 
 #include <gtest/gtest.h>
@@ -8,18 +10,6 @@
 #include <vector>
 
 namespace {
-
-std::unique_ptr<XmlNode> parsed(const std::string& text) {
-    auto root = std::make_unique<XmlNode>();
-    String body(text);
-    EXPECT_TRUE(root->parse(body)) << text;
-    return root;
-}
-
-void parseInto(XmlNode& root, const std::string& text) {
-    String body(text);
-    ASSERT_TRUE(root.parse(body)) << text;
-}
 
 std::vector<std::string> childTexts(const XmlNode& root, const char* child) {
     std::vector<std::string> out;
@@ -39,18 +29,17 @@ std::string recipient(const char* msisdn, const char* msgId, const char* status)
 
 TEST(MessageStores, IncomingMessageIsAnUnreadCopy) {
     MessageStores stores;
-    XmlNode mo;
-    parseInto(mo,
-              "<MO><Message msisdn=\"2782\" msgID=\"7\" mdt=\"2002-03-04 14:05:33\">hi</Message>"
-              "<Message msgID=\"8\">yo</Message></MO>");
-    for (const XmlNode* child : mo.children())
+    const auto mo =
+        tree("<MO><Message msisdn=\"2782\" msgID=\"7\" mdt=\"2002-03-04 14:05:33\">hi</Message>"
+             "<Message msgID=\"8\">yo</Message></MO>");
+    for (const XmlNode* child : mo->children())
         stores.addIncoming(*child);
     ASSERT_EQ(stores.inbox().children().count(), 2);
     const XmlNode& first = *stores.inbox().children().first();
     EXPECT_EQ(first.text(), "hi");
     EXPECT_EQ(first.childText("status"), "1");
     EXPECT_EQ(first.parent(), &stores.inbox());
-    EXPECT_NE(&first, mo.children().first());
+    EXPECT_NE(&first, mo->children().first());
 }
 
 struct FlagsCase {
@@ -72,7 +61,7 @@ TEST_P(DeliveryFlags, OverRecipientsOfAnOutboxLoad) {
         answer += recipient("27", std::to_string(++id).c_str(), code);
     answer += "</Message></Response>";
     MessageStores stores;
-    stores.replaceOutbox(*parsed(answer));
+    stores.replaceOutbox(*tree(answer));
     ASSERT_EQ(stores.outbox().children().count(), 1);
     EXPECT_EQ(stores.outbox().children().first()->childText("dispStatus"), GetParam().expected);
 }
@@ -91,15 +80,15 @@ class DeliveryReports : public testing::Test {
 protected:
     void SetUp() override {
         stores.replaceOutbox(
-            *parsed("<Response>"
-                    "<Message mdt=\"2002-01-01 10:00:00\">first message text here"
-                    "<Recipient msisdn=\"2781\" msgID=\"11\"><smsStatus status=\"-2\"/>"
-                    "</Recipient>"
-                    "<Recipient msisdn=\"2782\" msgID=\"12\" mdt=\"x\"/>"
-                    "</Message>"
-                    "<Message mdt=\"2002-01-02 10:00:00\">second"
-                    "<Recipient msisdn=\"2783\" msgID=\"11\"><smsStatus status=\"-2\"/>"
-                    "</Recipient></Message></Response>"));
+            *tree("<Response>"
+                  "<Message mdt=\"2002-01-01 10:00:00\">first message text here"
+                  "<Recipient msisdn=\"2781\" msgID=\"11\"><smsStatus status=\"-2\"/>"
+                  "</Recipient>"
+                  "<Recipient msisdn=\"2782\" msgID=\"12\" mdt=\"x\"/>"
+                  "</Message>"
+                  "<Message mdt=\"2002-01-02 10:00:00\">second"
+                  "<Recipient msisdn=\"2783\" msgID=\"11\"><smsStatus status=\"-2\"/>"
+                  "</Recipient></Message></Response>"));
     }
     XmlNode& message(int index) { return *stores.outbox().children().items().at(index); }
 
@@ -108,9 +97,9 @@ protected:
 
 TEST_F(DeliveryReports, TheLastRecipientWithTheIdAndMdtTakesTheStatus) {
     const int matched =
-        stores.applyDeliveryReports(*parsed("<MT><Report msgID=\"11\" mdt=\"\" device=\"pc\">"
-                                            "<smsStatus status=\"0\" smsStatusText=\"ok\"/>"
-                                            "</Report></MT>"));
+        stores.applyDeliveryReports(*tree("<MT><Report msgID=\"11\" mdt=\"\" device=\"pc\">"
+                                          "<smsStatus status=\"0\" smsStatusText=\"ok\"/>"
+                                          "</Report></MT>"));
     EXPECT_EQ(matched, 1);
     const XmlNode* second = message(1).find("Recipient");
     EXPECT_EQ(second->childText("NewDR"), "TRUE");
@@ -126,9 +115,9 @@ TEST_F(DeliveryReports, TheLastRecipientWithTheIdAndMdtTakesTheStatus) {
 
 TEST_F(DeliveryReports, MdtMustMatchAndAMissingStatusIsMade) {
     const int matched = stores.applyDeliveryReports(
-        *parsed("<MT><Report msgID=\"12\" mdt=\"\"><smsStatus status=\"0\"/></Report>"
-                "<Report msgID=\"12\" mdt=\"x\"><smsStatus status=\"17\"/></Report>"
-                "<Report msgID=\"99\" mdt=\"\"><smsStatus status=\"0\"/></Report></MT>"));
+        *tree("<MT><Report msgID=\"12\" mdt=\"\"><smsStatus status=\"0\"/></Report>"
+              "<Report msgID=\"12\" mdt=\"x\"><smsStatus status=\"17\"/></Report>"
+              "<Report msgID=\"99\" mdt=\"\"><smsStatus status=\"0\"/></Report></MT>"));
     EXPECT_EQ(matched, 1);
     const XmlNode* made = message(0).find("msgID", "12")->parent();
     EXPECT_EQ(made->find("smsStatus")->childText("status"), "17");
@@ -137,7 +126,7 @@ TEST_F(DeliveryReports, MdtMustMatchAndAMissingStatusIsMade) {
 }
 
 TEST_F(DeliveryReports, AReportWithoutStatusOnlyMarksTheRecipient) {
-    EXPECT_EQ(stores.applyDeliveryReports(*parsed("<MT><Report msgID=\"11\" mdt=\"\"/></MT>")), 1);
+    EXPECT_EQ(stores.applyDeliveryReports(*tree("<MT><Report msgID=\"11\" mdt=\"\"/></MT>")), 1);
     EXPECT_EQ(message(1).find("Recipient")->childText("NewDR"), "TRUE");
     EXPECT_EQ(message(1).find("status")->text(), "-2");
     EXPECT_EQ(message(1).childText("dispStatus"), "1");
@@ -145,16 +134,15 @@ TEST_F(DeliveryReports, AReportWithoutStatusOnlyMarksTheRecipient) {
 
 TEST(InboxLoad, MergesByMsgIdAndOpensOnlyUnreadNewMessages) {
     MessageStores stores;
-    XmlNode mo;
-    parseInto(mo, "<Message msgID=\"5\" mdt=\"2002-01-01 09:00:00\">old text</Message>");
-    XmlNode& known = stores.addIncoming(mo);
+    const auto mo = tree("<Message msgID=\"5\" mdt=\"2002-01-01 09:00:00\">old text</Message>");
+    XmlNode& known = stores.addIncoming(*mo);
     std::vector<std::string> opened;
     stores.mergeInbox(
-        *parsed("<Response>"
-                "<Message msgID=\"6\" mdt=\"2002-01-03 09:00:00\" readInd=\"0\">c</Message>"
-                "<Message msgID=\"7\" mdt=\"2002-01-02 09:00:00\" readInd=\"-1\">b</Message>"
-                "<Message msgID=\"5\" mdt=\"2002-01-01 09:00:00\">new text</Message>"
-                "</Response>"),
+        *tree("<Response>"
+              "<Message msgID=\"6\" mdt=\"2002-01-03 09:00:00\" readInd=\"0\">c</Message>"
+              "<Message msgID=\"7\" mdt=\"2002-01-02 09:00:00\" readInd=\"-1\">b</Message>"
+              "<Message msgID=\"5\" mdt=\"2002-01-01 09:00:00\">new text</Message>"
+              "</Response>"),
         [&](XmlNode& message) { opened.push_back(message.text().str()); });
     ASSERT_EQ(stores.inbox().children().count(), 3);
     EXPECT_EQ(stores.inbox().children().first(), &known);
@@ -168,8 +156,8 @@ TEST(InboxLoad, MergesByMsgIdAndOpensOnlyUnreadNewMessages) {
 TEST(InboxLoad, ADuplicateWithinOneAnswerIsMergedToo) {
     MessageStores stores;
     int opened = 0;
-    stores.mergeInbox(*parsed("<Response><Message msgID=\"1\" mdt=\"1\">a</Message>"
-                              "<Message msgID=\"1\" mdt=\"2\">b</Message></Response>"),
+    stores.mergeInbox(*tree("<Response><Message msgID=\"1\" mdt=\"1\">a</Message>"
+                            "<Message msgID=\"1\" mdt=\"2\">b</Message></Response>"),
                       [&](XmlNode&) { ++opened; });
     ASSERT_EQ(stores.inbox().children().count(), 1);
     EXPECT_EQ(stores.inbox().children().first()->text(), "b");
@@ -181,8 +169,8 @@ TEST(InboxLoad, ADuplicateWithinOneAnswerIsMergedToo) {
 // still be copied into.
 TEST(InboxLoad, AMessageInsideAMessageIsMergedAsTheOneThatHoldsIt) {
     MessageStores stores;
-    const auto answer = parsed("<Response><Message mdt=\"1\" msgID=\"Y\">"
-                               "<Message mdt=\"2\" msgID=\"X\"/></Message></Response>");
+    const auto answer = tree("<Response><Message mdt=\"1\" msgID=\"Y\">"
+                             "<Message mdt=\"2\" msgID=\"X\"/></Message></Response>");
     stores.mergeInbox(*answer, nullptr);
     stores.mergeInbox(*answer, nullptr);
     ASSERT_EQ(stores.inbox().children().count(), 2);
@@ -196,8 +184,8 @@ TEST(OutboxLoad, ReplacesLocalRecordsAndTellsTheListener) {
     local.addChild("newSent", "TRUE");
     std::vector<const XmlNode*> removed;
     stores.setRemovalListener([&](const XmlNode& message) { removed.push_back(&message); });
-    stores.replaceOutbox(*parsed("<Response><Message mdt=\"2\">b</Message>"
-                                 "<Message mdt=\"1\">a</Message></Response>"));
+    stores.replaceOutbox(*tree("<Response><Message mdt=\"2\">b</Message>"
+                               "<Message mdt=\"1\">a</Message></Response>"));
     EXPECT_EQ(removed, std::vector<const XmlNode*>{&local});
     EXPECT_EQ(childTexts(stores.outbox(), "mdt"), (std::vector<std::string>{"1", "2"}));
     EXPECT_EQ(stores.outbox().name(), "outbox");
@@ -211,8 +199,8 @@ TEST(EraseAnswer, RemovesOnlyConfirmedMessagesByMdt) {
     stores.setRemovalListener([&](const XmlNode&) { ++notified; });
     const int removed = stores.removeErased(
         stores.inbox(),
-        *parsed("<Response><Message mdt=\"a\" rc=\"0\"/><Message mdt=\"b\" rc=\"1\"/>"
-                "<Message mdt=\"c\" rc=\"0\"/><Message mdt=\"zz\" rc=\"0\"/></Response>"));
+        *tree("<Response><Message mdt=\"a\" rc=\"0\"/><Message mdt=\"b\" rc=\"1\"/>"
+              "<Message mdt=\"c\" rc=\"0\"/><Message mdt=\"zz\" rc=\"0\"/></Response>"));
     EXPECT_EQ(removed, 2);
     EXPECT_EQ(notified, 2);
     EXPECT_EQ(childTexts(stores.inbox(), "mdt"), std::vector<std::string>{"b"});

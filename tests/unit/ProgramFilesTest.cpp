@@ -1,10 +1,11 @@
 #include "platform/ProgramFiles.h"
+#include "support/FileText.h"
+#include "support/Wait.h"
 
 #include <gtest/gtest.h>
 
 #include <filesystem>
 #include <fstream>
-#include <iterator>
 #include <string>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -20,15 +21,6 @@ protected:
     ~ProgramFilesTest() override { std::filesystem::remove_all(folder_); }
 
     std::string path(const std::string& name) const { return folder_ + "/" + name; }
-    static std::string read(const std::string& file) {
-        std::ifstream in(file, std::ios::binary);
-        return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-    }
-    static mode_t mode(const std::string& file) {
-        struct stat info {};
-        stat(file.c_str(), &info);
-        return info.st_mode & 07777;
-    }
     std::size_t entries() const {
         return static_cast<std::size_t>(std::distance(std::filesystem::directory_iterator(folder_),
                                                       std::filesystem::directory_iterator()));
@@ -54,10 +46,10 @@ TEST_F(ProgramFilesTest, ANewFileReplacesTheOldOneWholeWithItsMode) {
     std::ofstream(target) << "old library";
     chmod(target.c_str(), 0600);
     ASSERT_EQ(putFileInPlace(target, std::string("new\0library", 11), 0644), 0);
-    EXPECT_EQ(read(target), std::string("new\0library", 11));
-    EXPECT_EQ(mode(target), 0644u);
+    EXPECT_EQ(fileText(target), std::string("new\0library", 11));
+    EXPECT_EQ(fileMode(target), 0644);
     ASSERT_EQ(putFileInPlace(path("zup"), "program", 0755), 0);
-    EXPECT_EQ(mode(path("zup")), 0755u);
+    EXPECT_EQ(fileMode(path("zup")), 0755);
     EXPECT_EQ(entries(), 2u) << "no temporary file is left";
 }
 
@@ -67,7 +59,7 @@ TEST_F(ProgramFilesTest, AFailedPutLeavesTheFolderAsItWas) {
     std::ofstream(path("zup") + "/inside") << "x";
     EXPECT_NE(putFileInPlace(path("zup"), "program", 0755), 0);
     EXPECT_EQ(entries(), 1u);
-    EXPECT_EQ(read(path("zup") + "/inside"), "x");
+    EXPECT_EQ(fileText(path("zup") + "/inside"), "x");
     EXPECT_EQ(putFileInPlace(path("missing/zup"), "program", 0755), ENOENT);
 }
 
@@ -75,9 +67,9 @@ TEST_F(ProgramFilesTest, StartsAProgramWithItsArguments) {
     const std::string out = path("out");
     ASSERT_TRUE(startProgram("/bin/sh",
                              {"-c", "printf '%s|' \"$@\" > " + out, "sh", "<prm>", "two words"}));
-    // The shell runs on its own; its file is polled for, five seconds at most.
-    for (int i = 0; i < 500 && read(out) != "<prm>|two words|"; ++i)
-        usleep(10000);
-    EXPECT_EQ(read(out), "<prm>|two words|");
+    // The shell runs on its own.
+    EXPECT_TRUE(waitUntil([&] { return fileText(out) == "<prm>|two words|"; },
+                          "the started shell to write its arguments"))
+        << fileText(out);
     EXPECT_FALSE(startProgram(path("not-there"), {}));
 }
