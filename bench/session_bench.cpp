@@ -8,20 +8,15 @@
 #include "ChildProcess.h"
 #include "RatioReporter.h"
 #include "app/Application.h"
+#include "app/DesktopPlatform.h"
 #include "app/MainWindow.h"
 #include "core/MessageStores.h"
 #include "messaging/ContactsPanel.h"
 #include "messaging/MessageWindows.h"
 #include "net/EndpointSettings.h"
-#include "net/NetworkState.h"
+#include "platform/HeapArenas.h"
 #include "session/LoginPanel.h"
 #include "shell/BusyButton.h"
-#include "window/CredentialsDialog.h"
-#include "window/FileSaveDialog.h"
-#include "window/Platform.h"
-#include "window/QtScreen.h"
-#include "window/SoundPlayer.h"
-#include "window/Tray.h"
 
 #include <QApplication>
 #include <QElapsedTimer>
@@ -114,6 +109,7 @@ bool quietened() {
 
 // The program itself, logging in and out as a person does; prints what it measured.
 int runChild(int argc, char** argv, const std::vector<std::string>& endpointArgs) {
+    shareOneHeapAcrossThreads();
     QApplication qtApplication(argc, argv);
     qtApplication.setQuitOnLastWindowClosed(false);
     EndpointSettings endpoint;
@@ -123,23 +119,8 @@ int runChild(int argc, char** argv, const std::vector<std::string>& endpointArgs
         std::fprintf(stderr, "session_bench: %s\n", error.text());
         return 2;
     }
-    QtScreen screen;
-    DesktopBrowser browser;
-    Tray tray;
-    SoundPlayer sound;
-    FileSaveDialog saveDialog;
-    NetworkState network;
-    CredentialsDialog credentials;
-    Platform platform;
-    platform.endpoint = &endpoint;
-    platform.network = &network;
-    platform.screen = &screen;
-    platform.browser = &browser;
-    platform.tray = &tray;
-    platform.sound = &sound;
-    platform.credentialsPrompt = &credentials;
-    platform.saveDialog = &saveDialog;
-    Application application(platform);
+    DesktopPlatform desktop(endpoint, {});
+    Application application(desktop.platform());
     application.start();
     MainWindow& main = *application.mainWindow();
     const XmlNode& inbox = main.messageWindows().messageStores().inbox();
@@ -216,6 +197,8 @@ void loggedIn(benchmark::State& state) {
         state.counters["peak_MB"] = run.peakMegabytes;
         state.counters["after_first_login_MB"] = valueIn(run.output, "first_MB");
         state.counters["after_last_login_MB"] = valueIn(run.output, "last_MB");
+        state.counters["growth_per_relogin_MB"] =
+            (valueIn(run.output, "last_MB") - valueIn(run.output, "first_MB")) / relogins;
         state.counters["idle_cpu_ms_per_min"] = valueIn(run.output, "cpu_ms") * 60 / idleSeconds;
     }
 }

@@ -11,6 +11,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <memory>
 #include <string_view>
 #include <vector>
 
@@ -75,9 +76,15 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         opened.push_back(&message);
     };
 
+    // Each load takes the messages out of an answer of its own, as each request has one.
+    const auto answer = [&root] {
+        auto copy = std::make_unique<XmlNode>();
+        copy->copyFrom(root);
+        return copy;
+    };
     // The loads first, so that the poll's reports and the erase find something to act on.
-    stores.replaceOutbox(root);
-    stores.mergeInbox(root, open);
+    stores.replaceOutbox(*answer());
+    stores.mergeInbox(*answer(), open);
     if (const XmlNode* received = root.find("MO")) {
         for (const XmlNode* message : received->children())
             open(stores.addIncoming(*message));
@@ -85,7 +92,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     if (const XmlNode* reports = root.find("MT"))
         stores.applyDeliveryReports(*reports);
     // A second inbox answer replaces what the first one and the poll brought.
-    stores.mergeInbox(root, open);
+    stores.mergeInbox(*answer(), open);
     for (const XmlNode* message : stores.outbox().children())
         touch(*message);
 

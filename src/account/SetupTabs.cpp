@@ -22,6 +22,8 @@ template <class Field> constexpr int fieldWidth(const Field&) {
     return Field::kWidth;
 }
 
+constexpr int kErrorPanelId = 136;
+
 String dialCodeOf(const String& countryText) {
     return "+" + CountryTable::codeOfCountryText(countryText);
 }
@@ -44,6 +46,10 @@ SetupTab::SetupTab(AccountOwner& main, int templateId, QWidget* parent)
 
 void SetupTab::setSaveButton(bool busy) {
     setBusyCaption(control(saveId), busy ? "saving" : "save", busy);
+}
+
+bool SetupTab::backFromError() const {
+    return main_.frame().previousPanelId() == kErrorPanelId;
 }
 
 SetupZupTab::SetupZupTab(AccountOwner& main, QWidget* parent) : SetupTab(main, templateId, parent) {
@@ -120,12 +126,14 @@ void SetupZupTab::showPanel(bool show) {
         copy.personalTab = 0;
         copy.zupTab = 1;
         setSaveButton(false);
-        copy.country = live.country;
-        copy.dialCode = live.dialCode;
-        copy.mobile = live.mobile;
-        copy.mail = live.mail;
-        copy.followTime = live.followTime;
-        writeForm();
+        if (!backFromError()) {
+            copy.country = live.country;
+            copy.dialCode = live.dialCode;
+            copy.mobile = live.mobile;
+            copy.mail = live.mail;
+            copy.followTime = live.followTime;
+            writeForm();
+        }
     }
     Panel::showPanel(show);
 }
@@ -197,14 +205,16 @@ void SetupPersonalTab::showPanel(bool show) {
         const ProfileRecord& live = main().session().profile;
         copy.personalTab = 1;
         copy.zupTab = 0;
-        copy.autoLogin = live.autoLogin;
-        copy.sound = live.sound;
         setSaveButton(false);
-        copy.givenName = live.givenName;
-        copy.password = live.password;
-        copy.newPassword.clear();
-        copy.verifyPassword.clear();
-        refresh();
+        if (!backFromError()) {
+            copy.autoLogin = live.autoLogin;
+            copy.sound = live.sound;
+            copy.givenName = live.givenName;
+            copy.password = live.password;
+            copy.newPassword.clear();
+            copy.verifyPassword.clear();
+            refresh();
+        }
     }
     Panel::showPanel(show);
 }

@@ -20,6 +20,9 @@ protected:
 
     // The "save" button, usable (after a save it stays busy until the tab is shown again).
     void setSaveButton(bool busy);
+    // Shown straight back from the error panel, a tab is as the user left it: what was typed
+    // stays to be corrected or saved again after a failed or refused save.
+    bool backFromError() const;
     AccountOwner& main() { return main_; }
     // The radio buttons' fields, bound to 1048 and 1049.
     int zupTab_ = 0;

@@ -1,21 +1,15 @@
 #include "app/Application.h"
+#include "app/DesktopPlatform.h"
 #include "app/MainWindow.h"
 #include "core/TimeText.h"
 #include "net/EndpointSettings.h"
-#include "net/NetworkState.h"
 #include "platform/DataProtection.h"
+#include "platform/HeapArenas.h"
 #include "session/LoginPanel.h"
 #include "upgrade/HandOver.h"
 #include "upgrade/RestartParameters.h"
-#include "window/CredentialsDialog.h"
-#include "window/DesktopNotifier.h"
-#include "window/FileSaveDialog.h"
 #include "window/KeyringKey.h"
-#include "window/Platform.h"
-#include "window/QtScreen.h"
 #include "window/SingleInstance.h"
-#include "window/SoundPlayer.h"
-#include "window/Tray.h"
 
 #include <QApplication>
 #include <QTimer>
@@ -104,6 +98,7 @@ protected:
 } // namespace
 
 int main(int argc, char** argv) {
+    shareOneHeapAcrossThreads();
     const std::vector<std::string> args(argv + 1, argv + argc);
     // Answered before any display is opened, so that they work without one.
     if (asksFor(args, {"--help", "-h"})) {
@@ -149,26 +144,8 @@ int main(int argc, char** argv) {
     keyring_key::settle(DataProtection(DataProtection::defaultKeyFile()));
     // The window can hide to the tray; only the exit path ends the program.
     qtApplication.setQuitOnLastWindowClosed(false);
-    QtScreen screen;
-    DesktopBrowser browser;
-    Tray tray;
-    SoundPlayer sound;
-    FileSaveDialog saveDialog;
-    NetworkState network;
-    CredentialsDialog credentials;
-    DesktopNotifier notifier;
-    Platform platform;
-    platform.endpoint = &endpoint;
-    platform.network = &network;
-    platform.screen = &screen;
-    platform.browser = &browser;
-    platform.tray = &tray;
-    platform.sound = &sound;
-    platform.credentialsPrompt = &credentials;
-    platform.saveDialog = &saveDialog;
-    platform.notifier = &notifier;
-    platform.arguments = args;
-    Application application(platform);
+    DesktopPlatform desktop(endpoint, args);
+    Application application(desktop.platform());
     application.start();
     instance.setShowHandler([&application] { application.showWindowAgain(); });
     QuitAfterPaint quitAfterPaint;

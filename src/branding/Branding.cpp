@@ -32,6 +32,9 @@ void Branding::request() {
 void Branding::answerArrived(const XmlNode& root) {
     if (main_.sessionState() == 0)
         return; // the session that asked has ended
+    // An answer without the envelope is not the service's branding: what is shown stays.
+    if (!root.find("Response"))
+        return;
     if (const XmlNode* appName = root.find("appName")) {
         if (!appName->textRef().isEmpty())
             main_.setProductName(appName->textRef());
@@ -72,6 +75,9 @@ void Branding::fetchImage() {
 
 void Branding::imageDownloaded(RequestWorker& worker) {
     if (main_.sessionState() == 0)
+        return;
+    // Nothing came: asked again while retries are left.
+    if (worker.answerLength() == 0 && worker.retry())
         return;
     // A failed download leaves no picture; what was drawn stays until the next re-render.
     const QByteArray bytes(worker.answer() ? worker.answer() : "", worker.answerLength());

@@ -44,6 +44,27 @@ XmlNode* storedMessageOf(const XmlNode& node, const XmlNode& store) {
     return const_cast<XmlNode*>(entry);
 }
 
+// A message of an answer that neither holds nor lies in another Message. Its content can move
+// to a store as it is; the others are copied, so that no node still to be read is moved away or
+// destroyed.
+bool standsAlone(const XmlNode& message) {
+    if (message.findAncestor("Message"))
+        return false;
+    for (const XmlNode* child : message.children()) {
+        if (child->find("Message"))
+            return false;
+    }
+    return true;
+}
+
+// A stored message becomes an answer's message.
+void fillFrom(XmlNode& stored, XmlNode& message) {
+    if (standsAlone(message))
+        stored.takeFrom(message);
+    else
+        stored.copyFrom(message);
+}
+
 // Destroys every child in one go; the store keeps its name.
 void emptyStore(XmlNode& store) {
     const XmlNode empty(nullptr, store.nameRef().view());
@@ -147,7 +168,7 @@ int MessageStores::applyDeliveryReports(const XmlNode& reports) {
     return matched;
 }
 
-void MessageStores::mergeInbox(const XmlNode& answer, const std::function<void(XmlNode&)>& opened) {
+void MessageStores::mergeInbox(XmlNode& answer, const std::function<void(XmlNode&)>& opened) {
     // The first msgID element of each text, as a search of the inbox would find it, names the
     // inbox message that holds it. Never a message nested inside one: replacing the outer
     // message would destroy it while the map still pointed at it.
@@ -156,33 +177,33 @@ void MessageStores::mergeInbox(const XmlNode& answer, const std::function<void(X
     forEachMsgId(inbox_, false, [&](const XmlNode& msgId) {
         byId.emplace(msgId.textRef().str(), storedMessageOf(msgId, inbox_));
     });
-    for (const XmlNode* message : answer.findAll("Message", "*", "mdt")) {
+    for (XmlNode* message : answer.findAll("Message", "*", "mdt")) {
         std::string id = message->childText("msgID").takeBytes();
         auto known = byId.find(id);
         if (known != byId.end() && known->second) {
-            known->second->copyFrom(*message);
+            fillFrom(*known->second, *message);
             continue;
         }
-        auto copy = std::make_unique<XmlNode>();
-        copy->copyFrom(*message);
-        copy->setAttribute("dispStatus", "0");
-        XmlNode& added = *copy;
-        inbox_.adoptChild(copy.release());
+        auto stored = std::make_unique<XmlNode>();
+        fillFrom(*stored, *message);
+        stored->setAttribute("dispStatus", "0");
+        XmlNode& added = *stored;
+        inbox_.adoptChild(stored.release());
         byId.emplace(std::move(id), &added);
         if (!(added.childText("readInd") == "-1") && opened)
             opened(added);
     }
 }
 
-void MessageStores::replaceOutbox(const XmlNode& answer) {
+void MessageStores::replaceOutbox(XmlNode& answer) {
     for (const XmlNode* message : outbox_.children())
         notifyRemoval(*message);
     emptyStore(outbox_);
-    for (const XmlNode* message : answer.findAll("Message", "*", "mdt")) {
-        auto copy = std::make_unique<XmlNode>();
-        copy->copyFrom(*message);
-        updateDispStatus(*copy);
-        outbox_.adoptChild(copy.release());
+    for (XmlNode* message : answer.findAll("Message", "*", "mdt")) {
+        auto stored = std::make_unique<XmlNode>();
+        fillFrom(*stored, *message);
+        updateDispStatus(*stored);
+        outbox_.adoptChild(stored.release());
     }
 }
 

@@ -45,6 +45,7 @@ public:
     bool remove(const XmlNode* node);
     // Empties the list, destroying the nodes when the list owns them.
     void clear();
+    void swap(NodeList& other) { items_.swap(other.items_); }
 
 private:
     Items items_;

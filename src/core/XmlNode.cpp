@@ -169,6 +169,15 @@ void XmlNode::copyFrom(const XmlNode& other) {
         children_.append(child.release());
 }
 
+void XmlNode::takeFrom(XmlNode& other) {
+    children_.clear();
+    name_ = std::exchange(other.name_, String());
+    text_ = std::exchange(other.text_, String());
+    children_.swap(other.children_);
+    for (XmlNode* child : children_)
+        child->setParent(this);
+}
+
 String nodeName(const XmlNode* node) {
     return node ? node->name() : String();
 }

@@ -72,6 +72,9 @@ public:
     bool detach(XmlNode* child);
     // Becomes a deep copy of other (name, text and children).
     void copyFrom(const XmlNode& other);
+    // Takes over other's name, text and children, leaving other an empty node without a name.
+    // Neither node may lie inside the other.
+    void takeFrom(XmlNode& other);
 
     XmlNode* parent() const { return parent_; }
     int depth() const { return depth_; }

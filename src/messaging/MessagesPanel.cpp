@@ -139,6 +139,13 @@ ShownMessage readShown(XmlNode& message, bool& deleted) {
     return shown;
 }
 
+// Parses the worker's answer into tree. The bytes go once read, before the stores take the
+// messages: a large answer is then never held beside both the tree and the stores.
+bool parseAnswer(RequestWorker& worker, XmlNode& tree) {
+    String text(worker.takeAnswer());
+    return tree.parse(text);
+}
+
 } // namespace
 
 void MessagesPanel::refresh() {
@@ -415,9 +422,8 @@ void MessagesPanel::readAnswer(RequestWorker& worker) {
     const bool inbox = &worker == &inboxWorker_;
     const bool erase = worker.kind() == eraseKind;
     MessageStores& stores = host_.messageStores();
-    String text(std::string_view(worker.answer(), static_cast<std::size_t>(worker.answerLength())));
     XmlNode tree;
-    if (!tree.parse(text)) {
+    if (!parseAnswer(worker, tree)) {
         if (!erase) {
             host_.showError(inbox ? "error reading inbox\r\n" : "error reading outbox\r\n");
             return;

@@ -5,6 +5,7 @@
 #include "net/InternetErrors.h"
 
 #include <cctype>
+#include <chrono>
 #include <fstream>
 #include <new>
 #include <sstream>
@@ -68,6 +69,31 @@ std::size_t appendAnswer(char* data, std::size_t size, std::size_t count, void* 
     }
 }
 
+// Ends a transfer on which no byte has moved either way for the whole timeout. libcurl's own
+// low-speed check averages over the last seconds, so the request's bytes just sent would keep a
+// short timeout from firing for seconds after it.
+struct StallWatch {
+    std::chrono::milliseconds limit;
+    std::chrono::steady_clock::time_point lastMove = std::chrono::steady_clock::now();
+    curl_off_t moved = 0;
+    bool stalled = false;
+};
+
+int watchProgress(void* watchPointer, curl_off_t, curl_off_t received, curl_off_t,
+                  curl_off_t sent) {
+    auto& watch = *static_cast<StallWatch*>(watchPointer);
+    const auto now = std::chrono::steady_clock::now();
+    if (received + sent != watch.moved) {
+        watch.moved = received + sent;
+        watch.lastMove = now;
+        return 0;
+    }
+    if (now - watch.lastMove < watch.limit)
+        return 0;
+    watch.stalled = true;
+    return 1; // libcurl ends the transfer as aborted
+}
+
 bool readFile(const std::string& path, std::string& out) {
     std::ifstream in(path, std::ios::binary);
     if (!in)
@@ -93,7 +119,7 @@ struct HeaderList {
 
 // Every option of one exchange; headers, cas and answer must outlive the transfer.
 void configure(const CurlLibrary& curl, CURL* easy, const HttpRequestOptions& o, const String& url,
-               curl_slist* headers, curl_blob& cas, AnswerSink* answer) {
+               curl_slist* headers, curl_blob& cas, AnswerSink* answer, StallWatch* stall) {
     curl.easySetopt(easy, CURLOPT_URL, url.text());
     curl.easySetopt(easy, CURLOPT_PROTOCOLS_STR, "http,https");
     // Never follow a secure request to a plain address.
@@ -117,8 +143,9 @@ void configure(const CurlLibrary& curl, CURL* easy, const HttpRequestOptions& o,
     if (o.timeoutSeconds > 0) {
         curl.easySetopt(easy, CURLOPT_CONNECTTIMEOUT_MS, 1000L * o.timeoutSeconds);
         // A stall of the whole timeout in either direction ends the transfer.
-        curl.easySetopt(easy, CURLOPT_LOW_SPEED_LIMIT, 1L);
-        curl.easySetopt(easy, CURLOPT_LOW_SPEED_TIME, static_cast<long>(o.timeoutSeconds));
+        curl.easySetopt(easy, CURLOPT_NOPROGRESS, 0L);
+        curl.easySetopt(easy, CURLOPT_XFERINFOFUNCTION, watchProgress);
+        curl.easySetopt(easy, CURLOPT_XFERINFODATA, stall);
     }
     curl.easySetopt(easy, CURLOPT_SSL_VERIFYPEER, 1L);
     curl.easySetopt(easy, CURLOPT_SSL_VERIFYHOST, 2L);
@@ -250,10 +277,13 @@ HttpResponse HttpRequest::perform(const HttpRequestOptions& o) {
 
     curl_blob cas{};
     AnswerSink sink{response.body, o.maxAnswerBytes};
-    configure(curl, easy, o, url, headers.list, cas, &sink);
+    StallWatch stall{std::chrono::seconds(o.timeoutSeconds)};
+    configure(curl, easy, o, url, headers.list, cas, &sink, &stall);
     auto result = static_cast<CURLcode>(transfer(easy));
     if (sink.tooLarge)
         result = CURLE_FILESIZE_EXCEEDED;
+    else if (stall.stalled)
+        result = CURLE_OPERATION_TIMEDOUT;
 
     CurlOutcome outcome;
     outcome.result = result;

@@ -121,6 +121,12 @@ void RequestWorker::discardAnswer() {
     answer_.reset();
 }
 
+std::string RequestWorker::takeAnswer() {
+    std::string taken = answer_ ? std::move(*answer_) : std::string();
+    answer_.reset();
+    return taken;
+}
+
 void RequestWorker::launch() {
     reapThreads();
     if (userAgent_.isEmpty()) {
@@ -199,7 +205,8 @@ void RequestWorker::deliverAnswer(const Plan& plan, HttpResponse& response, std:
     neverSent_ = false;
     startTime_ = start;
     endTime_ = end;
-    timeout_ = adaptedTimeout(timeout_, static_cast<long>(end - start));
+    if (!timeoutHeld_)
+        timeout_ = adaptedTimeout(timeout_, static_cast<long>(end - start));
     post(&context_.mainWindow, MSG_NETWORK_STATE, 1, static_cast<std::intptr_t>(end - start));
     busy_ = false;
     post(plan.requester, plan.message, plan.kind, reinterpret_cast<std::intptr_t>(this));

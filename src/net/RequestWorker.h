@@ -56,6 +56,9 @@ public:
     // The bytes read, followed by one NUL; null when there is none.
     const char* answer() const { return answer_ ? answer_->c_str() : nullptr; }
     int answerLength() const { return answer_ ? static_cast<int>(answer_->size()) : 0; }
+    // Hands the bytes read over to the requester, so that a large answer is not held twice
+    // while it is read; the worker keeps none.
+    std::string takeAnswer();
     int failed() const { return failed_; }
     int kind() const { return kind_; }
     // The internet error code of the last failure, 0 when none was reported.
@@ -80,6 +83,9 @@ public:
     int cancelled() const { return cancelled_; }
     unsigned timeout() const { return timeout_; }
     void setTimeout(unsigned seconds) { timeout_ = seconds; }
+    // Keeps the timeout as set instead of adapting it to each answer's time: tests hold a short
+    // one, so that a wait past it stays short on every request of the worker.
+    void holdTimeout(bool held) { timeoutHeld_ = held; }
     // The most bytes an answer may have (16 MiB unless set); a longer one fails with
     // InternetError::AnswerTooLarge before more of it is kept.
     void setAnswerLimit(std::size_t bytes) { answerLimit_ = bytes; }
@@ -130,6 +136,7 @@ private:
     int kind_ = 0;
     int cancelled_ = 0;
     unsigned timeout_ = kDefaultTimeout;
+    std::atomic<bool> timeoutHeld_{false};
     unsigned retries_ = 0;
     std::size_t answerLimit_ = HttpRequestOptions{}.maxAnswerBytes;
 

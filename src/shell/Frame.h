@@ -37,6 +37,8 @@ public:
 
     int captionHeight() const { return captionHeight_; }
     int currentPanelId() const { return currentPanelId_; }
+    // The panel that was current before it.
+    int previousPanelId() const { return previousPanelId_; }
     SkinButton* statusButton() const { return statusButton_; }
     PanelContainer* container(int mode) const;
     const std::vector<Panel*>& panels() const { return panels_; }
@@ -68,7 +70,11 @@ protected:
     void createContainer(int templateId, int mode);
     void addPanel(Panel* panel) { panels_.push_back(panel); }
     void addFloating(Panel* panel) { floating_.push_back(panel); }
-    void setCurrentPanelId(int id) { currentPanelId_ = id; }
+    void setCurrentPanelId(int id) {
+        if (id != currentPanelId_)
+            previousPanelId_ = currentPanelId_;
+        currentPanelId_ = id;
+    }
     const Platform& platform() const { return platform_; }
 
     void paintEvent(QPaintEvent* event) override;
@@ -93,6 +99,7 @@ private:
     int displayMode_ = 0;
     int captionHeight_ = 22;
     int currentPanelId_ = 0;
+    int previousPanelId_ = 0;
     int powerComposeSize_ = 0;
     SkinButton* statusButton_ = nullptr;
     PanelContainer* containers_[2] = {nullptr, nullptr};

@@ -1,5 +1,4 @@
-#include "GifBytes.h"
-#include "ServiceFixture.h"
+#include "BrandingFixture.h"
 
 #include "core/MessageStores.h"
 #include "core/XmlNode.h"
@@ -21,48 +20,7 @@
 
 namespace {
 
-const QColor red(255, 51, 51);
-const QColor navy(0, 0, 128);
-
-// Ann's own branding at the service; each login asks for it anew.
-class BrandingTest : public ServiceFixture {
-protected:
-    void SetUp() override {
-        skin::reset();
-        ServiceFixture::SetUp();
-    }
-    void brand(std::vector<std::string> options) {
-        options.insert(options.begin(), {"branding", "--account", demo::ann});
-        zupd->admin(options);
-    }
-    // Serves the bytes as Ann's branding picture.
-    void brandPicture(const QByteArray& gif, std::vector<std::string> options) {
-        const std::string path = home.path() + "/brand.gif";
-        std::ofstream(path, std::ios::binary).write(gif.constData(), gif.size());
-        options.insert(options.end(), {"--img", path});
-        brand(options);
-    }
-    // Logs in (again) through the login panel and waits until the branding has arrived.
-    void logInAndWaitForBranding() {
-        // A login pressed while the logout's exchange still runs is dropped: wait for it.
-        if (main().sessionState() != 0) {
-            showPanel(131);
-            ASSERT_TRUE(waitForIdle());
-        }
-        ASSERT_TRUE(logInAs(demo::ann, demo::annPassword));
-        ASSERT_TRUE(settled(main().worker(MainWindow::BrandingWorker)));
-        pump();
-    }
-    BrandingImage& image() { return main().brandingImage(); }
-    // What a container draws of its own, without the panels in it.
-    QImage containerPixels() {
-        PanelContainer* container = main().container(1);
-        QImage pixels(container->size(), QImage::Format_RGB32);
-        container->render(&pixels, QPoint(), QRegion(), QWidget::DrawWindowBackground);
-        return pixels;
-    }
-    QColor skinColour() { return toQColor(skin::skinColour()); }
-};
+class BrandingTest : public BrandingFixture {};
 
 TEST_F(BrandingTest, TheNameComesWithTheAnswerAndAnAbsentNameBringsBackTheProgramsOwn) {
     struct Case {

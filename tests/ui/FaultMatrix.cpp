@@ -21,9 +21,13 @@ const FailureTexts loginFailureTexts = {loginNoResponse, loginNoResponse, loginN
 const FailureTexts mainWindowFailureTexts = {emptyAnswer, badAnswer, "comms error\r\n", badAnswer};
 const FailureTexts pollFailureTexts = {"", "", "", "", false};
 
-std::vector<std::string> textsShownFor(const ServiceFault& fault, const FailureTexts& texts) {
+std::vector<std::string> textsShownFor(const ServiceFault& fault, const FailureTexts& texts,
+                                       const std::string& transfer) {
     if (!texts.shown)
         return {};
+    const bool transferFailed = fault.seen == FaultSeen::timeout || fault.seen == FaultSeen::reset;
+    if (transferFailed && !transfer.empty())
+        return {transfer};
     switch (fault.seen) {
     case FaultSeen::timeout:
         return {commsErrorText(InternetError::Timeout).str()};
@@ -49,37 +53,48 @@ void FaultMatrixFixture::SetUp() {
     ASSERT_TRUE(logInAs(demo::ann, demo::annPassword));
 }
 
-void FaultMatrixFixture::inject(const std::string& page, const ServiceFault& fault,
-                                RequestWorker& worker) {
-    const unsigned attempts = worker.retryLimit() + 1;
+void injectFault(Zupd& zupd, const std::string& page, const ServiceFault& fault,
+                 RequestWorker& worker, std::size_t attempts) {
     std::string delayMs = "0";
     if (fault.seen == FaultSeen::timeout) {
         worker.setTimeout(1);
-        // Twice the last retry's wait of 2^limit seconds: libcurl sees a stall in steps of
+        // Twice the last attempt's wait of 2^(attempts - 1) seconds: a stall is seen in steps of
         // about a second.
-        delayMs = std::to_string(2000u << worker.retryLimit());
+        delayMs = std::to_string(2000u << (attempts - 1));
     }
-    zupd->admin({"fault", page, fault.name, "--count", std::to_string(attempts), "--ms", delayMs});
+    zupd.admin({"fault", page, fault.name, "--count", std::to_string(attempts), "--ms", delayMs});
 }
 
-void FaultMatrixFixture::expectAttempts(const std::string& page, std::size_t before,
-                                        const ServiceFault& fault, std::size_t attempts) {
-    const std::size_t received = requestCount(page) - before;
+void expectReceived(std::size_t received, const ServiceFault& fault, std::size_t attempts) {
     if (fault.seen == FaultSeen::timeout)
         EXPECT_LE(received, attempts);
     else
         EXPECT_EQ(received, attempts);
 }
 
-void FaultMatrixFixture::expectShown(const ServiceFault& fault, const FailureTexts& texts) {
-    const std::vector<std::string> expected = textsShownFor(fault, texts);
-    const std::string shown = shownError();
+void FaultMatrixFixture::inject(const std::string& page, const ServiceFault& fault,
+                                RequestWorker& worker) {
+    injectFault(*zupd, page, fault, worker, worker.retryLimit() + 1);
+}
+
+void FaultMatrixFixture::expectAttempts(const std::string& page, std::size_t before,
+                                        const ServiceFault& fault, std::size_t attempts) {
+    expectReceived(requestCount(page) - before, fault, attempts);
+}
+
+void expectShownText(const ServiceFault& fault, const FailureTexts& texts, bool errorShown,
+                     const std::string& shown, const std::string& transfer) {
+    const std::vector<std::string> expected = textsShownFor(fault, texts, transfer);
     if (expected.empty()) {
-        EXPECT_NE(shownPanel(), ErrorPanel::templateId) << "shown: " << shown;
+        EXPECT_FALSE(errorShown) << "shown: " << shown;
         return;
     }
     EXPECT_NE(std::find(expected.begin(), expected.end(), shown), expected.end())
         << "shown: " << shown << "\nexpected: " << expected.front();
+}
+
+void FaultMatrixFixture::expectShown(const ServiceFault& fault, const FailureTexts& texts) {
+    expectShownText(fault, texts, shownPanel() == ErrorPanel::templateId, shownError());
 }
 
 void FaultMatrixFixture::endFault() {

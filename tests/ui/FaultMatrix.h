@@ -53,7 +53,23 @@ extern const FailureTexts pollFailureTexts;
 
 // Each text a person may see for the fault on a page with those texts (a reset reads as reset
 // or as terminated, as the TLS layer happens to see it); none when nothing is shown.
-std::vector<std::string> textsShownFor(const ServiceFault& fault, const FailureTexts& texts);
+// A page with a text of its own for a failed transfer names it as `transfer`.
+std::vector<std::string> textsShownFor(const ServiceFault& fault, const FailureTexts& texts,
+                                       const std::string& transfer = "");
+
+// Serves the fault for the page's next requests, as many as the attempts the program makes. A
+// delay lasts past the last attempt's timeout, which is shortened to seconds so that the four
+// attempts of a request end in 15 s instead of minutes.
+void injectFault(Zupd& zupd, const std::string& page, const ServiceFault& fault,
+                 RequestWorker& worker, std::size_t attempts);
+// Checks that zupd received the attempts for the page: each one for a spoiled answer; for a
+// timeout no more, as an attempt on a loaded machine may time out in the TLS handshake, before
+// zupd sees its request.
+void expectReceived(std::size_t received, const ServiceFault& fault, std::size_t attempts);
+// Checks that the error panel, when it is shown, shows one of the fault's texts for the page,
+// and that it is not shown where the page shows nothing.
+void expectShownText(const ServiceFault& fault, const FailureTexts& texts, bool errorShown,
+                     const std::string& shown, const std::string& transfer = "");
 
 // The whole program against a zupd of its own, logged in as Ann unless a test says otherwise,
 // with what a cell of the page × fault table needs.

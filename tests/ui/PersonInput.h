@@ -17,6 +17,21 @@
 
 // Input as a person gives it: typing replaces what an edit held, a list item is chosen by
 // typing its first letters, buttons and boxes are clicked.
+
+// Types the text at the widget's cursor, key by key.
+inline void typeKeys(QWidget* widget, const std::string& text) {
+    for (const QChar c : QString::fromStdString(text)) {
+        if (c.unicode() < 0x80) {
+            QTest::keyClick(widget, c.toLatin1());
+        } else {
+            // A character that the keyboard composes: it arrives as text without a key code.
+            QKeyEvent press(QEvent::KeyPress, Qt::Key_unknown, Qt::NoModifier, QString(c));
+            QApplication::sendEvent(widget, &press);
+        }
+    }
+    pump();
+}
+
 inline void typeInto(QWidget* control, const std::string& text) {
     auto* edit = qobject_cast<QLineEdit*>(control);
     ASSERT_NE(edit, nullptr);
@@ -24,16 +39,7 @@ inline void typeInto(QWidget* control, const std::string& text) {
     edit->selectAll();
     if (text.empty())
         QTest::keyClick(edit, Qt::Key_Delete);
-    for (const QChar c : QString::fromStdString(text)) {
-        if (c.unicode() < 0x80) {
-            QTest::keyClick(edit, c.toLatin1());
-        } else {
-            // A character that the keyboard composes: it arrives as text without a key code.
-            QKeyEvent press(QEvent::KeyPress, Qt::Key_unknown, Qt::NoModifier, QString(c));
-            QApplication::sendEvent(edit, &press);
-        }
-    }
-    pump();
+    typeKeys(edit, text);
 }
 
 // Opens the list and clicks the first item that begins with the text.

@@ -217,3 +217,67 @@ TEST(MessageStoresClear, EmptiesBothAndTellsTheListenerOfEach) {
     EXPECT_TRUE(stores.outbox().children().isEmpty());
     EXPECT_EQ(removed, (std::vector<std::string>{"in", "out"}));
 }
+
+namespace {
+
+// Every node below a stored message names the node that holds it, at the right depth, so that a
+// walk up from a recipient (a report's match) stays inside the store.
+void expectLinkedUnder(const XmlNode& node) {
+    for (const XmlNode* child : node.children()) {
+        EXPECT_EQ(child->parent(), &node) << child->nameRef().str();
+        EXPECT_EQ(child->depth(), node.depth() + 1) << child->nameRef().str();
+        expectLinkedUnder(*child);
+    }
+}
+
+std::vector<std::string> texts(const XmlNode& store) {
+    std::vector<std::string> out;
+    for (const XmlNode* message : store.children())
+        out.push_back(message->text().str());
+    return out;
+}
+
+} // namespace
+
+struct TakenLoadCase {
+    const char* what;
+    std::string answer;
+    std::vector<std::string> inbox;  // merged into an inbox that holds msgID 1 as "old"
+    std::vector<std::string> outbox; // the outbox it replaces
+};
+
+TEST(Loads, StoredMessagesStayWholeOnceTheirAnswerIsGone) {
+    const TakenLoadCase cases[] = {
+        {"plain messages, one of them known",
+         "<Response><Message msgID=\"2\" mdt=\"2\">" + recipient("2782", "2", "0") +
+             "b</Message><Message msgID=\"1\" mdt=\"1\">" + recipient("2783", "1", nullptr) +
+             "a</Message></Response>",
+         {"a", "b"},
+         {"a", "b"}},
+        {"a message inside another beside a plain one",
+         "<Response><Message msgID=\"3\" mdt=\"1\">a</Message><Message msgID=\"Y\" mdt=\"3\">"
+         "<Message msgID=\"X\" mdt=\"2\"/>y</Message></Response>",
+         {"old", "a", "", "y"},
+         {"a", "", "y"}},
+        {"the known msgID twice",
+         "<Response><Message msgID=\"1\" mdt=\"1\">a</Message>"
+         "<Message msgID=\"1\" mdt=\"2\">b</Message></Response>",
+         {"b"},
+         {"a", "b"}},
+    };
+    for (const TakenLoadCase& c : cases) {
+        SCOPED_TRACE(c.what);
+        MessageStores stores;
+        stores.mergeInbox(*tree("<Response><Message msgID=\"1\" mdt=\"0\">old</Message>"
+                                "</Response>"),
+                          nullptr);
+        const XmlNode* known = stores.inbox().children().first();
+        stores.mergeInbox(*tree(c.answer), nullptr);
+        stores.replaceOutbox(*tree(c.answer));
+        EXPECT_EQ(texts(stores.inbox()), c.inbox);
+        EXPECT_EQ(texts(stores.outbox()), c.outbox);
+        EXPECT_EQ(stores.inbox().children().first(), known);
+        expectLinkedUnder(stores.inbox());
+        expectLinkedUnder(stores.outbox());
+    }
+}

@@ -1,0 +1,451 @@
+#include "BrandingFixture.h"
+#include "FaultMatrix.h"
+#include "PersonInput.h"
+#include "PurchaseFixture.h"
+#include "UpgradeFixture.h"
+
+#include "account/SetupTabs.h"
+#include "session/ErrorPanel.h"
+#include "session/LoginPanel.h"
+
+#include <QComboBox>
+
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <map>
+#include <string>
+
+namespace {
+
+// The packages panel's requests: the options, the purchase and the payment site's validation.
+const std::string kNoAccount =
+    "error reading account\r\ncould not connect to zup service...\r\nplease try again\r\n";
+const std::string kNoConnection = "could not connect to zup service...\r\nplease try again\r\n";
+const FailureTexts kPackagesPanelTexts = {kNoAccount, kNoAccount, kNoAccount,
+                                          "error reading account\r\n"};
+// The card details sent to the payment site.
+const std::string kNotSubmitted =
+    "error submitting payment\r\ncould not connect to zup service...\r\n please try again\r\n";
+const FailureTexts kPaymentTexts = {kNotSubmitted, kNotSubmitted, kNotSubmitted,
+                                    "error submitting payment\r\n"};
+// A program download that fails says so, whatever came.
+const std::string kNoUpgrade = "error downloading upgrade\r\n";
+const FailureTexts kProgramDownloadTexts = {kNoUpgrade, kNoUpgrade, kNoUpgrade, kNoUpgrade};
+// The payment's status polls, the branding picture and the module: nothing is shown.
+const FailureTexts kNothingShown = {"", "", "", "", false};
+
+// One page as a person calls it.
+struct PageDrive {
+    std::string page;                       // its name at zupd
+    std::function<RequestWorker&()> worker; // the worker that carries it
+    FailureTexts texts;                     // what the person sees once the program gives up
+    std::string transfer; // the page's own text for a failed transfer; empty for the reason's
+    std::size_t attempts; // the requests the program makes for the page
+    // A download takes whatever bytes come at once; only one that brings none is fetched again.
+    bool download;
+    std::function<void()> prepare; // brings the person to where the page is called
+    std::function<void()> call;    // what the person does, until the program is through with it
+    std::function<void()> kept;    // what the user had is still there
+    std::function<void()> works;   // called again without the fault, it does its job
+};
+
+std::size_t attemptsUnder(const PageDrive& drive, const ServiceFault& fault) {
+    const bool bytesCame = fault.seen == FaultSeen::htmlPage ||
+                           fault.seen == FaultSeen::withoutResponse ||
+                           fault.seen == FaultSeen::unparsable;
+    return drive.download && bytesCame ? 1 : drive.attempts;
+}
+
+// The cells of one page's row of the fault table, on a fixture that drives the page.
+template <class Base> class PageFaultCells : public Base {
+protected:
+    // Each fault in turn, for as many requests as the program makes: what the person sees, what
+    // stays, and that the page works again once the fault is over.
+    void underEveryFault(const PageDrive& drive) {
+        for (const ServiceFault& fault : serviceFaults) {
+            SCOPED_TRACE(drive.page + " under the fault " + fault.name);
+            drive.prepare();
+            ASSERT_FALSE(this->HasFatalFailure());
+            const std::size_t before = this->requests(drive.page).size();
+            const std::size_t attempts = attemptsUnder(drive, fault);
+            const unsigned timeout = drive.worker().timeout();
+            injectFault(*this->zupd, drive.page, fault, drive.worker(), attempts);
+            // The short timeout also for a page that is not the worker's first request (an
+            // answer before it would raise the timeout again).
+            drive.worker().holdTimeout(fault.seen == FaultSeen::timeout);
+            drive.call();
+            ASSERT_FALSE(this->HasFatalFailure());
+            pump();
+            expectReceived(this->requests(drive.page).size() - before, fault, attempts);
+            expectShownText(fault, drive.texts, this->shownPanel() == ErrorPanel::templateId,
+                            this->shownError(), drive.transfer);
+            this->zupd->admin({"clear-faults"});
+            drive.worker().holdTimeout(false);
+            drive.worker().setTimeout(timeout);
+            if (this->shownPanel() == ErrorPanel::templateId)
+                press(this->main().errorPanel()->control(ErrorPanel::okId));
+            drive.kept();
+            drive.works();
+            ASSERT_FALSE(this->HasFatalFailure());
+        }
+    }
+};
+
+const std::string kCardHolder = "Zelda Cardholder";
+const std::string kCardNumber = "4111111111111111";
+const std::string kCardExpiry = "1230";
+const std::string kCardCvv = "737";
+
+// Ann, logged in, calls the account's pages while zupd serves faults in their place.
+class AccountFaultMatrixTest : public PageFaultCells<PurchaseFixture> {
+protected:
+    // Payments are settled by the first status poll.
+    AccountFaultMatrixTest() { serveOptions = {"--pay-delay", "0"}; }
+    void dismissError() {
+        if (shownPanel() == ErrorPanel::templateId)
+            press(main().errorPanel()->control(ErrorPanel::okId));
+    }
+    std::string balance() { return textOf(packages().control(PackagesPanel::balanceId)); }
+    // The packages panel shows the service's options.
+    void expectOptions() {
+        ASSERT_TRUE(settled(packages().worker()));
+        EXPECT_EQ(shownPanel(), PackagesPanel::templateId);
+        EXPECT_TRUE(option(1)->isVisible());
+        EXPECT_EQ(option(1)->text().toStdString(), "$5.00 - 10 zups");
+    }
+    // From the compose panel to the packages panel, its options loaded.
+    void openPackagesAfresh() {
+        showPanel(115);
+        ASSERT_TRUE(openPackages());
+    }
+    void pressPurchase(int order) {
+        option(order)->click();
+        pump();
+        purchaseButton()->click();
+        pump();
+    }
+    // The payment panel, with the card typed in.
+    void openPaymentWithCard() {
+        openPackagesAfresh();
+        ASSERT_TRUE(buy(1));
+        typeCard(kCardHolder, kCardNumber, kCardExpiry, kCardCvv);
+    }
+    // The card details as typed, and the pay button ready for them.
+    void expectCardKept() {
+        EXPECT_EQ(shownPanel(), PaymentPanel::templateId);
+        EXPECT_TRUE(payment().inputsEnabled());
+        EXPECT_EQ(payButton()->caption().toStdString(), "pay $5.00");
+        EXPECT_EQ(cardEdit(PaymentPanel::nameId)->text().toStdString(), kCardHolder);
+        EXPECT_EQ(cardEdit(PaymentPanel::numberId)->text().toStdString(), kCardNumber);
+        EXPECT_EQ(cardEdit(PaymentPanel::expiryId)->text().toStdString(), kCardExpiry);
+        EXPECT_EQ(cardEdit(PaymentPanel::cvvId)->text().toStdString(), kCardCvv);
+    }
+    // Until the payment is through: the compose panel after the thank-you note.
+    void expectPaid() {
+        ASSERT_TRUE(waitFor([this] { return shownPanel() == 115; }, "the paid payment"));
+        ASSERT_TRUE(settled(payment().worker()));
+        EXPECT_TRUE(payment().form().wiped());
+    }
+    void waitForPayment() {
+        ASSERT_TRUE(waitFor(
+            [this] {
+                return shownPanel() == ErrorPanel::templateId ||
+                       (!payment().worker().busy() && payment().inputsEnabled());
+            },
+            "the payment's end"));
+        ASSERT_TRUE(settled(payment().worker()));
+    }
+};
+
+TEST_F(AccountFaultMatrixTest, TheProfileSaveUnderEveryFault) {
+    Panel& tab = *main().findPanel(SetupZupTab::templateId);
+    auto* save = qobject_cast<BusyButton*>(tab.control(SetupTab::saveId));
+    RequestWorker& worker = main().worker(MainWindow::ProfileSaveWorker);
+    std::string saved;
+    std::string typed;
+    underEveryFault(
+        {"profile.asp", [&]() -> RequestWorker& { return worker; }, mainWindowFailureTexts, "", 4,
+         false,
+         [&] {
+             showPanel(SetupZupTab::templateId);
+             saved = std::string(main().session().profile.mail.view());
+             typed = "ann." + std::to_string(requests("profile.asp").size()) + "@zup.test";
+             typeInto(tab.control(SetupZupTab::mailId), typed);
+             chooseItem(tab.control(SetupZupTab::followId), "5min");
+         },
+         [&] {
+             press(save);
+             ASSERT_TRUE(settled(worker));
+         },
+         // Back from the error, the tab shows what was typed, ready to be sent again.
+         [&] {
+             EXPECT_EQ(shownPanel(), SetupZupTab::templateId);
+             EXPECT_EQ(textOf(tab.control(SetupZupTab::mailId)), typed);
+             EXPECT_EQ(textOf(tab.control(SetupZupTab::followId)), "5min");
+             EXPECT_EQ(save->caption().toStdString(), "save");
+             EXPECT_TRUE(save->isEnabled());
+             EXPECT_EQ(std::string(main().session().profile.mail.view()), saved);
+         },
+         [&] {
+             press(save);
+             ASSERT_TRUE(waitFor([this] { return shownPanel() == 115; }, "the compose panel"));
+             ASSERT_TRUE(settled(worker));
+             EXPECT_EQ(std::string(main().session().profile.mail.view()), typed);
+             EXPECT_EQ(main().followThresholdSeconds(), 300);
+         }});
+}
+
+TEST_F(AccountFaultMatrixTest, ThePackagesUnderEveryFault) {
+    openPackagesAfresh();
+    holdAccountFields();
+    const std::string credits = std::string(main().session().profile.credits.view());
+    const std::string shown = balance();
+    underEveryFault({"packages.asp", [&]() -> RequestWorker& { return packages().worker(); },
+                     kPackagesPanelTexts, kNoConnection, 4, false, [&] { showPanel(115); },
+                     [&] {
+                         showPanel(PackagesPanel::templateId);
+                         ASSERT_TRUE(settled(packages().worker()));
+                     },
+                     [&] {
+                         EXPECT_EQ(std::string(main().session().profile.credits.view()), credits);
+                         EXPECT_TRUE(waitFor([&] { return balance() == shown; }, "the balance"));
+                     },
+                     // Back from the error, the panel asks again.
+                     [&] { expectOptions(); }});
+}
+
+TEST_F(AccountFaultMatrixTest, ThePurchaseUnderEveryFault) {
+    holdAccountFields();
+    const std::string credits = std::string(main().session().profile.credits.view());
+    underEveryFault({"buy.asp", [&]() -> RequestWorker& { return packages().worker(); },
+                     kPackagesPanelTexts, kNoConnection, 4, false, [&] { openPackagesAfresh(); },
+                     [&] {
+                         pressPurchase(2);
+                         ASSERT_TRUE(settled(packages().worker()));
+                     },
+                     [&] {
+                         expectOptions();
+                         EXPECT_EQ(std::string(main().session().profile.credits.view()), credits);
+                         EXPECT_TRUE(main().accountTree().find("tkey")->textRef().isEmpty());
+                     },
+                     [&] {
+                         ASSERT_TRUE(buy(2));
+                         EXPECT_EQ(payButton()->caption().toStdString(), "pay $10.00");
+                     }});
+}
+
+TEST_F(AccountFaultMatrixTest, ThePaymentSitesValidationUnderEveryFault) {
+    holdAccountFields();
+    underEveryFault({"validate.asp", [&]() -> RequestWorker& { return packages().worker(); },
+                     kPackagesPanelTexts, kNoConnection, 4, false, [&] { openPackagesAfresh(); },
+                     [&] {
+                         pressPurchase(1);
+                         ASSERT_TRUE(settled(packages().worker()));
+                     },
+                     [&] {
+                         expectOptions();
+                         EXPECT_FALSE(main().paymentOpen());
+                     },
+                     [&] { ASSERT_TRUE(buy(1)); }});
+}
+
+TEST_F(AccountFaultMatrixTest, ThePaymentUnderEveryFault) {
+    holdAccountFields();
+    underEveryFault({"pay.asp", [&]() -> RequestWorker& { return payment().worker(); },
+                     kPaymentTexts, kNoConnection, 2, false, [&] { openPaymentWithCard(); },
+                     [&] {
+                         pressPay();
+                         waitForPayment();
+                     },
+                     [&] { expectCardKept(); },
+                     [&] {
+                         pressPay();
+                         expectPaid();
+                     }});
+}
+
+TEST_F(AccountFaultMatrixTest, ThePaymentStatusPollUnderEveryFault) {
+    holdAccountFields();
+    // The status polls fail quietly, and the payment goes on.
+    bool errorSeen = false;
+    underEveryFault(
+        {"secure-poll.asp", [&]() -> RequestWorker& { return payment().worker(); }, kNothingShown,
+         "", 2, false,
+         [&] {
+             openPaymentWithCard();
+             errorSeen = false;
+         },
+         [&] {
+             pressPay();
+             // The confirm's answer arms the status timer and polls at once; the timer is the
+             // test's from here, so that only that poll and its retry are made.
+             ASSERT_TRUE(waitFor([&] { return payment().timerArmed(PaymentPanel::statusTimer); },
+                                 "the confirm's answer"));
+             payment().killTimer(PaymentPanel::statusTimer);
+             ASSERT_TRUE(waitFor(
+                 [&] {
+                     errorSeen = errorSeen || shownPanel() == ErrorPanel::templateId;
+                     return !payment().worker().busy();
+                 },
+                 "the first status poll to end"));
+             ASSERT_TRUE(settled(payment().worker()));
+         },
+         [&] {
+             EXPECT_FALSE(errorSeen);
+             EXPECT_EQ(shownPanel(), PaymentPanel::templateId);
+             EXPECT_FALSE(payment().inputsEnabled()) << "the payment is still under way";
+         },
+         [&] {
+             // The timer goes on as it was: the next poll gets through.
+             payment().setTimer(PaymentPanel::statusTimer, 1000);
+             expectPaid();
+         }});
+}
+
+// Ann's branding, asked for at each login, while zupd serves faults in place of the answer or
+// the picture.
+class BrandingFaultMatrixTest : public PageFaultCells<BrandingFixture> {
+protected:
+    void SetUp() override {
+        PageFaultCells<BrandingFixture>::SetUp();
+        if (HasFatalFailure())
+            return;
+        brand({"--app-name", "acme"});
+        brandPicture(plainGif(10, 10, red), {"--img-paint", "paint"});
+        logInAndWaitForBranding();
+        ASSERT_EQ(drawn(), red);
+    }
+    // Logs in again through the login panel, whatever the branding's request shows after it.
+    void logInAgain() {
+        logOut();
+        typeLogin(demo::ann, demo::annPassword);
+        pressLogin();
+        ASSERT_TRUE(waitFor([this] { return main().sessionState() == 1; }, "the login"));
+        ASSERT_TRUE(settled({&loginPanel().worker(), &brandingWorker()}));
+        ASSERT_TRUE(waitForIdle());
+    }
+    RequestWorker& brandingWorker() { return main().worker(MainWindow::BrandingWorker); }
+    std::string productName() { return main().statusText().productName().str(); }
+    QColor drawn() { return containerPixels().pixelColor(2, 20); }
+};
+
+TEST_F(BrandingFaultMatrixTest, TheBrandingUnderEveryFault) {
+    std::string name = "acme";
+    std::string next;
+    underEveryFault({"branding.asp", [&]() -> RequestWorker& { return brandingWorker(); },
+                     mainWindowFailureTexts, "", 4, false,
+                     [&] {
+                         next = "acme " + std::to_string(requests("branding.asp").size());
+                         brand({"--app-name", next});
+                     },
+                     [&] { logInAgain(); },
+                     [&] {
+                         EXPECT_EQ(productName(), name);
+                         EXPECT_EQ(drawn(), red);
+                     },
+                     [&] {
+                         logInAgain();
+                         EXPECT_EQ(shownPanel(), 115);
+                         EXPECT_EQ(productName(), next);
+                         name = next;
+                     }});
+}
+
+TEST_F(BrandingFaultMatrixTest, TheBrandingPictureUnderEveryFault) {
+    QColor before = red;
+    QColor next = navy;
+    underEveryFault({"brand.gif", [&]() -> RequestWorker& { return brandingWorker(); },
+                     kNothingShown, "", 4, true,
+                     [&] {
+                         next = before == red ? navy : red;
+                         brandPicture(plainGif(10, 10, next), {});
+                     },
+                     [&] { logInAgain(); },
+                     // What was drawn stays.
+                     [&] {
+                         EXPECT_EQ(shownPanel(), 115);
+                         EXPECT_EQ(drawn(), before);
+                     },
+                     [&] {
+                         logInAgain();
+                         EXPECT_EQ(drawn(), next);
+                         before = next;
+                     }});
+}
+
+// Newer signed builds of the program and the idle library announced by zupd, and faults served
+// in place of the files.
+class DownloadFaultMatrixTest : public PageFaultCells<UpgradeFixture> {
+protected:
+    void SetUp() override {
+        PageFaultCells<UpgradeFixture>::SetUp();
+        if (HasFatalFailure())
+            return;
+        before = installed();
+    }
+    // The install folder as it was before the download: the same files with the same bytes.
+    void expectFolderAsBefore() {
+        const auto now = installed();
+        EXPECT_TRUE(now == before) << listing(now) << " instead of " << listing(before);
+    }
+    static std::string listing(const std::map<std::string, std::string>& files) {
+        std::string text;
+        for (const auto& [name, bytes] : files)
+            text += name + " (" + std::to_string(bytes.size()) + " bytes) ";
+        return text;
+    }
+
+    std::map<std::string, std::string> before;
+};
+
+TEST_F(DownloadFaultMatrixTest, TheProgramDownloadUnderEveryFault) {
+    announce("announce-client", "2.2.5.2", sign(PELMIX_PATH, "program", "2.2.5.2"), "pelmix-new");
+    underEveryFault({"pelmix-new", [&]() -> RequestWorker& { return main().executableWorker(); },
+                     kProgramDownloadTexts, kNoUpgrade, 4, true, [&] { showPanel(131); },
+                     [&] { ASSERT_TRUE(pollAndSettle()); },
+                     [&] {
+                         expectFolderAsBefore();
+                         EXPECT_FALSE(main().upgradeInProgress());
+                         EXPECT_TRUE(main().idleMonitor().idleLibraryLoaded());
+                         EXPECT_TRUE(launcher.started.empty());
+                     },
+                     [&] {
+                         ASSERT_TRUE(pollAndSettle());
+                         EXPECT_TRUE(fileText(install + "/zup") == fileText(PELMIX_PATH));
+                         // The next case starts again from the folder as it was.
+                         std::filesystem::remove(install + "/zup");
+                         restartApplication();
+                     }});
+}
+
+TEST_F(DownloadFaultMatrixTest, TheModuleDownloadUnderEveryFault) {
+    // Each announcement is newer than the library loaded; the two stand-ins take turns.
+    int announced = 0;
+    std::string offered;
+    underEveryFault({"zupfollow.so", [&]() -> RequestWorker& { return main().moduleWorker(); },
+                     kNothingShown, "", 4, true,
+                     [&] {
+                         const std::string loaded = fileText(install + "/zupfollow.so");
+                         offered = idleStandIn(loaded == fileText(idleStandIn("full")) ? "newer"
+                                                                                       : "full");
+                         const std::string version = "9." + std::to_string(++announced) + ".0.1";
+                         announce("announce-module", version,
+                                  sign(offered, "idle-library", version), "zupfollow.so");
+                         before = installed();
+                     },
+                     [&] { ASSERT_TRUE(pollAndSettle()); },
+                     [&] {
+                         expectFolderAsBefore();
+                         EXPECT_TRUE(main().idleMonitor().idleLibraryLoaded());
+                         EXPECT_FALSE(main().upgradeInProgress());
+                         EXPECT_EQ(caption().find("upgrad"), std::string::npos) << caption();
+                     },
+                     [&] {
+                         ASSERT_TRUE(pollAndSettle());
+                         EXPECT_TRUE(fileText(install + "/zupfollow.so") == fileText(offered));
+                         EXPECT_TRUE(main().idleMonitor().idleLibraryLoaded());
+                     }});
+}
+
+} // namespace
