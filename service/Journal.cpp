@@ -21,11 +21,12 @@ std::vector<JournalEntry> Journal::notices(const std::string& cn) {
     return list;
 }
 
-void Journal::request(const std::string& method, const std::string& page,
+void Journal::request(const std::string& method, const std::string& scheme, const std::string& page,
                       const std::string& fields) {
     db_.transaction([&] {
-        db_.run("INSERT INTO requests (mdt, method, page, fields) VALUES (?1, ?2, ?3, ?4)",
-                clock_text::nowMdt(), method, page, fields);
+        db_.run("INSERT INTO requests (mdt, method, scheme, page, fields) VALUES (?1, ?2, ?3, ?4, "
+                "?5)",
+                clock_text::nowMdt(), method, scheme, page, fields);
         // Only the recent past is of interest.
         db_.run("DELETE FROM requests WHERE id <= (SELECT MAX(id) FROM requests) - 5000");
     });
@@ -34,11 +35,12 @@ void Journal::request(const std::string& method, const std::string& page,
 std::vector<JournalEntry> Journal::requests(const std::string& page, int limit) {
     std::vector<JournalEntry> list;
     db_.read([&] {
-        auto s = db_.query("SELECT mdt, method, page, fields FROM (SELECT * FROM requests "
-                           "WHERE ?1 = '' OR page = ?1 ORDER BY id DESC LIMIT ?2) ORDER BY id",
+        auto s = db_.query("SELECT mdt, method, page, fields, scheme FROM (SELECT * FROM "
+                           "requests WHERE ?1 = '' OR page = ?1 ORDER BY id DESC LIMIT ?2) "
+                           "ORDER BY id",
                            page, limit);
         while (s.step())
-            list.push_back({s.text(0), s.text(1), s.text(2), s.text(3)});
+            list.push_back({s.text(0), s.text(1) + " " + s.text(4), s.text(2), s.text(3)});
     });
     return list;
 }

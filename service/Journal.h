@@ -21,7 +21,9 @@ public:
     void notice(const std::string& cn, const std::string& kind, const std::string& text);
     std::vector<JournalEntry> notices(const std::string& cn);
 
-    void request(const std::string& method, const std::string& page, const std::string& fields);
+    // scheme is "http" or "https"; an entry's who is the method and the scheme ("GET https").
+    void request(const std::string& method, const std::string& scheme, const std::string& page,
+                 const std::string& fields);
     std::vector<JournalEntry> requests(const std::string& page, int limit);
 
 private:

@@ -88,7 +88,8 @@ const std::string* fieldWithControlCharacter(const httplib::Request& request) {
 httplib::Server::Handler page(ServiceContext& context, std::string name, PageHandler handler) {
     return [&context, name, handler](const httplib::Request& request, httplib::Response& response) {
         try {
-            context.stores.journal.request(request.method, name, journalFields(request));
+            context.stores.journal.request(request.method, request.ssl ? "https" : "http", name,
+                                           journalFields(request));
             if (auto fault = context.stores.faults.take(name))
                 if (serveFault(*fault, request, response))
                     return;

@@ -5,6 +5,7 @@ const std::vector<ColumnUpgrade>& columnUpgrades() {
     static const std::vector<ColumnUpgrade> upgrades = {
         {"contacts", "erased", "INTEGER NOT NULL DEFAULT 0"},
         {"sessions", "last_seen_ms", "INTEGER NOT NULL DEFAULT 0"},
+        {"requests", "scheme", "TEXT NOT NULL DEFAULT ''"},
     };
     return upgrades;
 }
@@ -143,7 +144,8 @@ CREATE TABLE IF NOT EXISTS requests (
     mdt TEXT NOT NULL,
     method TEXT NOT NULL,
     page TEXT NOT NULL,
-    fields TEXT NOT NULL
+    fields TEXT NOT NULL,
+    scheme TEXT NOT NULL DEFAULT ''
 );
 )sql";
 }

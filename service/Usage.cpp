@@ -40,7 +40,8 @@ admin commands:
                                      password is read from standard input
   pin CN                             print the PIN code sent to the account
   notices [CN]                       PIN texts and mailed reminders "sent"
-  requests [PAGE] [--last N]         recent requests (secrets masked)
+  requests [PAGE] [--last N]         recent requests: method and scheme, page, fields
+                                     (secrets masked)
   broadcast TEXT                     post a broadcast notice
   announce-client VERSION FILE [--name NAME]
                                      serve FILE (signed) as client VERSION, under

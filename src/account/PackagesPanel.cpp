@@ -85,7 +85,7 @@ void PackagesPanel::showPanel(bool show) {
         return;
     }
     if (!isShown()) {
-        if (!worker_.busy()) {
+        if (!answerPending()) {
             setTransactionKey(main_.accountTree(), "");
             const SessionRecord& session = main_.session();
             startRequest(pages::packages(session.serverBase, session.serverDirectory),
@@ -163,7 +163,7 @@ void PackagesPanel::refreshDisplay() {
         } else if (chosenOrder() == 0) {
             button->clearBusy();
             button->setCaption("please select option");
-        } else if (!worker_.busy()) {
+        } else if (!answerPending()) {
             button->clearBusy();
             button->setCaption("purchase");
         }
@@ -177,7 +177,7 @@ void PackagesPanel::purchase() {
     refreshDisplay();
     const int order = chosenOrder();
     const XmlNode* package = order != 0 ? packageOfOrder(order) : nullptr;
-    if (!package || worker_.busy())
+    if (!package || answerPending())
         return;
     const String code = textOf(package, "code");
     const SessionRecord& session = main_.session();

@@ -235,7 +235,7 @@ void PaymentPanel::onCommand(unsigned wParam) {
 
 void PaymentPanel::back() {
     if (!inputsEnabled_)
-        cancelWorker();
+        worker_.cancel();
     killTimer(statusTimer);
     main_.frame().post(MSG_SHOW_PANEL, PackagesPanel::templateId, 0);
 }

@@ -24,7 +24,7 @@ void ProfileSaver::start(const String& body, bool secure) {
 }
 
 void ProfileSaver::saveFollow() {
-    if (main_.profileSaveWorker().busy())
+    if (main_.profileSaveWorker().answerPending())
         return;
     const SessionRecord& session = main_.session();
     const ProfileRecord& copy = main_.editedProfile();
@@ -41,7 +41,7 @@ void ProfileSaver::saveFollow() {
 }
 
 void ProfileSaver::savePersonal() {
-    if (main_.profileSaveWorker().busy())
+    if (main_.profileSaveWorker().answerPending())
         return;
     SessionRecord& session = main_.session();
     ProfileRecord& live = session.profile;

@@ -11,24 +11,18 @@ WorkerPanel::WorkerPanel(AccountOwner& main, int templateId, QWidget* parent)
 void WorkerPanel::startWorker(const String& url, int kind, int verbFlag, const String& body,
                               int secure, int showErrors) {
     worker_.start(url, this, MSG_REQUEST_DONE, kind, verbFlag, body, secure, showErrors);
-    answerDue_ = true;
-}
-
-void WorkerPanel::cancelWorker() {
-    worker_.cancel();
-    answerDue_ = false;
 }
 
 std::intptr_t WorkerPanel::onMessage(unsigned message, std::intptr_t wParam, std::intptr_t lParam) {
     switch (message) {
     case MSG_REQUEST_DONE:
         if (RequestWorker::fromLParam(lParam) == &worker_) {
-            answerDue_ = false;
+            worker_.completionArrived();
             requestDone(static_cast<int>(wParam));
         }
         return 0;
     case MSG_CANCEL_ALL:
-        cancelWorker();
+        worker_.cancel();
         return 0;
     default:
         return BackTabPanel::onMessage(message, wParam, lParam);

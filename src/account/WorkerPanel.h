@@ -21,14 +21,8 @@ protected:
     // Starts a request of the worker (as RequestWorker::start).
     void startWorker(const String& url, int kind, int verbFlag, const String& body, int secure,
                      int showErrors);
-    // The worker runs, or its answer is in but not yet handled: the worker is idle before the
-    // message with its answer arrives, and a request started then would drop that answer.
-    bool answerPending() const { return worker_.busy() || answerDue_; }
-    void cancelWorker();
+    bool answerPending() const { return worker_.answerPending(); }
 
     AccountOwner& main_;
     RequestWorker worker_;
-
-private:
-    bool answerDue_ = false;
 };

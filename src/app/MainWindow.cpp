@@ -423,7 +423,7 @@ void MainWindow::logout() {
         loginPanel_->sendLogout();
     // Everything running stops with the session, but for the logout exchange just sent; an
     // answer already on its way is dropped.
-    const bool sending = worker(SendWorker).busy();
+    const bool sending = worker(SendWorker).answerPending();
     cancelAll();
     if (sending)
         sendFinished();
@@ -452,14 +452,17 @@ std::intptr_t MainWindow::onMessage(unsigned message, std::intptr_t wParam, std:
         switchPanel(static_cast<int>(wParam));
         return 0;
     case MSG_REQUEST_DONE:
-        requestDone(static_cast<int>(wParam), *RequestWorker::fromLParam(lParam));
-        return 0;
-    case MSG_DOWNLOAD_DONE:
-        if (wParam == Branding::kImageDownloadType)
-            branding_.imageDownloaded(*RequestWorker::fromLParam(lParam));
+    case MSG_DOWNLOAD_DONE: {
+        RequestWorker& worker = *RequestWorker::fromLParam(lParam);
+        worker.completionArrived();
+        if (message == MSG_REQUEST_DONE)
+            requestDone(static_cast<int>(wParam), worker);
+        else if (wParam == Branding::kImageDownloadType)
+            branding_.imageDownloaded(worker);
         else
-            upgrade_.downloadDone(static_cast<int>(wParam), *RequestWorker::fromLParam(lParam));
+            upgrade_.downloadDone(static_cast<int>(wParam), worker);
         return 0;
+    }
     case MSG_DOWNLOAD_MODULE:
         upgrade_.downloadModule(String(reinterpret_cast<const char*>(lParam)));
         return 0;
@@ -637,7 +640,7 @@ void MainWindow::requestLogin() {
 
 bool MainWindow::poll(bool announceOldVersion, bool reportColour) {
     RequestWorker& pollWorker = worker(PollWorker);
-    if (pollWorker.busy() || upgradeInProgress_ != 0)
+    if (pollWorker.answerPending() || upgradeInProgress_ != 0)
         return false;
     PollQuery query;
     query.sessionState = sessionState_;

@@ -18,7 +18,7 @@
 
 void Branding::request() {
     RequestWorker& worker = main_.brandingWorker();
-    if (worker.busy())
+    if (worker.answerPending())
         return;
     const SessionRecord& session = main_.session();
     worker.discardAnswer();
@@ -58,7 +58,7 @@ void Branding::answerArrived(const XmlNode& root) {
 
 void Branding::fetchImage() {
     RequestWorker& worker = main_.brandingWorker();
-    if (worker.busy())
+    if (worker.answerPending())
         return;
     String url = imageUrl_;
     int secure = 0;

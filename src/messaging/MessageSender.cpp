@@ -22,7 +22,7 @@ void MessageSender::send() {
         return;
     }
     RequestWorker& worker = main_.sendWorker();
-    if (worker.busy())
+    if (worker.answerPending())
         return;
     if (main_.composeBuffer().isEmpty()) {
         // The service refuses an empty message; nothing goes out, and the caption says why.

@@ -48,13 +48,17 @@ void MessageWindows::messageRemoved(const XmlNode& message) {
 
 void MessageWindows::pollAnswer(const XmlNode& root) {
     if (const XmlNode* received = root.find("MO")) {
+        // Nothing closes a viewer while they open: once they are full, counting them again for
+        // each of thousands of messages would only stall the window.
+        bool room = viewerRoomLeft();
         for (const XmlNode* message : received->children()) {
             XmlNode& added = stores_.addIncoming(*message);
-            if (!viewerRoomLeft())
+            if (!room)
                 continue; // in the inbox, where the messages panel shows it
             openViewer(added);
             tellDesktop(added);
             playNewMessageSound();
+            room = viewerRoomLeft();
         }
         if (received->children().count() > 0)
             refreshMessages();

@@ -18,6 +18,8 @@ constexpr Setting kSecurePort{"--https-port", "PELMIX_HTTPS_PORT"};
 constexpr Setting kCaFile{"--ca-file", "PELMIX_CA_FILE"};
 constexpr Setting kSealUrl{"--seal-url", "PELMIX_SEAL_URL"};
 constexpr Setting kSettings[] = {kHomeHost, kPlainPort, kSecurePort, kCaFile, kSealUrl};
+// A switch: the option alone, or the variable set to 1 (0 or empty leaves it off).
+constexpr Setting kAllowPlainHttp{"--allow-plain-http", "PELMIX_ALLOW_PLAIN_HTTP"};
 
 bool parsePort(std::string_view text, unsigned& port) {
     unsigned value = 0;
@@ -32,6 +34,14 @@ bool parsePort(std::string_view text, unsigned& port) {
 
 bool EndpointSettings::load(const std::vector<std::string>& args, const Environment& env,
                             String& error) {
+    if (const char* v = env(kAllowPlainHttp.variable)) {
+        const std::string_view value = v;
+        if (value != "1" && value != "0" && !value.empty()) {
+            error = formatted("%s must be 1 or 0, not %s", kAllowPlainHttp.variable, v);
+            return false;
+        }
+        allowPlainHttp = value == "1";
+    }
     String values[std::size(kSettings)];
     bool given[std::size(kSettings)] = {};
     for (std::size_t i = 0; i < std::size(kSettings); ++i) {
@@ -42,6 +52,8 @@ bool EndpointSettings::load(const std::vector<std::string>& args, const Environm
     }
     for (std::size_t a = 0; a < args.size(); ++a) {
         std::string_view arg = args[a];
+        if (arg == kAllowPlainHttp.option)
+            allowPlainHttp = true;
         for (std::size_t i = 0; i < std::size(kSettings); ++i) {
             std::string_view option = kSettings[i].option;
             if (arg == option) {
@@ -80,6 +92,8 @@ bool EndpointSettings::load(const std::vector<std::string>& args, const Environm
 }
 
 int EndpointSettings::optionLength(std::string_view arg) {
+    if (arg == kAllowPlainHttp.option)
+        return 1;
     for (const Setting& setting : kSettings) {
         const std::string_view option = setting.option;
         if (arg == option)

@@ -107,6 +107,7 @@ bool RequestWorker::retry() {
 
 void RequestWorker::cancel() {
     cancelled_ = 1;
+    answerDue_ = false;
     if (!busy_ || !current_)
         return;
     if (current_->abandon()) {
@@ -133,10 +134,16 @@ void RequestWorker::launch() {
         userAgent_ = formatted("pelmix/%s dll1/%s os/%s", kProgramVersion,
                                context_.idleLibraryVersion.text(), osToken().text());
     }
-    auto [name, port] = splitHostPort(host_, context_.endpoint.portFor(secure_ != 0));
+    const EndpointSettings& endpoint = context_.endpoint;
+    const bool secure = endpoint.sendsOverTls(secure_ != 0);
+    auto [name, port] = splitHostPort(host_, endpoint.portFor(secure));
+    // An address that names the plain port (as the service's own addresses do) is served over
+    // TLS on the secure one.
+    if (secure && port == endpoint.plainPort)
+        port = endpoint.securePort;
     HttpRequestOptions http;
     http.get = verbFlag_ != 0;
-    http.secure = secure_ != 0;
+    http.secure = secure;
     http.host = name;
     http.port = port;
     http.path = path_;
@@ -158,6 +165,8 @@ void RequestWorker::launch() {
     errorText_ = String();
     endTime_ = 0;
     busy_ = true;
+    // An attempt without a requester posts nothing.
+    answerDue_ = plan.valid;
     auto attempt =
         std::make_shared<RequestAttempt>(std::move(http), formatted("%s:%u", name.text(), port),
                                          context_.credentialsPrompt, context_.credentials);

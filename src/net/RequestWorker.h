@@ -32,8 +32,9 @@ public:
     RequestWorker(const RequestWorker&) = delete;
     RequestWorker& operator=(const RequestWorker&) = delete;
 
-    // verbFlag 0 is a POST, anything else a GET; secure non-zero is HTTPS. The scheme of the
-    // URL chooses neither port nor security.
+    // verbFlag 0 is a POST, anything else a GET; secure non-zero is HTTPS, and a request not
+    // secure goes over HTTPS too unless the endpoint allows plain HTTP. The scheme of the URL
+    // chooses neither port nor security.
     void start(const String& url, MessageTarget* requester, unsigned message, int kind,
                int verbFlag, const String& body, int secure, int showErrors);
     // Sends the same request once more with the timeout doubled; false when the retries are used
@@ -50,6 +51,12 @@ public:
     void wipeBody();
 
     bool busy() const { return busy_; }
+    // The worker runs, or its completion is posted but its requester has not taken it yet: the
+    // worker turns idle just before it posts, and a request started in between would lose that
+    // answer. Only a requester that calls completionArrived may ask.
+    bool answerPending() const { return busy_ || answerDue_; }
+    // The requester has the completion message in hand: the answer is its to read now.
+    void completionArrived() { answerDue_ = false; }
     // An attempt's thread still runs: it may yet post what it has to report. A worker turns
     // idle just before it posts its completion.
     bool attemptRunning() const;
@@ -78,6 +85,7 @@ public:
     const String& path() const { return path_; }
     int verbFlag() const { return verbFlag_; }
     const String& body() const { return body_; }
+    // What the requester asked for; see start.
     int secure() const { return secure_; }
     int showErrors() const { return showErrors_; }
     int cancelled() const { return cancelled_; }
@@ -135,6 +143,7 @@ private:
     unsigned message_ = 0;
     int kind_ = 0;
     int cancelled_ = 0;
+    bool answerDue_ = false;
     unsigned timeout_ = kDefaultTimeout;
     std::atomic<bool> timeoutHeld_{false};
     unsigned retries_ = 0;

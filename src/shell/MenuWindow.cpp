@@ -346,9 +346,13 @@ bool showMenu(Window* owner, MenuItems& items, int x, int y, bool topmost) {
     menu.open(x, y, topmost);
     if (menu.isOpen())
         loop.exec();
-    if (focus) {
+    // A choice that showed another panel hid the control that had the focus: the focus stays
+    // where the new panel put it.
+    if (focus && focus->isVisible()) {
         focus->activateWindow();
         focus->setFocus();
+    } else if (guard) {
+        guard->window()->activateWindow();
     }
     return !guard.isNull();
 }

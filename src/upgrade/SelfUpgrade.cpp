@@ -43,7 +43,7 @@ SelfUpgrade::SelfUpgrade(UpgradeOwner& owner, const Platform& platform)
 void SelfUpgrade::answerArrived(const XmlNode& root) {
     const String program = noticeText(root, "newAVerURL");
     if (!program.isEmpty() && !owner_.paymentOpen() && !owner_.upgradeInProgress() &&
-        !owner_.executableWorker().busy() && folderTakesFiles(true)) {
+        !owner_.executableWorker().answerPending() && folderTakesFiles(true)) {
         showUpgrading();
         owner_.setUpgradeInProgress(true);
         startDownload(owner_.executableWorker(), program, kExecutableDownloadType);
@@ -62,7 +62,7 @@ void SelfUpgrade::downloadModule(const String& name) {
     // The name becomes part of the address and the file's name: it must stay in the folder.
     if (!isPlainFileName(name.view()))
         return;
-    if (owner_.moduleWorker().busy()) {
+    if (owner_.moduleWorker().answerPending()) {
         waitingModule_ = name;
         owner_.frame().setTimer(TIMER_MODULE_RETRY, kModuleRetryMs);
         return;

@@ -2,6 +2,7 @@
 #include "../ui/TemporaryHome.h"
 
 #include "Processes.h"
+#include "net/EndpointSettings.h"
 #include "session/SettingsStore.h"
 #include "support/Wait.h"
 
@@ -11,6 +12,8 @@
 
 #include <fcntl.h>
 #include <filesystem>
+#include <fstream>
+#include <iterator>
 #include <memory>
 #include <string>
 #include <sys/file.h>
@@ -41,6 +44,24 @@ TEST(RealProgram, AnswersItsCommandLineWithoutADisplay) {
             EXPECT_NE(run.output.find("--version"), std::string::npos);
         }
     }
+}
+
+TEST(RealProgram, EverySettingItsHelpListsIsInTheReadmesSettingsList) {
+    std::ifstream file(std::string(PELMIX_SOURCE_DIR) + "/README.md");
+    const std::string readme((std::istreambuf_iterator<char>(file)), {});
+    ASSERT_FALSE(readme.empty());
+    const RunResult help = runProgram({PELMIX_PATH, "--help"});
+    const std::string& text = help.output;
+    int settings = 0;
+    for (std::size_t at = text.find("--"); at != std::string::npos; at = text.find("--", at + 2)) {
+        const std::size_t end = text.find_first_not_of("abcdefghijklmnopqrstuvwxyz-", at + 2);
+        const std::string name = text.substr(at, end - at);
+        if (EndpointSettings::optionLength(name) == 0)
+            continue;
+        ++settings;
+        EXPECT_NE(readme.find("| `" + name), std::string::npos) << name;
+    }
+    EXPECT_GT(settings, 0) << help.output;
 }
 
 namespace {

@@ -18,6 +18,8 @@ NetTest::NetTest() {
         ADD_FAILURE() << error.text();
     endpoint_.plainPort = static_cast<unsigned>(http_.port());
     endpoint_.securePort = static_cast<unsigned>(https_.port());
+    // Each test chooses the scheme of its requests.
+    endpoint_.allowPlainHttp = true;
     network_.force(true);
     context_.errorReporter = &errors_;
     context_.credentialsPrompt = &prompt_;

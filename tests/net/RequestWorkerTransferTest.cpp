@@ -120,6 +120,37 @@ TEST_F(NetTest, TheSecureFlagNotTheSchemeChoosesPortAndTls) {
     EXPECT_EQ(https_.received().back().target, "/echo?a=1");
 }
 
+TEST_F(NetTest, UnlessPlainHttpIsAllowedEveryRequestGoesOverTls) {
+    const std::string plainPort = std::to_string(http_.port());
+    const std::string securePort = std::to_string(https_.port());
+    struct Case {
+        bool plainAllowed;
+        std::string url;
+        int secure;
+        const char* answer;
+    } cases[] = {
+        {false, "127.0.0.1/echo", 0, "secure"},
+        // The plain port an address names is served over TLS on the secure one.
+        {false, "127.0.0.1:" + plainPort + "/echo", 0, "secure"},
+        {false, "127.0.0.1:" + plainPort + "/echo", 1, "secure"},
+        {false, "127.0.0.1:" + securePort + "/echo", 0, "secure"},
+        {false, "127.0.0.1/echo", 1, "secure"},
+        {true, "127.0.0.1/echo", 0, "plain"},
+        {true, "127.0.0.1:" + plainPort + "/echo", 0, "plain"},
+        {true, "127.0.0.1/echo", 1, "secure"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.url + (c.plainAllowed ? ", plain allowed" : "") +
+                     (c.secure ? ", secure" : ""));
+        endpoint_.allowPlainHttp = c.plainAllowed;
+        RequestWorker worker(context_);
+        run(worker, c.url, 0, "cn=a&skey=K", c.secure);
+        EXPECT_EQ(worker.failed(), 0) << worker.errorText().text();
+        EXPECT_STREQ(worker.answer(), c.answer);
+        EXPECT_EQ(worker.secure(), c.secure) << "the requester's own choice";
+    }
+}
+
 TEST_F(NetTest, TransportFailuresCarryTheirCodeAndShowTheirText) {
     TestIdentity wrongName = ca_.issue("DNS:other.example");
     TestIdentity expired = ca_.issue("IP:127.0.0.1,DNS:localhost", -10, -1);

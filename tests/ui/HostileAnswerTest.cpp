@@ -76,7 +76,11 @@ private:
 
 class HostileAnswerTest : public AppFixture {
 protected:
-    HostileAnswerTest() { endpoint.plainPort = static_cast<unsigned>(page.port()); }
+    HostileAnswerTest() {
+        // The stand-in page speaks plain HTTP only.
+        endpoint.allowPlainHttp = true;
+        endpoint.plainPort = static_cast<unsigned>(page.port());
+    }
     void SetUp() override {
         AppFixture::SetUp();
         logIn();

@@ -99,6 +99,7 @@ TEST_F(KeyboardTest, TabAndBacktabGoThroughEachPanelInTemplateOrderAndStayInIt) 
         {170, {1004, 1001, 1002, 1003, 1006, 1007, 1037, 1038}},      // registration
         {172, {1037, 1027, 1035, 1041}},                              // PIN
         {132, {1017, 1024}},                                          // about
+        {141, {1001, 1036}},                                          // delivery status
         {ErrorPanel::templateId, {ErrorPanel::okId, ErrorPanel::textId}},
         {LoginPanel::templateId, {1006, 1034, 1027, 1037, 1004}},
     };
@@ -341,4 +342,31 @@ TEST_F(KeyboardTest, EnterOnAReceivedMessageOpensItsViewer) {
     key(Qt::Key_Return);
     ASSERT_TRUE(waitFor([] { return !openViewers().empty(); }, "the message's viewer"));
     EXPECT_TRUE(controlText(openViewers().back()->control(MessageViewer::textId)).endsWith("hi"));
+}
+
+TEST_F(KeyboardTest, ThePowerPanelsAreReachedAndWalkedWithTheKeys) {
+    showPanel(115);
+    whenMenuOpens(
+        [&](MenuWindow&) {
+            key(Qt::Key_Down); // "zoom"
+            key(Qt::Key_Return);
+        },
+        menusOpened_);
+    key(Frame::statusMenuKey);
+    ASSERT_TRUE(waitFor([this] { return shownPanel() == 118; }, "the power compose panel"));
+    // The small window shows without taking the focus; the person brings it forward.
+    main().activateWindow();
+    ASSERT_TRUE(waitFor([this] { return panel(118)->isAncestorOf(focused()); },
+                        "the focus in the power compose panel"));
+    EXPECT_EQ(walk(118, Qt::Key_Tab), (std::vector<int>{1007, 1032}));
+
+    whenMenuOpens(
+        [&](MenuWindow&) {
+            for (Qt::Key moving : {Qt::Key_Down, Qt::Key_Down, Qt::Key_Return}) // "mobiles"
+                key(moving);
+        },
+        menusOpened_);
+    key(Qt::Key_Menu);
+    ASSERT_TRUE(waitFor([this] { return shownPanel() == 138; }, "the power recipients panel"));
+    EXPECT_EQ(walk(138, Qt::Key_Tab), (std::vector<int>{1001, 1022}));
 }

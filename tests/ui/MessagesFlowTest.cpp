@@ -19,6 +19,8 @@ namespace {
 // replacing, erasing and the failure texts.
 class MessagesFlowTest : public LoggedInFixture {
 protected:
+    // A sent message stays pending while the test looks at it.
+    MessagesFlowTest() { serveOptions = {"--report-delay", "60000"}; }
     void SetUp() override {
         LoggedInFixture::SetUp();
         messages = qobject_cast<MessagesPanel*>(main().findPanel(MessagesPanel::templateId));

@@ -101,6 +101,8 @@ TEST_F(PackagesPanelTest, AnAccountThatCannotPayNeverSeesThePackages) {
     pump();
     EXPECT_EQ(shownPanel(), PackagesPanel::templateId);
     EXPECT_TRUE(requests("dsms.asp").empty());
+    // The packages it loads have come before the service stops the account paying.
+    ASSERT_TRUE(settled(packages().worker()));
 
     showPanel(115);
     zupd->admin({"set-canpay", demo::ann, "0"});

@@ -6,6 +6,11 @@
 #include "shell/PanelContainer.h"
 #include "shell/Skin.h"
 #include "shell/TextWindow.h"
+#include "support/Wait.h"
+
+#include <functional>
+#include <string>
+#include <vector>
 
 // The timer's own period is longer than any test here, so that only the polls a test starts run:
 // one more from the timer would use up a fault or find the poll worker busy.
@@ -96,6 +101,41 @@ TEST_F(PollTest, NoPollStartsWhileTheLastOneRetries) {
     EXPECT_FALSE(main().poll(false, false));
     poller.cancel();
     EXPECT_EQ(shownPanel(), 115);
+}
+
+// A worker turns idle just before it posts its completion. A poll asked for in that gap, before
+// the completion is handled, must not take the worker over: its answer would be lost.
+TEST_F(PollTest, APollAskedForBeforeTheLastAnswerIsHandledLosesNothing) {
+    struct Case {
+        const char* who;
+        std::function<void()> askForAPoll;
+    };
+    const Case cases[] = {
+        {"the poll timer", [this] { ASSERT_TRUE(main().fireTimer(TIMER_POLL)); }},
+        {"poll now", [this] { main().sendCommand(CMD_POLL_NOW); }},
+    };
+    RequestWorker& poller = main().worker(MainWindow::PollWorker);
+    const std::string ben = zupd->login(demo::ben, demo::benPassword);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.who);
+        const std::string text = std::string("sent while ") + c.who + " went off";
+        const Reply sent =
+            zupd->post("/app/dsms.asp", "cn=" + formEncode(demo::ben) + "&skey=" + ben + "&msg=" +
+                                            formEncode(text) + "&sci=3&toNRs=" + demo::annNumber);
+        ASSERT_EQ(sent.status, 200);
+        const size_t polls = requests("poll.asp").size();
+        ASSERT_TRUE(main().poll(false, false));
+        // No event is delivered while the attempt ends: its completion waits in the queue.
+        ASSERT_TRUE(waitUntil([&] { return !poller.busy() && !poller.attemptRunning(); },
+                              "the poll's answer to be posted"));
+        c.askForAPoll();
+        ASSERT_TRUE(settled(poller));
+        EXPECT_EQ(requests("poll.asp").size(), polls + 1) << "a poll over the pending answer";
+        EXPECT_NE(main().inbox().find(nullptr, text), nullptr) << "the message the answer brought";
+        const std::vector<MessageViewer*> viewers = openViewers();
+        ASSERT_FALSE(viewers.empty());
+        EXPECT_EQ(viewers.back()->text().str(), "Ben> " + text);
+    }
 }
 
 TEST_F(PollTest, ABroadcastIsShownOnceAndItsTimeGoesBack) {

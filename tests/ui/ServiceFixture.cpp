@@ -36,6 +36,9 @@ bool ServiceFixture::waitForIdle() {
 }
 
 bool ServiceFixture::logInAs(const std::string& cn, const std::string& password) {
+    // The logout before (if any) has ended: a press while its exchange runs is not taken.
+    if (!settled(loginPanel().worker()))
+        return false;
     typeLogin(cn, password);
     pressLogin();
     const bool shown = waitFor(

@@ -11,6 +11,7 @@
 #include <gtest/gtest.h>
 #include <map>
 #include <openssl/x509_vfy.h>
+#include <string_view>
 
 TEST(FormEncode, KeepsUnreservedAndEncodesEveryOtherByte) {
     struct Case {
@@ -233,6 +234,37 @@ TEST(EndpointSettings, TheSealPageIsTheHomeHostsUnlessNamed) {
     };
     ASSERT_TRUE(s.load({}, named, error));
     EXPECT_EQ(s.sealVerificationUrl(), "https://seal.example/v?s=1");
+}
+
+TEST(EndpointSettings, PlainHttpIsAllowedOnlyWhenAskedFor) {
+    struct Case {
+        std::vector<std::string> args;
+        const char* variable; // PELMIX_ALLOW_PLAIN_HTTP, or null when unset
+        bool loads;
+        bool allowed;
+    } cases[] = {
+        {{}, nullptr, true, false},
+        {{"--allow-plain-http"}, nullptr, true, true},
+        {{}, "1", true, true},
+        {{}, "0", true, false},
+        {{}, "", true, false},
+        {{"--allow-plain-http"}, "0", true, true}, // the command line wins
+        {{}, "yes", false, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.variable ? c.variable : "unset");
+        auto env = [&](const char* name) -> const char* {
+            return std::string_view(name) == "PELMIX_ALLOW_PLAIN_HTTP" ? c.variable : nullptr;
+        };
+        EndpointSettings s;
+        String error;
+        EXPECT_EQ(s.load(c.args, env, error), c.loads) << error.text();
+        EXPECT_EQ(error.isEmpty(), c.loads) << error.text();
+        EXPECT_EQ(s.allowPlainHttp, c.allowed);
+        EXPECT_EQ(s.sendsOverTls(false), !c.allowed);
+        EXPECT_TRUE(s.sendsOverTls(true));
+    }
+    EXPECT_EQ(EndpointSettings::optionLength("--allow-plain-http"), 1);
 }
 
 TEST(EndpointSettings, BadValuesAreRefusedWithAMessage) {
