@@ -134,6 +134,8 @@ TEST_F(ScalingTest, PicturesShowTheSourcesOfTheScreensScale) {
     Panel* about = main().findPanel(AboutPanel::templateId);
     ASSERT_NE(about, nullptr);
     SkinButton* status = main().statusButton();
+    // The about panel's poll has ended: the light shows the idle picture again.
+    ASSERT_TRUE(waitForIdle());
 
     // Each picture where it is drawn, in the window that draws it.
     struct Case {
