@@ -196,6 +196,49 @@ TEST_F(AccountFaultMatrixTest, TheProfileSaveUnderEveryFault) {
          }});
 }
 
+// The "personal" tab's save, sent over TLS, carries a new password.
+TEST_F(AccountFaultMatrixTest, ThePersonalSaveUnderEveryFault) {
+    Panel& tab = *main().findPanel(SetupPersonalTab::templateId);
+    auto* save = qobject_cast<BusyButton*>(tab.control(SetupTab::saveId));
+    RequestWorker& worker = main().worker(MainWindow::ProfileSaveWorker);
+    std::string password = demo::annPassword;
+    std::string name;
+    std::string typed;
+    underEveryFault(
+        {"profile.asp", [&]() -> RequestWorker& { return worker; }, mainWindowFailureTexts, "", 4,
+         false,
+         [&] {
+             showPanel(SetupPersonalTab::templateId);
+             name = std::string(main().session().profile.givenName.view());
+             typed = "fresh-pass-" + std::to_string(requests("profile.asp").size());
+             typeInto(tab.control(SetupPersonalTab::nameId), "Ann " + typed);
+             typeInto(tab.control(SetupPersonalTab::newPasswordId), typed);
+             typeInto(tab.control(SetupPersonalTab::verifyPasswordId), typed);
+         },
+         [&] {
+             press(save);
+             ASSERT_TRUE(settled(worker));
+         },
+         [&] {
+             EXPECT_EQ(shownPanel(), SetupPersonalTab::templateId);
+             EXPECT_EQ(textOf(tab.control(SetupPersonalTab::nameId)), "Ann " + typed);
+             EXPECT_EQ(textOf(tab.control(SetupPersonalTab::newPasswordId)), typed);
+             EXPECT_EQ(textOf(tab.control(SetupPersonalTab::verifyPasswordId)), typed);
+             EXPECT_EQ(std::string(main().session().profile.givenName.view()), name);
+             EXPECT_EQ(std::string(main().session().profile.password.view()), password);
+         },
+         [&] {
+             press(save);
+             ASSERT_TRUE(waitFor([this] { return shownPanel() == 115; }, "the compose panel"));
+             ASSERT_TRUE(settled(worker));
+             EXPECT_EQ(std::string(main().session().profile.givenName.view()), "Ann " + typed);
+             // Taken over once the service accepted it (a delayed request of an earlier case
+             // may still change the service's copy).
+             EXPECT_EQ(std::string(main().session().profile.password.view()), typed);
+             password = typed;
+         }});
+}
+
 TEST_F(AccountFaultMatrixTest, ThePackagesUnderEveryFault) {
     openPackagesAfresh();
     holdAccountFields();

@@ -1,7 +1,8 @@
 // Thousands of polls against zupd while messages arrive and delivery reports come back at random,
 // with a logout and login every so often, as a long day of use would go. The suite runs it short;
 // tools/soak runs it long (PELMIX_SOAK_POLLS, PELMIX_SOAK_RELOGIN_EVERY, PELMIX_SOAK_SEED) and
-// prints the resident memory as it goes; the sanitizers judge leaks and errors at the end.
+// prints the resident size and the heap in use as it goes; the sanitizers judge leaks and errors
+// at the end.
 #include "PersonInput.h"
 #include "ServiceFixture.h"
 #include "messaging/ComposePanel.h"
