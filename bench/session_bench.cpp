@@ -20,8 +20,10 @@
 
 #include <QApplication>
 #include <QElapsedTimer>
+#include <QEventLoop>
 #include <QLineEdit>
 #include <QTest>
+#include <QTimer>
 
 #include <sys/resource.h>
 
@@ -66,8 +68,8 @@ bool waitFor(const std::function<bool()>& condition, int seconds = 60) {
     return true;
 }
 
-// The login and what it set going have ended: every worker idle, with its answers handled. The
-// program sits idle from here on, but for its polls.
+// The requests of the login and of what it set going have ended: every worker idle, with its
+// answers handled.
 bool loginSettled(MainWindow& main) {
     std::vector<const RequestWorker*> workers{&main.loginPanel()->worker()};
     for (int role = MainWindow::PollWorker; role <= MainWindow::ProfileSaveWorker; ++role)
@@ -82,6 +84,27 @@ bool loginSettled(MainWindow& main) {
     // What the last attempts posted is handled before the workers count as idle.
     QCoreApplication::sendPostedEvents();
     return std::none_of(workers.begin(), workers.end(), running);
+}
+
+// Runs the program's own event loop for ms, as the bare window idles: a wait that wakes every
+// few milliseconds to look would count its own looking.
+void idleFor(int ms) {
+    QEventLoop loop;
+    QTimer::singleShot(ms, &loop, &QEventLoop::quit);
+    loop.exec();
+}
+
+// The program has done with what the login brought (it fills and sorts on after the workers are
+// idle): a whole second in which it used under 2% of a core. False after two minutes without one.
+bool quietened() {
+    constexpr int kQuietMs = 1000;
+    for (int tries = 0; tries < 120; ++tries) {
+        const double before = cpuMilliseconds();
+        idleFor(kQuietMs);
+        if (cpuMilliseconds() - before < kQuietMs * 0.02)
+            return true;
+    }
+    return false;
 }
 
 // The program itself, logging in and out as a person does; prints what it measured.
@@ -137,12 +160,12 @@ int runChild(int argc, char** argv, const std::vector<std::string>& endpointArgs
     }
     QTest::qWait(200);
     const double last = residentMegabytes();
-    if (!waitFor([&] { return loginSettled(main); })) {
+    if (!waitFor([&] { return loginSettled(main); }) || !quietened()) {
         std::fprintf(stderr, "session_bench: the last login did not settle\n");
         return 3;
     }
     const double start = cpuMilliseconds();
-    QTest::qWait(idleSeconds * 1000);
+    idleFor(idleSeconds * 1000);
     const double idle = cpuMilliseconds() - start;
     std::printf("first_MB=%.2f last_MB=%.2f cpu_ms=%.1f\n", first, last, idle);
     std::fflush(stdout);

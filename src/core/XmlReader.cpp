@@ -143,7 +143,9 @@ bool isWhitespace(char c) {
 
 class XmlReader {
 public:
-    explicit XmlReader(std::string_view text) : text_(text) {}
+    // Room for the nodes of a few levels of a small answer from the start: growing the stack
+    // node by node cost a small answer more than its tree.
+    explicit XmlReader(std::string_view text) : text_(text) { pending_.reserve(32); }
 
     // Reads the element whose start tag opens at lt, within [lt, end), into node; pos becomes
     // the position after it. The element's attributes and children are collected on a stack
