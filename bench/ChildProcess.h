@@ -67,11 +67,12 @@ inline FinishedRun runToEnd(std::vector<std::string> args) {
 }
 
 // Gives the children an empty home of the bench's own, so that no earlier settings or login are
-// read.
+// read, and a runtime folder of their own, so that a pelmix the user runs is not the one shown.
 inline void useEmptyHome() {
     std::string pattern = std::filesystem::temp_directory_path() / "pelmix-bench-XXXXXX";
     if (!mkdtemp(pattern.data()))
         throw std::runtime_error("cannot make a temporary folder");
-    for (const char* name : {"HOME", "XDG_CONFIG_HOME", "XDG_DATA_HOME", "XDG_CACHE_HOME"})
+    for (const char* name :
+         {"HOME", "XDG_CONFIG_HOME", "XDG_DATA_HOME", "XDG_CACHE_HOME", "XDG_RUNTIME_DIR"})
         setenv(name, pattern.c_str(), 1);
 }
