@@ -36,7 +36,8 @@ std::string journalFields(const httplib::Request& request) {
     return text;
 }
 
-// Serves the fault instead of the page; false when the page should still run (a delay).
+// Serves the fault instead of the page; false when the page should still run (a delay, which
+// holds the page's answer back once the page has run).
 bool serveFault(const Fault& fault, const httplib::Request& request, httplib::Response& response) {
     switch (fault.kind) {
     case Fault::Kind::html:
@@ -58,7 +59,6 @@ bool serveFault(const Fault& fault, const httplib::Request& request, httplib::Re
                              "text/xml");
         return true;
     case Fault::Kind::delay:
-        std::this_thread::sleep_for(std::chrono::milliseconds(fault.millis));
         return false;
     case Fault::Kind::reset:
         resetConnection(request);
@@ -83,6 +83,21 @@ const std::string* fieldWithControlCharacter(const httplib::Request& request) {
     return nullptr;
 }
 
+void runPage(const PageHandler& handler, const httplib::Request& request,
+             httplib::Response& response) {
+    if (request.body.size() > maxRequestBytes) {
+        sendAnswer(response, refusal(rc::tooLarge, "request too large"));
+        return;
+    }
+    if (const std::string* key = fieldWithControlCharacter(request)) {
+        sendAnswer(response, refusal(rc::badField, "the field " + key->substr(0, 40) +
+                                                       " holds a character that is not "
+                                                       "allowed"));
+        return;
+    }
+    handler(request, response);
+}
+
 } // namespace
 
 httplib::Server::Handler page(ServiceContext& context, std::string name, PageHandler handler) {
@@ -90,20 +105,14 @@ httplib::Server::Handler page(ServiceContext& context, std::string name, PageHan
         try {
             context.stores.journal.request(request.method, request.ssl ? "https" : "http", name,
                                            journalFields(request));
-            if (auto fault = context.stores.faults.take(name))
-                if (serveFault(*fault, request, response))
-                    return;
-            if (request.body.size() > maxRequestBytes) {
-                sendAnswer(response, refusal(rc::tooLarge, "request too large"));
+            const std::optional<Fault> fault = context.stores.faults.take(name);
+            if (fault && serveFault(*fault, request, response))
                 return;
-            }
-            if (const std::string* key = fieldWithControlCharacter(request)) {
-                sendAnswer(response, refusal(rc::badField, "the field " + key->substr(0, 40) +
-                                                               " holds a character that is not "
-                                                               "allowed"));
-                return;
-            }
-            handler(request, response);
+            runPage(handler, request, response);
+            // A slow answer, not a slow page: what the page does happens when the request
+            // arrives, as for the requests around it, and not after the client has given up.
+            if (fault && fault->kind == Fault::Kind::delay)
+                std::this_thread::sleep_for(std::chrono::milliseconds(fault->millis));
         } catch (const std::exception&) {
             sendAnswer(response, refusal(rc::serviceError, "service error, please try again"));
         }

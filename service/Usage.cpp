@@ -70,7 +70,7 @@ admin commands:
                                      the next N (default 1) requests of PAGE (a file
                                      name: poll.asp, session.asp, dsms.asp, pay.asp ...)
                                      get KIND: html, empty, no-response, broken-xml,
-                                     delay (N ms, then the page), reset, http500
+                                     delay (the page, its answer N ms late), reset, http500
   clear-faults
   keygen DIR                         make an Ed25519 publisher key pair in DIR
   sign IN OUT --version V [--role program|idle-library] [--signing-key FILE]

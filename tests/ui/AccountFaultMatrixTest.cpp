@@ -100,8 +100,10 @@ const std::string kCardCvv = "737";
 // Ann, logged in, calls the account's pages while zupd serves faults in their place.
 class AccountFaultMatrixTest : public PageFaultCells<PurchaseFixture> {
 protected:
-    // Payments are settled by the first status poll.
-    AccountFaultMatrixTest() { serveOptions = {"--pay-delay", "0"}; }
+    // Payments are settled by the first status poll, and no timer poll comes in the middle of a
+    // cell (its answer would bring the profile of a save the service took, though its answer
+    // came too late).
+    AccountFaultMatrixTest() { serveOptions = {"--pay-delay", "0", "--poll-period", "3600"}; }
     void dismissError() {
         if (shownPanel() == ErrorPanel::templateId)
             press(main().errorPanel()->control(ErrorPanel::okId));
