@@ -5,6 +5,7 @@
 #include "ChildProcess.h"
 #include "RatioReporter.h"
 #include "app/Application.h"
+#include "app/DesktopPlatform.h"
 #include "app/MainWindow.h"
 #include "core/MessageStores.h"
 #include "messaging/MessageViewer.h"
@@ -13,11 +14,8 @@
 #include "net/NetworkState.h"
 #include "net/WorkerMessages.h"
 #include "shell/Messages.h"
-#include "window/FileSaveDialog.h"
 #include "window/Platform.h"
-#include "window/QtScreen.h"
 #include "window/SoundOutput.h"
-#include "window/Tray.h"
 #include "window/WindowApplication.h"
 
 #include <QApplication>
@@ -110,21 +108,13 @@ void hostilePoll(benchmark::State& state) {
     endpoint.allowPlainHttp = true;
     endpoint.plainPort = static_cast<unsigned>(page.bind_to_any_port("127.0.0.1"));
     std::thread serving([&page] { page.listen_after_bind(); });
+    DesktopPlatform desktop(endpoint, {});
+    Platform& platform = desktop.platform();
     NetworkState network;
     network.force(true);
-    QtScreen screen;
-    DesktopBrowser browser;
-    Tray tray;
-    SilentSound sound;
-    FileSaveDialog saveDialog;
-    Platform platform;
-    platform.endpoint = &endpoint;
     platform.network = &network;
-    platform.screen = &screen;
-    platform.browser = &browser;
-    platform.tray = &tray;
+    SilentSound sound;
     platform.sound = &sound;
-    platform.saveDialog = &saveDialog;
     platform.programFolder = "/proc"; // takes no download
     for (auto _ : state) {
         Application application(platform);
