@@ -203,7 +203,9 @@ protected:
         const std::size_t erases = requestCount(page);
         inject(page, fault, worker);
         pressEraseOn(sent, text);
-        expectAttempts(page, erases, fault, worker.retryLimit() + 1);
+        // An erase cut off after it went is followed by a look at the store's list.
+        const std::size_t listCheck = fault.seen == FaultSeen::reset ? 1 : 0;
+        expectAttempts(page, erases, fault, worker.retryLimit() + 1 + listCheck);
         expectShown(fault, texts);
         EXPECT_NE(messages->button()->caption(), "erasing");
         EXPECT_TRUE(listed(sent, text));
