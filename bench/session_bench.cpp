@@ -140,9 +140,10 @@ int runChild(int argc, char** argv, const std::vector<std::string>& endpointArgs
         return waitFor([&] { return inbox.children().count() == receivedMessages; });
     };
     auto logOut = [&] {
-        // "logout" in the status menu: the login panel comes back and the session ends.
+        // "logout" in the status menu: the login panel comes back and the session ends. A login
+        // pressed while the logout's exchange still runs is dropped, so that is waited for too.
         main.showPanel(LoginPanel::templateId);
-        return waitFor([&] { return inbox.children().isEmpty(); });
+        return waitFor([&] { return inbox.children().isEmpty() && loginSettled(main); });
     };
 
     if (!logIn()) {
