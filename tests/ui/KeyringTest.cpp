@@ -41,6 +41,16 @@ class KeyringTest : public testing::Test {
 protected:
     void TearDown() override { DataProtection::setKeyringKey(std::nullopt); }
 
+    // A session bus of the test's own with a keyring on it, as the program's bus.
+    void startKeyring() {
+        bus = std::make_unique<PrivateBus>();
+        ASSERT_FALSE(bus->address().empty()) << "dbus-daemon did not start";
+        keyring = std::make_unique<PrivateKeyring>(bus->address(), home.path());
+        ASSERT_TRUE(keyring->started());
+        ASSERT_TRUE(keyringAnswers(bus->address()));
+        useSessionBus(bus->address());
+    }
+
     // Starts settling as the program's start does; where the key ended up is set once known.
     static std::shared_ptr<std::optional<Where>> startSettling(const DataProtection& protection) {
         auto where = std::make_shared<std::optional<Where>>();
@@ -68,6 +78,8 @@ protected:
     }
 
     TemporaryHome home;
+    std::unique_ptr<PrivateBus> bus;
+    std::unique_ptr<PrivateKeyring> keyring;
 };
 
 } // namespace
@@ -79,12 +91,7 @@ TEST_F(KeyringTest, AValueOfTheKeyFileIsFoundOnceTheKeyringAnswersAndTheFileGoes
     ASSERT_TRUE(earlier);
     ASSERT_TRUE(std::filesystem::exists(home.keyFile()));
 
-    PrivateBus bus;
-    ASSERT_FALSE(bus.address().empty()) << "dbus-daemon did not start";
-    PrivateKeyring keyring(bus.address(), home.path());
-    ASSERT_TRUE(keyring.started());
-    ASSERT_TRUE(keyringAnswers(bus.address()));
-    useSessionBus(bus.address());
+    ASSERT_NO_FATAL_FAILURE(startKeyring());
 
     ASSERT_EQ(settled(protection), Where::Keyring);
     EXPECT_FALSE(std::filesystem::exists(home.keyFile())) << "the key stayed in the file";
@@ -109,12 +116,7 @@ TEST_F(KeyringTest, AValueOfTheKeyFileIsFoundOnceTheKeyringAnswersAndTheFileGoes
 }
 
 TEST_F(KeyringTest, WhatIsProtectedWhileTheKeyringIsAskedIsFoundOnceItAnswers) {
-    PrivateBus bus;
-    ASSERT_FALSE(bus.address().empty()) << "dbus-daemon did not start";
-    PrivateKeyring keyring(bus.address(), home.path());
-    ASSERT_TRUE(keyring.started());
-    ASSERT_TRUE(keyringAnswers(bus.address()));
-    useSessionBus(bus.address());
+    ASSERT_NO_FATAL_FAILURE(startKeyring());
     const DataProtection protection(home.keyFile());
 
     // The window is up while the keyring is asked: a login's key may be stored meanwhile.
