@@ -6,7 +6,7 @@
 
 class MainWindow;
 
-// The program: builds the skin and the main window with every panel, shows the login panel
+// The program: builds the skin and the main window with its login panel, shows that panel
 // and runs the message loop.
 class Application : public WindowApplication {
 public:

@@ -82,7 +82,8 @@ public:
     // The GIF the status button shows.
     int statusImage() const { return statusImage_; }
     TrayRecord& trayIcon() { return tray_; }
-    ErrorPanel* errorPanel() const override { return errorPanel_; }
+    // Made the first time an error is shown.
+    ErrorPanel* errorPanel() override;
     LoginPanel* loginPanel() const { return loginPanel_; }
     SettingsStore& settings() override { return settings_; }
     // The broadcast notices shown and not closed yet.
@@ -167,6 +168,7 @@ public:
     void skinColourChanged() override;
 
 protected:
+    Panel* createPanel(int templateId, bool floating) override;
     std::intptr_t onMessage(unsigned message, std::intptr_t wParam, std::intptr_t lParam) override;
     void onCommand(unsigned wParam) override;
     void onTimer(unsigned id) override;
@@ -177,6 +179,7 @@ protected:
 
 private:
     void createPanels();
+    void loggedIn();
     Panel* makePanel(int templateId, int containerMode, QWidget* parent);
     void switchPanel(int templateId);
     void showOnErrorPanel(const String& text, const String& code, int returnPanelId, bool notice);
@@ -214,7 +217,6 @@ private:
     bool exiting_ = false;
     DesktopNotifier* notifier_;
     TrayRecord tray_;
-    ErrorPanel* errorPanel_ = nullptr;
     LoginPanel* loginPanel_ = nullptr;
     SettingsStore settings_;
     std::vector<QPointer<TextWindow>> broadcastWindows_;
