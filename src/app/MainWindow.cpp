@@ -625,18 +625,21 @@ void MainWindow::readSettingsAtStart() {
     const SettingsStore::StartValues stored = settings_.readAtStart();
     if (!stored.keyExists)
         return;
-    if (stored.lastUser) {
+    if (stored.lastUser)
         session_.profile.cn.set(stored.lastUser->view());
-        if (stored.akey) {
-            session_.akey = *stored.akey;
-            session_.profile.autoLogin = 1;
-            if (loginPanel_)
-                loginPanel_->post(MSG_START_LOGIN, 0, 0);
-            setStatusText("connecting...");
-        }
-    }
     lastBroadcastTime_ = stored.lastBroadcastTime;
     armPollTimer();
+}
+
+void MainWindow::logInWithStoredKey() {
+    const std::optional<String> akey = settings_.autoLoginKey();
+    if (!akey)
+        return;
+    session_.akey = *akey;
+    session_.profile.autoLogin = 1;
+    if (loginPanel_)
+        loginPanel_->post(MSG_START_LOGIN, 0, 0);
+    setStatusText("connecting...");
 }
 
 void MainWindow::setPollInterval(int seconds) {

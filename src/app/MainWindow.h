@@ -153,8 +153,11 @@ public:
     void logout() override;
     // Starts a poll on worker 1; false when none was started (busy, or an upgrade runs).
     bool poll(bool announceOldVersion, bool reportColour) override;
-    // The start-up reads of the stored settings (login name, auto-login key, broadcast time).
+    // The start-up reads of the stored settings that need no protection key (login name,
+    // broadcast time).
     void readSettingsAtStart();
+    // A stored auto-login key starts a login.
+    void logInWithStoredKey();
 
     // What the common answer processing changes.
     void setPollInterval(int seconds) override;
