@@ -21,7 +21,9 @@ constexpr bool kPoolNodes = true;
 #endif
 
 BlockPool& nodePool() {
-    thread_local BlockPool pool(sizeof(XmlNode));
+    // Never destroyed: the pools of threads that end leave their blocks in it, up to the last.
+    static auto* depot = new BlockDepot(sizeof(XmlNode));
+    thread_local BlockPool pool(*depot);
     return pool;
 }
 
