@@ -3,24 +3,38 @@
 
 #include "core/XmlNode.h"
 
-#include <algorithm>
 #include <cstring>
 #include <span>
 #include <string>
 #include <vector>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 namespace {
 
 // text.find(c, from), for the short runs between the marks of an answer: the first bytes are
-// tried in place, since a library search costs more to start than such a run takes to read.
+// searched in place, 16 at a time, since a library search costs more to start than such a run
+// takes to read.
 std::size_t findByte(std::string_view text, char c, std::size_t from = 0) {
-    constexpr std::size_t kTriedInPlace = 16;
-    const std::size_t inPlaceEnd = std::min(text.size(), from + kTriedInPlace);
-    for (std::size_t p = from; p < inPlaceEnd; ++p) {
+    std::size_t p = from;
+#if defined(__SSE2__)
+    constexpr std::size_t kInPlaceBytes = 64;
+    const __m128i wanted = _mm_set1_epi8(c);
+    for (const std::size_t inPlaceEnd = from + kInPlaceBytes; p + 16 <= text.size(); p += 16) {
+        if (p >= inPlaceEnd)
+            return text.find(c, p);
+        const __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(text.data() + p));
+        if (const int hits = _mm_movemask_epi8(_mm_cmpeq_epi8(bytes, wanted)))
+            return p + static_cast<std::size_t>(__builtin_ctz(static_cast<unsigned>(hits)));
+    }
+#endif
+    for (; p < text.size(); ++p) {
         if (text[p] == c)
             return p;
     }
-    return inPlaceEnd < text.size() ? text.find(c, inPlaceEnd) : std::string_view::npos;
+    return std::string_view::npos;
 }
 
 // Position of the first "<m" at or after from. The mark ('!' or '?') is rare in an answer while
