@@ -68,6 +68,18 @@ String refusalCode(const XmlNode& root) {
     return rc.isEmpty() || std::atoi(rc.text()) == 0 ? String() : rc;
 }
 
+// The tree of an answer to one of the main window's requests; null for an HTML page (a
+// proxy's or a portal's, whatever it holds) or bytes that do not parse.
+std::unique_ptr<XmlNode> readAnswer(const std::string& bytes) {
+    String text{std::string_view(bytes)};
+    if (text.find("<HTML>") >= 0 || text.find("<html>") >= 0)
+        return nullptr;
+    auto root = std::make_unique<XmlNode>();
+    if (!root->parse(text))
+        return nullptr;
+    return root;
+}
+
 } // namespace
 
 // Hands the request threads' failure texts to the error panel on the user-interface thread.
@@ -95,6 +107,8 @@ MainWindow::MainWindow(const Platform& platform)
     requestContext_.errorReporter = transportErrors_.get();
     for (auto& worker : workers_)
         worker = std::make_unique<RequestWorker>(requestContext_);
+    for (int role : {PollWorker, BrandingWorker, SendWorker, ProfileSaveWorker})
+        worker(role).setAnswerReader(readAnswer);
     sender_ = std::make_unique<MessageSender>(*this);
     profileSaver_ = std::make_unique<ProfileSaver>(*this);
     messageWindows_ = std::make_unique<MessageWindows>(*this);
@@ -712,10 +726,8 @@ std::unique_ptr<XmlNode> MainWindow::checkedAnswer(int kind, RequestWorker& work
             failedFinally(kind, worker, kEmptyAnswerText);
         return nullptr;
     }
-    String text(worker.answer());
-    auto root = std::make_unique<XmlNode>();
-    const bool htmlPage = text.find("<HTML>") >= 0 || text.find("<html>") >= 0;
-    if (htmlPage || !root->parse(text)) {
+    std::unique_ptr<XmlNode> root = worker.takeTree();
+    if (!root) {
         if (!worker.retry())
             failedFinally(kind, worker, kBadAnswerText);
         return nullptr;
@@ -730,6 +742,10 @@ void MainWindow::requestDone(int kind, RequestWorker& worker) {
     const std::unique_ptr<XmlNode> root = checkedAnswer(kind, worker);
     if (!root)
         return;
+    // A poll's received messages leave the answer before anything else reads it: every lookup
+    // of the answer then walks a small tree.
+    std::unique_ptr<XmlNode> received =
+        kind == kPollKind ? MessageWindows::takeReceived(*root) : nullptr;
     const bool accepted = ::processAnswer(*this, *root, kind != kPollKind);
     // The answer itself may have ended the session (result code 212).
     if (worker.cancelled())
@@ -754,7 +770,7 @@ void MainWindow::requestDone(int kind, RequestWorker& worker) {
         showBroadcast(*broadcast);
     switch (kind) {
     case kPollKind:
-        messageWindows_->pollAnswer(*root);
+        messageWindows_->pollAnswer(*root, std::move(received));
         break;
     case kSendKind:
         if (refused.isEmpty())

@@ -115,6 +115,7 @@ public:
     String& composeBuffer() override { return composeText_; }
     RequestContext& requestContext() override { return requestContext_; }
     RequestWorker& sendWorker() override { return worker(SendWorker); }
+    RequestWorker& pollWorker() override { return worker(PollWorker); }
     RequestWorker& brandingWorker() override { return worker(BrandingWorker); }
     BrandingImage& brandingImage() override { return brandingImage_; }
     // The name the service's branding gave, shown when idle and as the tray tip.

@@ -56,7 +56,8 @@ protected:
     }
     // A poll answer, handed to the message windows as the poll's answer handler does.
     void pollAnswer(const std::string& text) {
-        main().messageWindows().pollAnswer(*tree(text));
+        auto root = tree(text);
+        main().messageWindows().pollAnswer(*root, MessageWindows::takeReceived(*root));
         pump();
     }
     MessagesPanel& messages() {
