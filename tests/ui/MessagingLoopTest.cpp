@@ -321,7 +321,7 @@ TEST_F(MessagingLoopTest, TheNoticeSaysWhatTheReportsSay) {
                 },
                 "the delivery report"));
         }
-        EXPECT_EQ(main().outbox().children().items().at(c.reported)->childText("dispStatus"),
+        EXPECT_EQ(main().outbox().children().items()[c.reported]->childText("dispStatus"),
                   c.dispStatus);
         if (!*c.text) {
             EXPECT_FALSE(notice().noticeShown());
