@@ -61,8 +61,11 @@ public:
 
 private:
     int transfer(void* easy);
+    // The multi handle goes, with the connection it keeps open (its TLS state and the CAs read
+    // for it): an attempt that has ended is kept until its worker's next request.
+    void releaseMulti();
 
-    // Made by the first perform, on the request's own thread; abort reads it under the lock.
+    // Made by each perform, on the request's own thread; abort reads it under the lock.
     void* multi_ = nullptr;
     std::mutex multiLock_;
     std::atomic<bool> aborted_{false};

@@ -32,7 +32,7 @@ protected:
         ASSERT_TRUE(settled(sendWorker()));
     }
     RequestWorker& sendWorker() { return main().worker(MainWindow::SendWorker); }
-    const XmlNode* record(int index) { return main().outbox().children().items().at(index); }
+    const XmlNode* record(int index) { return main().outbox().children().items()[index]; }
     // The messages ben's inbox holds, as the service lists them.
     std::string bensInbox() {
         const std::string skey = zupd->login(demo::ben, demo::benPassword);

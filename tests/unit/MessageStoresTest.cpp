@@ -90,7 +90,7 @@ protected:
                   "<Recipient msisdn=\"2783\" msgID=\"11\"><smsStatus status=\"-2\"/>"
                   "</Recipient></Message></Response>"));
     }
-    XmlNode& message(int index) { return *stores.outbox().children().items().at(index); }
+    XmlNode& message(int index) { return *stores.outbox().children().items()[index]; }
 
     MessageStores stores;
 };
