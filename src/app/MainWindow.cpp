@@ -15,7 +15,6 @@
 #include "messaging/MessageWindows.h"
 #include "messaging/MessagingPanels.h"
 #include "net/EndpointSettings.h"
-#include "net/InternetErrors.h"
 #include "net/NetworkState.h"
 #include "net/RequestWorker.h"
 #include "net/WorkerMessages.h"
@@ -701,16 +700,8 @@ void MainWindow::failedFinally(int kind, const RequestWorker& worker, const char
     if (kind == kPollKind)
         return;
     const String shown = worker.failureText(text);
-    if (kind == kSendKind) {
-        if (worker.neverSent()) {
-            // The service never saw it: no answer will ever come for its record.
-            const unsigned code =
-                worker.errorCode() != 0 ? worker.errorCode() : InternetError::CannotConnect;
-            sender_->failed(formatted("%u", code), internetErrorText(code));
-        } else {
-            sendFinished();
-        }
-    }
+    if (kind == kSendKind)
+        sender_->unanswered(worker);
     if (text == kBadAnswerText)
         statusText().setHeld(false);
     showError(shown, String(), 0);
@@ -758,11 +749,13 @@ void MainWindow::requestDone(int kind, RequestWorker& worker) {
         if (worker.retry())
             return;
         if (kind == kSendKind) {
-            sendFinished();
-            // Without an envelope nothing says the message went: its record stays pending, as
-            // after an answer that does not parse.
-            if (!root->find("Response"))
+            // Without an envelope nothing says the message went, as after an answer that does
+            // not parse.
+            if (!root->find("Response")) {
+                sender_->unanswered(worker);
                 return;
+            }
+            sendFinished();
         }
     }
     upgrade_.answerArrived(*root);

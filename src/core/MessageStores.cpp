@@ -6,6 +6,7 @@
 #include <string>
 #include <string_view>
 #include <unordered_map>
+#include <unordered_set>
 #include <vector>
 
 namespace {
@@ -249,6 +250,22 @@ int MessageStores::removeErased(XmlNode& store, const XmlNode& answer) {
         }
     }
     return removed;
+}
+
+int MessageStores::removeUnlisted(XmlNode& store, const std::unordered_set<std::string>& asked,
+                                  const XmlNode& list) {
+    std::unordered_set<std::string> listed;
+    for (const XmlNode* message : list.findAll("Message"))
+        listed.insert(message->childText("mdt").str());
+    std::vector<XmlNode*> gone;
+    for (XmlNode* message : store.children()) {
+        const std::string mdt = message->childText("mdt").str();
+        if (message->nameRef() == "Message" && asked.contains(mdt) && !listed.contains(mdt))
+            gone.push_back(message);
+    }
+    for (XmlNode* message : gone)
+        destroy(*message);
+    return static_cast<int>(gone.size());
 }
 
 void MessageStores::destroy(XmlNode& message) {

@@ -5,6 +5,8 @@
 #include <deque>
 #include <functional>
 #include <memory>
+#include <string>
+#include <unordered_set>
 
 // The inbox and the outbox: two trees whose children are Message elements, kept for the main
 // window's whole life and emptied at logout. Loads, poll answers and erase answers change them
@@ -53,6 +55,11 @@ public:
     // An erase answer: every listed message with rc "0" leaves the store, found by its mdt.
     // Returns the number of messages removed.
     int removeErased(XmlNode& store, const XmlNode& answer);
+    // The service's list after an erase whose answer may have been lost: every message asked
+    // to be erased (by its mdt text) that the list no longer holds leaves the store; every
+    // other one stays. Returns the number of messages removed.
+    int removeUnlisted(XmlNode& store, const std::unordered_set<std::string>& asked,
+                       const XmlNode& list);
     // Detaches one message from the store it is in and destroys it.
     void destroy(XmlNode& message);
 
