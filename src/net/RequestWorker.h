@@ -6,6 +6,7 @@
 #include "net/RequestContext.h"
 
 #include <atomic>
+#include <chrono>
 #include <ctime>
 #include <memory>
 #include <optional>
@@ -24,7 +25,7 @@ struct HttpResponse;
 // fields may be read once the completion has arrived.
 class RequestWorker {
 public:
-    static constexpr unsigned kDefaultTimeout = 30;
+    static constexpr std::chrono::milliseconds kDefaultTimeout = std::chrono::seconds(30);
     static constexpr unsigned kRetryLimit = 3;
 
     explicit RequestWorker(RequestContext& context);
@@ -89,8 +90,8 @@ public:
     int secure() const { return secure_; }
     int showErrors() const { return showErrors_; }
     int cancelled() const { return cancelled_; }
-    unsigned timeout() const { return timeout_; }
-    void setTimeout(unsigned seconds) { timeout_ = seconds; }
+    std::chrono::milliseconds timeout() const { return timeout_; }
+    void setTimeout(std::chrono::milliseconds timeout) { timeout_ = timeout; }
     // Keeps the timeout as set instead of adapting it to each answer's time: tests hold a short
     // one, so that a wait past it stays short on every request of the worker.
     void holdTimeout(bool held) { timeoutHeld_ = held; }
@@ -144,7 +145,7 @@ private:
     int kind_ = 0;
     int cancelled_ = 0;
     bool answerDue_ = false;
-    unsigned timeout_ = kDefaultTimeout;
+    std::chrono::milliseconds timeout_ = kDefaultTimeout;
     std::atomic<bool> timeoutHeld_{false};
     unsigned retries_ = 0;
     std::size_t answerLimit_ = HttpRequestOptions{}.maxAnswerBytes;

@@ -93,7 +93,7 @@ TEST_F(PollTest, NoPollStartsWhileTheLastOneRetries) {
     LoopbackPort silent(LoopbackPort::Silent);
     main().session().serverBase = String(formatted("127.0.0.1:%d", silent.port()));
     RequestWorker& poller = main().worker(MainWindow::PollWorker);
-    poller.setTimeout(1);
+    poller.setTimeout(std::chrono::seconds(1));
     ASSERT_TRUE(main().poll(false, false));
     EXPECT_FALSE(main().poll(false, false));
     ASSERT_TRUE(waitFor([&] { return poller.retries() >= 1; }, "a retry of the poll"));
