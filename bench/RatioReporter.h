@@ -28,7 +28,15 @@ public:
         std::string peerDenominator = {};
     };
 
-    explicit RatioReporter(std::vector<Ratio> ratios) : ratios_(std::move(ratios)) {}
+    // Which of a run's times the ratios compare.
+    enum class Clock {
+        real, // wall time: whole processes, or work that waits
+        cpu,  // the benchmark thread's CPU time: single-threaded work on a loaded machine, where
+              // the wall time also counts the turns other processes take on the core
+    };
+
+    explicit RatioReporter(std::vector<Ratio> ratios, Clock clock = Clock::real)
+        : ratios_(std::move(ratios)), clock_(clock) {}
 
     void ReportRuns(const std::vector<Run>& runs) override {
         for (const Run& run : runs) {
@@ -37,7 +45,8 @@ public:
             Median& median = medians_[keyOf(run)];
             median.repetitions = run.repetitions;
             median.seconds =
-                run.GetAdjustedRealTime() / benchmark::GetTimeUnitMultiplier(run.time_unit);
+                (clock_ == Clock::cpu ? run.GetAdjustedCPUTime() : run.GetAdjustedRealTime()) /
+                benchmark::GetTimeUnitMultiplier(run.time_unit);
             for (const auto& [name, counter] : run.counters)
                 median.counters[name] = counter.value;
         }
@@ -46,7 +55,8 @@ public:
 
     void Finalize() override {
         ConsoleReporter::Finalize();
-        std::printf("\nmedians of at least %d repetitions:\n", minRepetitions);
+        std::printf("\nmedians of at least %d repetitions%s:\n", minRepetitions,
+                    clock_ == Clock::cpu ? ", CPU time" : "");
         for (const Ratio& r : ratios_) {
             const bool growth = !r.peerNumerator.empty();
             const std::string& counterB =
@@ -123,15 +133,20 @@ private:
     }
 
     std::vector<Ratio> ratios_;
+    Clock clock_;
     std::map<std::string, Median> medians_;
 };
 
-// Runs every benchmark minRepetitions times (unless the command line asks for more), the
-// repetitions of all in random turns, and reports the medians with the ratios.
-inline int runBenchmarks(int argc, char** argv, std::vector<RatioReporter::Ratio> ratios) {
+// Runs every benchmark `repetitions` times (at least minRepetitions, unless the command line asks
+// for another count), the repetitions of all in random turns, and reports the medians with the
+// ratios.
+inline int runBenchmarks(int argc, char** argv, std::vector<RatioReporter::Ratio> ratios,
+                         RatioReporter::Clock clock = RatioReporter::Clock::real,
+                         int repetitionCount = RatioReporter::minRepetitions) {
     std::vector<char*> args(argv, argv + argc);
     std::string repetitions =
-        "--benchmark_repetitions=" + std::to_string(RatioReporter::minRepetitions);
+        "--benchmark_repetitions=" +
+        std::to_string(std::max(repetitionCount, RatioReporter::minRepetitions));
     std::string aggregatesOnly = "--benchmark_report_aggregates_only=true";
     // The repetitions of a pair take turns, so that a change in the machine's load meets both.
     std::string interleaved = "--benchmark_enable_random_interleaving=true";
@@ -142,7 +157,7 @@ inline int runBenchmarks(int argc, char** argv, std::vector<RatioReporter::Ratio
     benchmark::Initialize(&count, args.data());
     if (benchmark::ReportUnrecognizedArguments(count, args.data()))
         return 2;
-    RatioReporter reporter(std::move(ratios));
+    RatioReporter reporter(std::move(ratios), clock);
     benchmark::RunSpecifiedBenchmarks(&reporter);
     benchmark::Shutdown();
     return 0;

@@ -1,4 +1,7 @@
 // Parses inbox-like service answers with the program's reader and with pugixml on the same bytes.
+// Both copy the bytes first (pugixml's load_buffer keeps a copy of its own). The ratios compare
+// CPU time, and over more repetitions than the least: on a loaded machine a parse's wall time
+// mostly measures the turns other processes take on its core.
 
 #include "RatioReporter.h"
 #include "core/XmlNode.h"
@@ -39,7 +42,10 @@ void parsePugixml(benchmark::State& state) {
     const std::string doc = inboxAnswer(static_cast<int>(state.range(0)));
     for (auto _ : state) {
         pugi::xml_document tree;
-        auto result = tree.load_buffer(doc.data(), doc.size());
+        // As UTF-8, as ours reads it: the declaration names ISO-8859-1, which pugixml would
+        // otherwise check the bytes for.
+        auto result = tree.load_buffer(doc.data(), doc.size(), pugi::parse_default,
+                                       pugi::encoding_utf8);
         benchmark::DoNotOptimize(result);
     }
     state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * doc.size()));
@@ -61,5 +67,6 @@ int main(int argc, char** argv) {
             // this machine (the 2 MB answer no longer stays in the core's cache, for either).
             {"ours growth / pugixml's, 100x the bytes", "parseOurs/10000", "parseOurs/100", 1.25,
              "", "", "parsePugixml/10000", "parsePugixml/100"},
-        });
+        },
+        RatioReporter::Clock::cpu, 15);
 }

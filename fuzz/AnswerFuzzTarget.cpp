@@ -85,9 +85,16 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     // The loads first, so that the poll's reports and the erase find something to act on.
     stores.replaceOutbox(*answer());
     stores.mergeInbox(*answer(), open);
+    // The poll's messages wait, taken out of the answer as a poll takes them; a few go in, and
+    // the second load below takes in the rest first.
     if (const XmlNode* received = root.find("MO")) {
-        for (const XmlNode* message : received->children())
-            open(stores.addIncoming(*message));
+        auto taken = std::make_unique<XmlNode>();
+        taken->copyFrom(*received);
+        stores.queueIncoming(std::move(taken));
+        for (int i = 0; i < 2; ++i) {
+            if (XmlNode* added = stores.addNextIncoming())
+                open(*added);
+        }
     }
     if (const XmlNode* reports = root.find("MT"))
         stores.applyDeliveryReports(*reports);

@@ -135,6 +135,25 @@ void fault(Stores& stores, AdminArgs& a) {
     stores.faults.inject(pageName, Fault{*kind, millis}, count);
 }
 
+// Messages from a number straight into an account's inbox, as if sent to its number: a test
+// gets thousands of them at once.
+void deliver(Stores& stores, AdminArgs& a) {
+    Account account = existing(stores, a.word("login name"));
+    std::string sender = a.word("sender number");
+    std::string text = a.word("text");
+    int64_t count = a.integerOption("--count", 1);
+    a.finish();
+    if (count < 1)
+        throw std::invalid_argument("--count must be at least 1");
+    int64_t now = clock_text::nowMs();
+    stores.db.transaction([&] {
+        for (int64_t i = 1; i <= count; ++i)
+            stores.messages.deliver(account.id, sender,
+                                    count == 1 ? text : text + " " + std::to_string(i), "0", now,
+                                    false);
+    });
+}
+
 void printEntries(const std::vector<JournalEntry>& entries) {
     for (const auto& e : entries)
         std::printf("%s\t%s\t%s\t%s\n", e.mdt.c_str(), e.who.c_str(), e.kind.c_str(),
@@ -249,6 +268,7 @@ const std::map<std::string, Command>& commands() {
                              m.body.c_str());
          }},
         {"fault", fault},
+        {"deliver", deliver},
         {"clear-faults",
          [](Stores& s, AdminArgs& a) {
              a.finish();

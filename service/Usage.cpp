@@ -66,6 +66,8 @@ admin commands:
   idle-sessions CN SECONDS           the account's sessions count as idle SECONDS longer
                                      (after 30 minutes idle a session ends: rc 212)
   forwarded [CN]                     messages forwarded to the mobile while away
+  deliver CN SENDER TEXT [--count N] N (default 1) messages from SENDER in the inbox,
+                                     MO on the next poll ("TEXT 1" ... "TEXT N")
   fault PAGE KIND [--count N] [--ms N]
                                      the next N (default 1) requests of PAGE (a file
                                      name: poll.asp, session.asp, dsms.asp, pay.asp ...)

@@ -3,6 +3,7 @@
 #include "app/MainWindow.h"
 #include "platform/DataProtection.h"
 #include "platform/IdleHooks.h"
+#include "session/LoginPanel.h"
 #include "session/TrayRecord.h"
 #include "shell/Messages.h"
 #include "shell/Skin.h"
@@ -19,6 +20,11 @@ Application::~Application() {
 }
 
 void Application::start() {
+    open();
+    logInWithStoredCredentials();
+}
+
+void Application::open() {
     // The upgrade copy's hand-over (handOverUpgrade) has run before: this is the program.
     skin::reset();
     mainWindow_ = std::make_unique<MainWindow>(platform());
@@ -35,6 +41,14 @@ void Application::start() {
     main.readSettingsAtStart();
     if (!main.idleMonitor().idleLibraryLoaded() && !main.idleMonitor().loadIdleHooks())
         main.send(MSG_DOWNLOAD_MODULE, 0, reinterpret_cast<std::intptr_t>(kIdleLibraryFileName));
+}
+
+void Application::logInWithStoredCredentials() {
+    MainWindow& main = *mainWindow_;
+    // The person may have logged in meanwhile.
+    if (main.sessionState() != 0 || !main.loginPanel() || main.loginPanel()->worker().busy())
+        return;
+    main.logInWithStoredKey();
     logInWithHandedOverCredentials();
 }
 

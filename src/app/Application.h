@@ -6,7 +6,7 @@
 
 class MainWindow;
 
-// The program: builds the skin and the main window with every panel, shows the login panel
+// The program: builds the skin and the main window with its login panel, shows that panel
 // and runs the message loop.
 class Application : public WindowApplication {
 public:
@@ -15,6 +15,10 @@ public:
 
     // The start-up steps up to the message loop.
     void start();
+    // start() in two halves, for a start that settles the protection key in between: the
+    // window with the login panel, then the logins that stored credentials start.
+    void open();
+    void logInWithStoredCredentials();
     // Runs the message loop; the exit code.
     int run();
 

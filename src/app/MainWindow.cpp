@@ -15,7 +15,6 @@
 #include "messaging/MessageWindows.h"
 #include "messaging/MessagingPanels.h"
 #include "net/EndpointSettings.h"
-#include "net/InternetErrors.h"
 #include "net/NetworkState.h"
 #include "net/RequestWorker.h"
 #include "net/WorkerMessages.h"
@@ -68,6 +67,18 @@ String refusalCode(const XmlNode& root) {
     return rc.isEmpty() || std::atoi(rc.text()) == 0 ? String() : rc;
 }
 
+// The tree of an answer to one of the main window's requests; null for an HTML page (a
+// proxy's or a portal's, whatever it holds) or bytes that do not parse.
+std::unique_ptr<XmlNode> readAnswer(const std::string& bytes) {
+    String text{std::string_view(bytes)};
+    if (text.find("<HTML>") >= 0 || text.find("<html>") >= 0)
+        return nullptr;
+    auto root = std::make_unique<XmlNode>();
+    if (!root->parse(text))
+        return nullptr;
+    return root;
+}
+
 } // namespace
 
 // Hands the request threads' failure texts to the error panel on the user-interface thread.
@@ -95,6 +106,8 @@ MainWindow::MainWindow(const Platform& platform)
     requestContext_.errorReporter = transportErrors_.get();
     for (auto& worker : workers_)
         worker = std::make_unique<RequestWorker>(requestContext_);
+    for (int role : {PollWorker, BrandingWorker, SendWorker, ProfileSaveWorker})
+        worker(role).setAnswerReader(readAnswer);
     sender_ = std::make_unique<MessageSender>(*this);
     profileSaver_ = std::make_unique<ProfileSaver>(*this);
     messageWindows_ = std::make_unique<MessageWindows>(*this);
@@ -112,8 +125,8 @@ MainWindow::MainWindow(const Platform& platform)
 
 MainWindow::~MainWindow() {
     // Panels own workers that report to this window: they go while the window is whole.
+    forgetPanels();
     loginPanel_ = nullptr;
-    errorPanel_ = nullptr;
     for (QWidget* child : findChildren<QWidget*>(Qt::FindDirectChildrenOnly))
         delete child;
     for (const QPointer<TextWindow>& window : textWindows_)
@@ -128,7 +141,7 @@ Panel* MainWindow::makePanel(int templateId, int containerMode, QWidget* parent)
         return account;
     switch (templateId) {
     case ErrorPanel::templateId:
-        return errorPanel_ = new ErrorPanel(*this, parent);
+        return new ErrorPanel(*this, parent);
     case LoginPanel::templateId:
         return loginPanel_ = new LoginPanel(*this, parent);
     case AboutPanel::templateId:
@@ -138,19 +151,43 @@ Panel* MainWindow::makePanel(int templateId, int containerMode, QWidget* parent)
     }
 }
 
+Panel* MainWindow::createPanel(int templateId, bool floating) {
+    const CatalogueEntry* entry = findCatalogueEntry(templateId);
+    if (!entry || entry->isContainer || (entry->containerMode == 0) != floating)
+        return nullptr;
+    if (floating)
+        return makePanel(templateId, 0, this);
+    Panel* panel = makePanel(templateId, entry->containerMode, container(entry->containerMode));
+    // Shown only by a slide, never with its container.
+    panel->hide();
+    return panel;
+}
+
 void MainWindow::createPanels() {
     for (const CatalogueEntry& entry : panelCatalogue()) {
-        if (entry.isContainer) {
+        if (entry.isContainer)
             createContainer(entry.templateId, entry.containerMode);
-        } else if (entry.containerMode == 0) {
-            addFloating(makePanel(entry.templateId, 0, this));
-        } else {
-            Panel* panel =
-                makePanel(entry.templateId, entry.containerMode, container(entry.containerMode));
-            panel->hide();
-            addPanel(panel);
-        }
+        else if (entry.made == Made::AtStart)
+            findPanel(entry.templateId);
     }
+}
+
+// Panels that hear of the login must be there when it comes.
+void MainWindow::loggedIn() {
+    for (const CatalogueEntry& entry : panelCatalogue()) {
+        if (entry.made == Made::AtLogin)
+            findPanel(entry.templateId);
+    }
+    for (Panel* panel : panels())
+        panel->send(MSG_LOGGED_IN, 0, 0);
+    branding_.request();
+    // The away check stopped at the last logout; a new session has it again.
+    if (!timerArmed(TIMER_IDLE_CHECK))
+        setTimer(TIMER_IDLE_CHECK, awayCheckMs);
+}
+
+ErrorPanel* MainWindow::errorPanel() {
+    return qobject_cast<ErrorPanel*>(findPanel(ErrorPanel::templateId));
 }
 
 bool MainWindow::processAnswer(const XmlNode& root, bool showErrors) {
@@ -218,11 +255,11 @@ void MainWindow::showNotice(const String& text) {
 void MainWindow::showOnErrorPanel(const String& text, const String& code, int returnPanelId,
                                   bool notice) {
     // Once the exit path runs, a late failure (the logout's own) must not bring the window back.
-    if (!errorPanel_ || exiting_)
+    ErrorPanel* error = exiting_ ? nullptr : errorPanel();
+    if (!error)
         return;
-    errorPanel_->setError(text, code, returnPanelId != 0 ? returnPanelId : currentPanelId(),
-                          notice);
-    errorPanel_->refresh();
+    error->setError(text, code, returnPanelId != 0 ? returnPanelId : currentPanelId(), notice);
+    error->refresh();
     post(MSG_SHOW_PANEL, ErrorPanel::templateId, 0);
 }
 
@@ -325,11 +362,9 @@ void MainWindow::switchPanel(int id) {
         id = 172;
     if (id == 174 && !(session_.profile.canPay == "-1"))
         return;
-    Panel* shown = nullptr;
+    Panel* shown = id != 0 ? findPanel(id) : nullptr;
     for (Panel* panel : panels()) {
-        if (panel->templateId() == id)
-            shown = panel;
-        else
+        if (panel != shown)
             panel->showPanel(false);
     }
     if (shown)
@@ -490,12 +525,7 @@ std::intptr_t MainWindow::onMessage(unsigned message, std::intptr_t wParam, std:
             loginPanel_->send(MSG_START_LOGIN, 0, 0);
         return 0;
     case MSG_LOGGED_IN:
-        for (Panel* panel : panels())
-            panel->send(MSG_LOGGED_IN, 0, 0);
-        branding_.request();
-        // The away check stopped at the last logout; a new session has it again.
-        if (!timerArmed(TIMER_IDLE_CHECK))
-            setTimer(TIMER_IDLE_CHECK, awayCheckMs);
+        loggedIn();
         return 0;
     case MSG_SEND:
         sender_->send();
@@ -594,18 +624,21 @@ void MainWindow::readSettingsAtStart() {
     const SettingsStore::StartValues stored = settings_.readAtStart();
     if (!stored.keyExists)
         return;
-    if (stored.lastUser) {
+    if (stored.lastUser)
         session_.profile.cn.set(stored.lastUser->view());
-        if (stored.akey) {
-            session_.akey = *stored.akey;
-            session_.profile.autoLogin = 1;
-            if (loginPanel_)
-                loginPanel_->post(MSG_START_LOGIN, 0, 0);
-            setStatusText("connecting...");
-        }
-    }
     lastBroadcastTime_ = stored.lastBroadcastTime;
     armPollTimer();
+}
+
+void MainWindow::logInWithStoredKey() {
+    const std::optional<String> akey = settings_.autoLoginKey();
+    if (!akey)
+        return;
+    session_.akey = *akey;
+    session_.profile.autoLogin = 1;
+    if (loginPanel_)
+        loginPanel_->post(MSG_START_LOGIN, 0, 0);
+    setStatusText("connecting...");
 }
 
 void MainWindow::setPollInterval(int seconds) {
@@ -667,16 +700,8 @@ void MainWindow::failedFinally(int kind, const RequestWorker& worker, const char
     if (kind == kPollKind)
         return;
     const String shown = worker.failureText(text);
-    if (kind == kSendKind) {
-        if (worker.neverSent()) {
-            // The service never saw it: no answer will ever come for its record.
-            const unsigned code =
-                worker.errorCode() != 0 ? worker.errorCode() : InternetError::CannotConnect;
-            sender_->failed(formatted("%u", code), internetErrorText(code));
-        } else {
-            sendFinished();
-        }
-    }
+    if (kind == kSendKind)
+        sender_->unanswered(worker);
     if (text == kBadAnswerText)
         statusText().setHeld(false);
     showError(shown, String(), 0);
@@ -692,10 +717,8 @@ std::unique_ptr<XmlNode> MainWindow::checkedAnswer(int kind, RequestWorker& work
             failedFinally(kind, worker, kEmptyAnswerText);
         return nullptr;
     }
-    String text(worker.answer());
-    auto root = std::make_unique<XmlNode>();
-    const bool htmlPage = text.find("<HTML>") >= 0 || text.find("<html>") >= 0;
-    if (htmlPage || !root->parse(text)) {
+    std::unique_ptr<XmlNode> root = worker.takeTree();
+    if (!root) {
         if (!worker.retry())
             failedFinally(kind, worker, kBadAnswerText);
         return nullptr;
@@ -710,6 +733,10 @@ void MainWindow::requestDone(int kind, RequestWorker& worker) {
     const std::unique_ptr<XmlNode> root = checkedAnswer(kind, worker);
     if (!root)
         return;
+    // A poll's received messages leave the answer before anything else reads it: every lookup
+    // of the answer then walks a small tree.
+    std::unique_ptr<XmlNode> received =
+        kind == kPollKind ? MessageWindows::takeReceived(*root) : nullptr;
     const bool accepted = ::processAnswer(*this, *root, kind != kPollKind);
     // The answer itself may have ended the session (result code 212).
     if (worker.cancelled())
@@ -722,11 +749,13 @@ void MainWindow::requestDone(int kind, RequestWorker& worker) {
         if (worker.retry())
             return;
         if (kind == kSendKind) {
-            sendFinished();
-            // Without an envelope nothing says the message went: its record stays pending, as
-            // after an answer that does not parse.
-            if (!root->find("Response"))
+            // Without an envelope nothing says the message went, as after an answer that does
+            // not parse.
+            if (!root->find("Response")) {
+                sender_->unanswered(worker);
                 return;
+            }
+            sendFinished();
         }
     }
     upgrade_.answerArrived(*root);
@@ -734,7 +763,7 @@ void MainWindow::requestDone(int kind, RequestWorker& worker) {
         showBroadcast(*broadcast);
     switch (kind) {
     case kPollKind:
-        messageWindows_->pollAnswer(*root);
+        messageWindows_->pollAnswer(*root, std::move(received));
         break;
     case kSendKind:
         if (refused.isEmpty())

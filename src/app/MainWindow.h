@@ -82,7 +82,8 @@ public:
     // The GIF the status button shows.
     int statusImage() const { return statusImage_; }
     TrayRecord& trayIcon() { return tray_; }
-    ErrorPanel* errorPanel() const override { return errorPanel_; }
+    // Made the first time an error is shown.
+    ErrorPanel* errorPanel() override;
     LoginPanel* loginPanel() const { return loginPanel_; }
     SettingsStore& settings() override { return settings_; }
     // The broadcast notices shown and not closed yet.
@@ -114,6 +115,7 @@ public:
     String& composeBuffer() override { return composeText_; }
     RequestContext& requestContext() override { return requestContext_; }
     RequestWorker& sendWorker() override { return worker(SendWorker); }
+    RequestWorker& pollWorker() override { return worker(PollWorker); }
     RequestWorker& brandingWorker() override { return worker(BrandingWorker); }
     BrandingImage& brandingImage() override { return brandingImage_; }
     // The name the service's branding gave, shown when idle and as the tray tip.
@@ -151,8 +153,11 @@ public:
     void logout() override;
     // Starts a poll on worker 1; false when none was started (busy, or an upgrade runs).
     bool poll(bool announceOldVersion, bool reportColour) override;
-    // The start-up reads of the stored settings (login name, auto-login key, broadcast time).
+    // The start-up reads of the stored settings that need no protection key (login name,
+    // broadcast time).
     void readSettingsAtStart();
+    // A stored auto-login key starts a login.
+    void logInWithStoredKey();
 
     // What the common answer processing changes.
     void setPollInterval(int seconds) override;
@@ -166,6 +171,7 @@ public:
     void skinColourChanged() override;
 
 protected:
+    Panel* createPanel(int templateId, bool floating) override;
     std::intptr_t onMessage(unsigned message, std::intptr_t wParam, std::intptr_t lParam) override;
     void onCommand(unsigned wParam) override;
     void onTimer(unsigned id) override;
@@ -176,6 +182,7 @@ protected:
 
 private:
     void createPanels();
+    void loggedIn();
     Panel* makePanel(int templateId, int containerMode, QWidget* parent);
     void switchPanel(int templateId);
     void showOnErrorPanel(const String& text, const String& code, int returnPanelId, bool notice);
@@ -213,7 +220,6 @@ private:
     bool exiting_ = false;
     DesktopNotifier* notifier_;
     TrayRecord tray_;
-    ErrorPanel* errorPanel_ = nullptr;
     LoginPanel* loginPanel_ = nullptr;
     SettingsStore settings_;
     std::vector<QPointer<TextWindow>> broadcastWindows_;

@@ -18,9 +18,11 @@
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
+#include <functional>
 #include <initializer_list>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 namespace {
@@ -98,6 +100,32 @@ protected:
     }
 };
 
+// A window the desktop does not show yet (on another workspace, say) is not painted.
+constexpr std::chrono::seconds kPaintWait{1};
+
+// Runs then once, when the first paint of the panel it watches is done, or after kPaintWait.
+class AfterFirstPaint : public QObject {
+public:
+    explicit AfterFirstPaint(std::function<void()> then) : then_(std::move(then)) {
+        QTimer::singleShot(kPaintWait, this, [this] { runOnce(); });
+    }
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override {
+        if (event->type() == QEvent::Paint)
+            QTimer::singleShot(0, this, [this] { runOnce(); });
+        return QObject::eventFilter(watched, event);
+    }
+
+private:
+    void runOnce() {
+        if (const std::function<void()> then = std::exchange(then_, nullptr))
+            then();
+    }
+
+    std::function<void()> then_;
+};
+
 } // namespace
 
 int main(int argc, char** argv) {
@@ -143,16 +171,25 @@ int main(int argc, char** argv) {
                      qPrintable(instance.lockPath()));
         return 1;
     }
-    // Before any window exists: the keyring answers through the event loop.
-    keyring_key::settle(DataProtection(DataProtection::defaultKeyFile()));
     // The window can hide to the tray; only the exit path ends the program.
     qtApplication.setQuitOnLastWindowClosed(false);
     DesktopPlatform desktop(endpoint, args);
     Application application(desktop.platform());
-    application.start();
+    application.open();
     instance.setShowHandler([&application] { application.showWindowAgain(); });
+    // The keyring is asked once the window is up (it answers through the event loop, and may
+    // take its time); the stored credentials need the key it holds.
+    AfterFirstPaint settleKeys([&application] {
+        keyring_key::settle(
+            DataProtection(DataProtection::defaultKeyFile()),
+            [&application](keyring_key::Where) { application.logInWithStoredCredentials(); });
+    });
     QuitAfterPaint quitAfterPaint;
-    if (asksFor(args, {"--quit-after-first-paint"}) && application.mainWindow()->loginPanel())
-        application.mainWindow()->loginPanel()->installEventFilter(&quitAfterPaint);
+    if (LoginPanel* login = application.mainWindow()->loginPanel()) {
+        login->installEventFilter(&settleKeys);
+        // Installed last, so it runs first: the start-up is timed up to the paint.
+        if (asksFor(args, {"--quit-after-first-paint"}))
+            login->installEventFilter(&quitAfterPaint);
+    }
     return application.run();
 }

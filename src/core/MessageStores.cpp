@@ -6,6 +6,7 @@
 #include <string>
 #include <string_view>
 #include <unordered_map>
+#include <unordered_set>
 #include <vector>
 
 namespace {
@@ -81,6 +82,8 @@ void MessageStores::notifyRemoval(const XmlNode& message) const {
 }
 
 void MessageStores::clear() {
+    waiting_.clear();
+    nextWaiting_ = 0;
     for (XmlNode* store : {&inbox_, &outbox_}) {
         for (const XmlNode* message : store->children())
             notifyRemoval(*message);
@@ -91,10 +94,33 @@ void MessageStores::clear() {
 XmlNode& MessageStores::addIncoming(const XmlNode& message) {
     auto copy = std::make_unique<XmlNode>();
     copy->copyFrom(message);
-    copy->setAttribute("status", "1");
-    XmlNode& added = *copy;
-    inbox_.adoptChild(copy.release());
+    return addUnread(std::move(copy));
+}
+
+XmlNode& MessageStores::addUnread(std::unique_ptr<XmlNode> message) {
+    message->setAttribute("status", "1");
+    XmlNode& added = *message;
+    inbox_.adoptChild(message.release());
     return added;
+}
+
+void MessageStores::queueIncoming(std::unique_ptr<XmlNode> received) {
+    if (received && !received->children().isEmpty())
+        waiting_.push_back(std::move(received));
+}
+
+XmlNode* MessageStores::addNextIncoming() {
+    while (!waiting_.empty()) {
+        const NodeList& messages = waiting_.front()->children();
+        if (nextWaiting_ < messages.count()) {
+            auto stored = std::make_unique<XmlNode>();
+            fillFrom(*stored, *messages.items()[static_cast<std::size_t>(nextWaiting_++)]);
+            return &addUnread(std::move(stored));
+        }
+        waiting_.pop_front();
+        nextWaiting_ = 0;
+    }
+    return nullptr;
 }
 
 int MessageStores::recipientCode(const XmlNode& recipient) {
@@ -169,6 +195,8 @@ int MessageStores::applyDeliveryReports(const XmlNode& reports) {
 }
 
 void MessageStores::mergeInbox(XmlNode& answer, const std::function<void(XmlNode&)>& opened) {
+    while (addNextIncoming()) {
+    }
     // The first msgID element of each text, as a search of the inbox would find it, names the
     // inbox message that holds it. Never a message nested inside one: replacing the outer
     // message would destroy it while the map still pointed at it.
@@ -222,6 +250,22 @@ int MessageStores::removeErased(XmlNode& store, const XmlNode& answer) {
         }
     }
     return removed;
+}
+
+int MessageStores::removeUnlisted(XmlNode& store, const std::unordered_set<std::string>& asked,
+                                  const XmlNode& list) {
+    std::unordered_set<std::string> listed;
+    for (const XmlNode* message : list.findAll("Message"))
+        listed.insert(message->childText("mdt").str());
+    std::vector<XmlNode*> gone;
+    for (XmlNode* message : store.children()) {
+        const std::string mdt = message->childText("mdt").str();
+        if (message->nameRef() == "Message" && asked.contains(mdt) && !listed.contains(mdt))
+            gone.push_back(message);
+    }
+    for (XmlNode* message : gone)
+        destroy(*message);
+    return static_cast<int>(gone.size());
 }
 
 void MessageStores::destroy(XmlNode& message) {

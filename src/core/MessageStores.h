@@ -2,7 +2,11 @@
 
 #include "core/XmlNode.h"
 
+#include <deque>
 #include <functional>
+#include <memory>
+#include <string>
+#include <unordered_set>
 
 // The inbox and the outbox: two trees whose children are Message elements, kept for the main
 // window's whole life and emptied at logout. Loads, poll answers and erase answers change them
@@ -26,6 +30,15 @@ public:
 
     // One new incoming message of a poll answer: an unread copy appended to the inbox.
     XmlNode& addIncoming(const XmlNode& message);
+    // The received messages of a poll answer (the children of received) wait behind any that
+    // wait already, to be taken in one at a time, so that thousands of them need not hold up
+    // the window at once. A logout drops them; an inbox load takes them in first, since they
+    // came before it.
+    void queueIncoming(std::unique_ptr<XmlNode> received);
+    // Moves the next waiting message into the inbox as addIncoming adds a copy; null when none
+    // waits.
+    XmlNode* addNextIncoming();
+    bool incomingWaiting() const { return !waiting_.empty(); }
     // The delivery reports of a poll answer: each report matched to an outbox recipient by
     // msgID and mdt takes the report's smsStatus, its device when it names one, and NewDR
     // "TRUE"; the touched messages get
@@ -42,6 +55,11 @@ public:
     // An erase answer: every listed message with rc "0" leaves the store, found by its mdt.
     // Returns the number of messages removed.
     int removeErased(XmlNode& store, const XmlNode& answer);
+    // The service's list after an erase whose answer may have been lost: every message asked
+    // to be erased (by its mdt text) that the list no longer holds leaves the store; every
+    // other one stays. Returns the number of messages removed.
+    int removeUnlisted(XmlNode& store, const std::unordered_set<std::string>& asked,
+                       const XmlNode& list);
     // Detaches one message from the store it is in and destroys it.
     void destroy(XmlNode& message);
 
@@ -53,8 +71,12 @@ public:
 
 private:
     void notifyRemoval(const XmlNode& message) const;
+    XmlNode& addUnread(std::unique_ptr<XmlNode> message);
 
     XmlNode inbox_;
     XmlNode outbox_;
     RemovalListener removalListener_;
+    // Lists of received messages; the first one's messages before nextWaiting have gone in.
+    std::deque<std::unique_ptr<XmlNode>> waiting_;
+    int nextWaiting_ = 0;
 };

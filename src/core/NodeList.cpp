@@ -3,26 +3,50 @@
 #include "core/XmlNode.h"
 
 #include <algorithm>
+#include <cstdlib>
+#include <limits>
+#include <new>
 
 NodeList::~NodeList() {
     clear();
 }
 
+void NodeList::reserve(std::size_t capacity) {
+    if (capacity > std::numeric_limits<std::uint32_t>::max())
+        throw std::bad_alloc();
+    auto* grown = static_cast<XmlNode**>(std::realloc(items_, capacity * sizeof(XmlNode*)));
+    if (!grown)
+        throw std::bad_alloc();
+    items_ = grown;
+    capacity_ = static_cast<std::uint32_t>(capacity);
+}
+
+void NodeList::adopt(std::span<XmlNode* const> nodes) {
+    if (nodes.empty())
+        return;
+    if (count_ + nodes.size() > capacity_)
+        reserve(count_ + nodes.size());
+    std::copy(nodes.begin(), nodes.end(), items_ + count_);
+    count_ += static_cast<std::uint32_t>(nodes.size());
+}
+
 bool NodeList::remove(const XmlNode* node) {
-    auto it = std::find(items_.begin(), items_.end(), node);
-    if (it == items_.end())
+    XmlNode** found = std::find(items_, items_ + count_, node);
+    if (found == items_ + count_)
         return false;
-    items_.erase(it);
+    std::copy(found + 1, items_ + count_, found);
+    --count_;
     return true;
 }
 
 void NodeList::clear() {
-    Items doomed;
-    doomed.swap(items_);
-    if (ownsItems_) {
-        for (XmlNode* node : doomed)
-            delete node;
-    }
+    // Taken out first: destroying a node may reach back into this list.
+    XmlNode** doomed = std::exchange(items_, nullptr);
+    const std::uint32_t count = std::exchange(count_, 0);
+    capacity_ = 0;
+    for (std::uint32_t i = 0; i < count; ++i)
+        delete doomed[i];
+    std::free(doomed);
 }
 
 void SortedNodeList::insert(XmlNode* node) {

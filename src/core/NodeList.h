@@ -2,54 +2,55 @@
 
 #include "core/String.h"
 
+#include <cstdint>
 #include <map>
 #include <span>
-#include <vector>
+#include <utility>
 
 class XmlNode;
 
-// An ordered list of nodes. The children list of a node owns its nodes (destroying or clearing
-// the list destroys them); lists of search results do not.
+// An ordered list of nodes that owns them: destroying or clearing the list destroys them. Kept
+// to a pointer and two counts, since every node of a tree holds one.
 class NodeList {
 public:
-    using Items = std::vector<XmlNode*>;
-    using const_iterator = Items::const_iterator;
+    using const_iterator = XmlNode* const*;
 
-    explicit NodeList(bool ownsItems) : ownsItems_(ownsItems) {}
+    NodeList() = default;
     ~NodeList();
     NodeList(const NodeList&) = delete;
     NodeList& operator=(const NodeList&) = delete;
 
-    bool ownsItems() const { return ownsItems_; }
-    int count() const { return static_cast<int>(items_.size()); }
-    bool isEmpty() const { return items_.empty(); }
-    XmlNode* first() const { return items_.empty() ? nullptr : items_.front(); }
-    XmlNode* last() const { return items_.empty() ? nullptr : items_.back(); }
-    const_iterator begin() const { return items_.begin(); }
-    const_iterator end() const { return items_.end(); }
-    const Items& items() const { return items_; }
+    int count() const { return static_cast<int>(count_); }
+    bool isEmpty() const { return count_ == 0; }
+    XmlNode* first() const { return count_ ? items_[0] : nullptr; }
+    XmlNode* last() const { return count_ ? items_[count_ - 1] : nullptr; }
+    const_iterator begin() const { return items_; }
+    const_iterator end() const { return items_ + count_; }
+    std::span<XmlNode* const> items() const { return {items_, count_}; }
 
     void append(XmlNode* node) {
-        if (items_.empty())
-            items_.reserve(4); // spares the first regrowths: elements mostly have a few children
-        items_.push_back(node);
+        if (count_ == capacity_)
+            reserve(count_ ? 2 * count_ : 4); // elements mostly have a few children
+        items_[count_++] = node;
     }
     // Appends nodes in one step, the list growing once to hold them.
-    void adopt(std::span<XmlNode* const> nodes) {
-        if (nodes.empty())
-            return;
-        items_.reserve(items_.size() + nodes.size());
-        items_.insert(items_.end(), nodes.begin(), nodes.end());
-    }
+    void adopt(std::span<XmlNode* const> nodes);
     // Unlinks the node without destroying it; false when it is not in the list.
     bool remove(const XmlNode* node);
-    // Empties the list, destroying the nodes when the list owns them.
+    // Empties the list, destroying the nodes.
     void clear();
-    void swap(NodeList& other) { items_.swap(other.items_); }
+    void swap(NodeList& other) {
+        std::swap(items_, other.items_);
+        std::swap(count_, other.count_);
+        std::swap(capacity_, other.capacity_);
+    }
 
 private:
-    Items items_;
-    bool ownsItems_;
+    void reserve(std::size_t capacity);
+
+    XmlNode** items_ = nullptr;
+    std::uint32_t count_ = 0;
+    std::uint32_t capacity_ = 0;
 };
 
 // A non-owning list kept in ascending byte order of each node's key child text. A node goes

@@ -21,7 +21,9 @@ constexpr bool kPoolNodes = true;
 #endif
 
 BlockPool& nodePool() {
-    thread_local BlockPool pool(sizeof(XmlNode));
+    // Never destroyed: the pools of threads that end leave their blocks in it, up to the last.
+    static auto* depot = new BlockDepot(sizeof(XmlNode));
+    thread_local BlockPool pool(*depot);
     return pool;
 }
 
@@ -39,19 +41,13 @@ void XmlNode::operator delete(void* block, std::size_t size) {
 }
 
 XmlNode::XmlNode(XmlNode* parent, std::string_view name, std::string_view text)
-    : name_(name), text_(text), depth_(parent ? parent->depth_ + 1 : 0), parent_(parent) {}
+    : name_(name), text_(text), parent_(parent) {}
 
-void XmlNode::setParent(XmlNode* parent) {
-    parent_ = parent;
-    // Keep the depths of the whole moved subtree right.
-    std::vector<XmlNode*> pending{this};
-    while (!pending.empty()) {
-        XmlNode* node = pending.back();
-        pending.pop_back();
-        node->depth_ = node->parent_ ? node->parent_->depth_ + 1 : 0;
-        for (XmlNode* child : node->children_)
-            pending.push_back(child);
-    }
+int XmlNode::depth() const {
+    int depth = 0;
+    for (const XmlNode* node = parent_; node; node = node->parent_)
+        ++depth;
+    return depth;
 }
 
 XmlNode* XmlNode::find(const char* namePattern, std::string_view textPattern) {
@@ -64,7 +60,7 @@ const XmlNode* XmlNode::find(const char* namePattern, std::string_view textPatte
     while (!pending.empty()) {
         const XmlNode* node = pending.back();
         pending.pop_back();
-        if ((!namePattern || node->name_.match(namePattern)) && node->text_.match(textPattern))
+        if ((!namePattern || node->nameRef().match(namePattern)) && node->text_.match(textPattern))
             return node;
         for (auto it = node->children_.items().rbegin(); it != node->children_.items().rend(); ++it)
             pending.push_back(*it);
@@ -85,7 +81,7 @@ void XmlNode::findAll(const char* namePattern, std::string_view textPattern,
     while (!pending.empty()) {
         const XmlNode* node = pending.back();
         pending.pop_back();
-        if ((!namePattern || node->name_.match(namePattern)) && node->text_.match(textPattern))
+        if ((!namePattern || node->nameRef().match(namePattern)) && node->text_.match(textPattern))
             into.insert(const_cast<XmlNode*>(node));
         for (auto it = node->children_.items().rbegin(); it != node->children_.items().rend(); ++it)
             pending.push_back(*it);
@@ -94,7 +90,7 @@ void XmlNode::findAll(const char* namePattern, std::string_view textPattern,
 
 XmlNode* XmlNode::findAncestor(std::string_view namePattern, std::string_view textPattern) const {
     for (XmlNode* node = parent_; node; node = node->parent_) {
-        if (node->name_.match(namePattern) && node->text_.match(textPattern))
+        if (node->nameRef().match(namePattern) && node->text_.match(textPattern))
             return node;
     }
     return nullptr;
@@ -102,7 +98,7 @@ XmlNode* XmlNode::findAncestor(std::string_view namePattern, std::string_view te
 
 String XmlNode::childText(std::string_view namePattern) const {
     for (auto it = children_.items().rbegin(); it != children_.items().rend(); ++it) {
-        if ((*it)->name_.match(namePattern))
+        if ((*it)->nameRef().match(namePattern))
             return (*it)->text_;
     }
     return String();
@@ -110,7 +106,7 @@ String XmlNode::childText(std::string_view namePattern) const {
 
 bool XmlNode::setsExistingAttribute(std::span<XmlNode* const> children, std::string_view name) {
     for (auto it = children.rbegin(); it != children.rend(); ++it) {
-        if ((*it)->name_.match(name))
+        if ((*it)->nameRef().match(name))
             return !(*it)->text_.isEmpty();
     }
     return false;
@@ -125,7 +121,7 @@ void XmlNode::setAttribute(std::string_view name, std::string_view value) {
 
 void XmlNode::setChildText(std::string_view name, std::string_view value) {
     for (XmlNode* child : children_) {
-        if (child->name_.view() == name)
+        if (child->nameRef().view() == name)
             child->text_ = String(value);
     }
 }
@@ -137,19 +133,21 @@ XmlNode& XmlNode::addChild(std::string_view name, std::string_view text) {
 }
 
 void XmlNode::adoptChild(XmlNode* child) {
-    child->setParent(this);
+    child->parent_ = this;
     children_.append(child);
 }
 
 bool XmlNode::detach(XmlNode* child) {
     if (!child || !child->parent_ || !child->parent_->children_.remove(child))
         return false;
-    child->setParent(nullptr);
+    child->parent_ = nullptr;
     return true;
 }
 
 std::unique_ptr<XmlNode> XmlNode::deepCopy(const XmlNode& source, XmlNode* parent) {
-    auto copy = std::make_unique<XmlNode>(parent, source.name_.view(), source.text_.view());
+    auto copy = std::make_unique<XmlNode>(parent);
+    copy->name_ = source.name_;
+    copy->text_ = source.text_;
     for (const XmlNode* child : source.children_)
         copy->children_.append(deepCopy(*child, copy.get()).release());
     return copy;
@@ -160,7 +158,7 @@ void XmlNode::copyFrom(const XmlNode& other) {
     std::vector<std::unique_ptr<XmlNode>> copies;
     for (const XmlNode* child : other.children_)
         copies.push_back(deepCopy(*child, this));
-    String name = other.name_;
+    NodeName name = other.name_;
     String text = other.text_;
     children_.clear();
     name_ = std::move(name);
@@ -171,11 +169,11 @@ void XmlNode::copyFrom(const XmlNode& other) {
 
 void XmlNode::takeFrom(XmlNode& other) {
     children_.clear();
-    name_ = std::exchange(other.name_, String());
+    name_ = std::exchange(other.name_, NodeName());
     text_ = std::exchange(other.text_, String());
     children_.swap(other.children_);
     for (XmlNode* child : children_)
-        child->setParent(this);
+        child->parent_ = this;
 }
 
 String nodeName(const XmlNode* node) {

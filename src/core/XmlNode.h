@@ -1,6 +1,7 @@
 #pragma once
 
 #include "core/NodeList.h"
+#include "core/NodeName.h"
 #include "core/String.h"
 
 #include <memory>
@@ -8,7 +9,9 @@
 #include <string_view>
 
 // A node of a parsed service answer. Attributes and child elements are the same thing: an
-// attribute becomes a child named after it, holding its value as text.
+// attribute becomes a child named after it, holding its value as text. A store of thousands of
+// messages is mostly nodes, so a node is kept small: a shared name, its text, its parent and
+// its children.
 //
 // The reader takes a lenient subset of XML:
 // - "<!" ... "!>" and "<?" ... "?>" sections are removed before reading; one without its end
@@ -30,7 +33,6 @@ public:
 
     explicit XmlNode(XmlNode* parent = nullptr, std::string_view name = {},
                      std::string_view text = {});
-    virtual ~XmlNode() = default;
     XmlNode(const XmlNode&) = delete;
     XmlNode& operator=(const XmlNode&) = delete;
 
@@ -51,11 +53,11 @@ public:
 
     // Text of the last direct child whose name matches; empty when none does.
     String childText(std::string_view namePattern) const;
-    String name() const { return name_; }
+    String name() const { return name_.str(); }
     String text() const { return text_; }
-    const String& nameRef() const { return name_; }
+    const String& nameRef() const { return name_.str(); }
     const String& textRef() const { return text_; }
-    void setName(std::string_view name) { name_ = String(name); }
+    void setName(std::string_view name) { name_ = NodeName(name); }
     void setText(std::string_view text) { text_ = String(text); }
 
     // Appends a child when childText(name) is empty, else sets the text of the children so named.
@@ -77,22 +79,21 @@ public:
     void takeFrom(XmlNode& other);
 
     XmlNode* parent() const { return parent_; }
-    int depth() const { return depth_; }
+    // Levels above this node: 0 for a root.
+    int depth() const;
     const NodeList& children() const { return children_; }
 
 private:
     friend class XmlReader;
-    void setParent(XmlNode* parent);
     // Whether setAttribute sets the children so named rather than adding one: the last child
     // whose name matches the name as a pattern holds a text.
     static bool setsExistingAttribute(std::span<XmlNode* const> children, std::string_view name);
     static std::unique_ptr<XmlNode> deepCopy(const XmlNode& source, XmlNode* parent);
 
-    String name_;
+    NodeName name_;
     String text_;
-    int depth_ = 0;
-    NodeList children_{true};
     XmlNode* parent_ = nullptr;
+    NodeList children_;
 };
 
 // Accessors that accept a missing node, giving the empty text.

@@ -8,7 +8,34 @@
 #include <string>
 #include <vector>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 namespace {
+
+// text.find(c, from), for the short runs between the marks of an answer: the first bytes are
+// searched in place, 16 at a time, since a library search costs more to start than such a run
+// takes to read.
+std::size_t findByte(std::string_view text, char c, std::size_t from = 0) {
+    std::size_t p = from;
+#if defined(__SSE2__)
+    constexpr std::size_t kInPlaceBytes = 64;
+    const __m128i wanted = _mm_set1_epi8(c);
+    for (const std::size_t inPlaceEnd = from + kInPlaceBytes; p + 16 <= text.size(); p += 16) {
+        if (p >= inPlaceEnd)
+            return text.find(c, p);
+        const __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(text.data() + p));
+        if (const int hits = _mm_movemask_epi8(_mm_cmpeq_epi8(bytes, wanted)))
+            return p + static_cast<std::size_t>(__builtin_ctz(static_cast<unsigned>(hits)));
+    }
+#endif
+    for (; p < text.size(); ++p) {
+        if (text[p] == c)
+            return p;
+    }
+    return std::string_view::npos;
+}
 
 // Position of the first "<m" at or after from. The mark ('!' or '?') is rare in an answer while
 // "<" is everywhere, so the search runs on the mark.
@@ -81,15 +108,15 @@ bool isClosingTagAt(std::string_view text, std::string_view name, std::size_t p)
            text.compare(p + 2, name.size(), name) == 0;
 }
 
-// Position of the first "</name>" at or after from. A leaf's end is a few bytes away, so the
-// "<"s are tried one by one at first; a long content is then searched as a whole.
-std::size_t findClosingTag(std::string_view text, std::string_view name, std::size_t from) {
+// Position of the first "</name>" at or after p, the first "<" from where the search starts. A
+// leaf's end is a few bytes away, so the "<"s are tried one by one at first; a long content is
+// then searched as a whole.
+std::size_t findClosingTag(std::string_view text, std::string_view name, std::size_t p) {
     constexpr int kShortTries = 16;
-    std::size_t p = text.find('<', from);
     for (int tries = 0; p != std::string_view::npos && tries < kShortTries; ++tries) {
         if (isClosingTagAt(text, name, p))
             return p;
-        p = text.find('<', p + 1);
+        p = findByte(text, '<', p + 1);
     }
     if (p == std::string_view::npos)
         return p;
@@ -104,7 +131,7 @@ std::size_t findClosingTag(std::string_view text, std::string_view name, std::si
 String valueOf(std::string_view name, std::string_view raw) {
     if (name == "msisdn" && !raw.empty() && raw.front() == '+')
         raw.remove_prefix(1);
-    std::size_t amp = raw.find('&');
+    std::size_t amp = findByte(raw, '&');
     if (amp == std::string_view::npos)
         return String(raw);
     std::string out;
@@ -163,32 +190,36 @@ public:
 private:
     bool readElementInto(XmlNode& node, std::size_t lt, std::size_t end, int level,
                          std::size_t base, std::size_t& pos) {
-        const std::size_t gt = text_.substr(0, end).find('>', lt);
+        const std::size_t gt = findByte(text_.substr(0, end), '>', lt);
         if (gt == std::string_view::npos || !readStartTag(node, lt + 1, gt, base))
             return false;
         if (text_[gt - 1] == '/') {
             pos = gt + 1;
             return true;
         }
-        const std::string_view name = node.name_.view();
+        const std::string_view name = node.nameRef().view();
         // The element ends at the first "</name>" after its "<". One that starts within the
         // start tag can only end at its ">" (the first ">" after the "<"), and fails the element.
         if (gt >= lt + name.size() + 2 && text_[gt - name.size() - 1] == '/' &&
             text_[gt - name.size() - 2] == '<' &&
             text_.compare(gt - name.size(), name.size(), name) == 0)
             return false;
-        const std::size_t close = findClosingTag(text_.substr(0, end), name, gt + 1);
+        const std::string_view bounded = text_.substr(0, end);
+        const std::size_t firstLt = findByte(bounded, '<', gt + 1);
+        const std::size_t close = findClosingTag(bounded, name, firstLt);
         if (close == std::string_view::npos || close + name.size() + 3 > end)
             return false;
         pos = close + name.size() + 3;
-        return readContent(node, gt + 1, close, level);
+        return readContent(node, gt + 1, firstLt, close, level);
     }
 
-    bool readContent(XmlNode& node, std::size_t begin, std::size_t end, int level) {
+    // The content [begin, end), whose first "<" is at firstLt (end when it has none).
+    bool readContent(XmlNode& node, std::size_t begin, std::size_t firstLt, std::size_t end,
+                     int level) {
         const std::string_view region = text_.substr(0, end);
         std::size_t pos = begin;
         // Character data before a child is dropped.
-        for (std::size_t lt; (lt = region.find('<', pos)) != std::string_view::npos;) {
+        for (std::size_t lt = firstLt; lt < end; lt = findByte(region, '<', pos)) {
             auto* child = new XmlNode(&node);
             pending_.push_back(child);
             if (!readElement(*child, lt, end, level + 1, pos))
@@ -197,7 +228,7 @@ private:
         while (pos < end && isWhitespace(text_[pos]))
             ++pos;
         if (pos < end)
-            node.text_ = valueOf(node.name_.view(), text_.substr(pos, end - pos));
+            node.text_ = valueOf(node.nameRef().view(), text_.substr(pos, end - pos));
         return true;
     }
 
@@ -206,28 +237,28 @@ private:
         std::string_view tag = text_.substr(begin, end - begin);
         while (!tag.empty() && isWhitespace(tag.front()))
             tag.remove_prefix(1);
-        const std::size_t space = tag.find(' ');
+        const std::size_t space = findByte(tag, ' ');
         if (space == std::string_view::npos) {
             if (tag.find('/') != std::string_view::npos && !tag.empty())
                 tag.remove_suffix(1);
-            node.name_ = String(tag);
+            node.name_ = NodeName(tag);
             return true;
         }
-        node.name_ = String(tag.substr(0, space));
+        node.name_ = NodeName(tag.substr(0, space));
         std::string_view rest = tag.substr(space + 1);
         for (;;) {
             while (!rest.empty() && isWhitespace(rest.front()))
                 rest.remove_prefix(1);
             if (rest.empty() || rest == "/")
                 return true;
-            const std::size_t eq = rest.find('=');
+            const std::size_t eq = findByte(rest, '=');
             if (eq == std::string_view::npos)
                 return false;
             const std::string_view name = rest.substr(0, eq);
             rest.remove_prefix(eq + 1);
             if (rest.empty() || rest[0] != '"')
                 return false;
-            const std::size_t endQuote = rest.find('"', 1);
+            const std::size_t endQuote = findByte(rest, '"', 1);
             if (endQuote == std::string_view::npos)
                 return false;
             addAttribute(node, base, name, valueOf(name, rest.substr(1, endQuote - 1)));
@@ -245,7 +276,7 @@ private:
             return;
         }
         for (XmlNode* child : read) {
-            if (child->name_.view() == name)
+            if (child->nameRef().view() == name)
                 child->text_ = value;
         }
     }

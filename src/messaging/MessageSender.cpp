@@ -6,6 +6,7 @@
 #include "messaging/MessagingOwner.h"
 #include "messaging/RecipientList.h"
 #include "messaging/SendRecord.h"
+#include "net/InternetErrors.h"
 #include "net/RequestWorker.h"
 #include "platform/Clock.h"
 #include "shell/Frame.h"
@@ -62,4 +63,12 @@ void MessageSender::failed(const String& code, const String& reason) {
     main_.sendFinished();
     if (Panel* messages = main_.frame().findPanel(142))
         messages->refresh();
+}
+
+void MessageSender::unanswered(const RequestWorker& worker) {
+    unsigned code = worker.errorCode();
+    if (code == 0)
+        code = worker.neverSent() ? InternetError::CannotConnect
+                                  : InternetError::InvalidServerResponse;
+    failed(formatted("%u", code), internetErrorText(code));
 }

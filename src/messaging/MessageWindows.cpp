@@ -46,22 +46,21 @@ void MessageWindows::messageRemoved(const XmlNode& message) {
         status->forget(message);
 }
 
-void MessageWindows::pollAnswer(const XmlNode& root) {
-    if (const XmlNode* received = root.find("MO")) {
-        // Nothing closes a viewer while they open: once they are full, counting them again for
-        // each of thousands of messages would only stall the window.
-        bool room = viewerRoomLeft();
-        for (const XmlNode* message : received->children()) {
-            XmlNode& added = stores_.addIncoming(*message);
-            if (!room)
-                continue; // in the inbox, where the messages panel shows it
-            openViewer(added);
-            tellDesktop(added);
-            playNewMessageSound();
-            room = viewerRoomLeft();
-        }
-        if (received->children().count() > 0)
-            refreshMessages();
+std::unique_ptr<XmlNode> MessageWindows::takeReceived(XmlNode& root) {
+    XmlNode* received = root.find("MO");
+    if (!received || !received->parent() || !received->parent()->detach(received))
+        return nullptr;
+    return std::unique_ptr<XmlNode>(received);
+}
+
+void MessageWindows::pollAnswer(const XmlNode& root, std::unique_ptr<XmlNode> received) {
+    if (received && !received->children().isEmpty()) {
+        // What an earlier answer left goes in first, with the viewers that answer had room for.
+        while (stores_.incomingWaiting())
+            takeReceivedSlice();
+        viewerRoom_ = viewerRoomLeft();
+        stores_.queueIncoming(std::move(received));
+        takeReceivedSlice();
     }
     if (const XmlNode* reports = root.find("MT")) {
         stores_.applyDeliveryReports(*reports);
@@ -69,6 +68,38 @@ void MessageWindows::pollAnswer(const XmlNode& root) {
         if (Panel* messages = main_.frame().findPanel(MessagesPanel::templateId))
             messages->update();
     }
+}
+
+void MessageWindows::takeReceivedSlice() {
+    for (int taken = 0; taken < kReceivedPerSlice; ++taken) {
+        XmlNode* added = stores_.addNextIncoming();
+        if (!added)
+            break;
+        if (!viewerRoom_)
+            continue; // in the inbox, where the messages panel shows it
+        openViewer(*added);
+        tellDesktop(*added);
+        playNewMessageSound();
+        viewerRoom_ = viewerRoomLeft();
+    }
+    if (stores_.incomingWaiting()) {
+        main_.pollWorker().holdAnswer();
+        if (!slicePosted_) {
+            slicePosted_ = true;
+            // Posted, so that what the person does in between is handled in between.
+            QMetaObject::invokeMethod(
+                &main_.frame(),
+                [this] {
+                    slicePosted_ = false;
+                    takeReceivedSlice();
+                },
+                Qt::QueuedConnection);
+        }
+        return;
+    }
+    // All in, or dropped with the session: the list shows what the inbox holds.
+    refreshMessages();
+    main_.pollWorker().answerTaken();
 }
 
 void MessageWindows::tellDesktop(const XmlNode& message) {

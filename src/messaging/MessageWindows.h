@@ -20,8 +20,12 @@ public:
     // The panel of template 141, 142 or 111; null for any other template. The notice, a window
     // of its own, stays with this object; the others belong to their parent.
     Panel* createPanel(int templateId, QWidget* parent);
-    // The MO and MT steps of a poll answer.
-    void pollAnswer(const XmlNode& root);
+    // The received messages (MO) of a poll answer, taken out of it; null when it has none.
+    static std::unique_ptr<XmlNode> takeReceived(XmlNode& root);
+    // The MO and MT steps of a poll answer, its received messages taken out of it before. The
+    // inbox takes them in kReceivedPerSlice at a time, one slice per event; the poll's answer
+    // stays pending until the last, so that no other poll starts before they are all in.
+    void pollAnswer(const XmlNode& root, std::unique_ptr<XmlNode> received);
     // Logout: both stores are emptied, their viewers close.
     void loggedOut();
 
@@ -47,9 +51,11 @@ public:
     // New messages beyond this many open viewers wait in the inbox, so that an answer with
     // thousands of messages cannot bury the desktop in windows.
     static constexpr int kMostOpenViewers = 20;
+    static constexpr int kReceivedPerSlice = 2000;
 
 private:
     void messageRemoved(const XmlNode& message);
+    void takeReceivedSlice();
     bool viewerRoomLeft();
     void tellDesktop(const XmlNode& message);
     void notificationClicked(const String& msgID, bool reply);
@@ -57,4 +63,8 @@ private:
     MessagingOwner& main_;
     MessageStores stores_;
     std::unique_ptr<DeliveryNotice> notice_;
+    // Whether the received messages still waiting may open viewers; nothing closes a viewer
+    // while they open, so once they are full the rest of an answer goes to the inbox only.
+    bool viewerRoom_ = false;
+    bool slicePosted_ = false;
 };

@@ -38,6 +38,11 @@ String bodyWithSession(const SessionRecord& session) {
                      formEncode(session.skey).text());
 }
 
+// The page that loads and erases the received or the sent messages.
+String storePage(const SessionRecord& session, bool inbox) {
+    return session.serverBase + session.serverDirectory + (inbox ? "/inbox.asp" : "/outbox.asp");
+}
+
 } // namespace
 
 MessagesPanel::MessagesPanel(PanelOwner& owner, MessagingHost& host, QWidget* parent)
@@ -237,15 +242,14 @@ void MessagesPanel::updateButtonCaption() {
 
 void MessagesPanel::startLoads() {
     const SessionRecord& session = host_.session();
-    const String base = session.serverBase + session.serverDirectory;
     if (!inboxWorker_.busy()) {
         inboxWorker_.discardAnswer();
-        inboxWorker_.start(base + "/inbox.asp", this, MSG_REQUEST_DONE, loadKind, 0,
+        inboxWorker_.start(storePage(session, true), this, MSG_REQUEST_DONE, loadKind, 0,
                            bodyWithSession(session), 0, 1);
     }
     if (!outboxWorker_.busy()) {
         outboxWorker_.discardAnswer();
-        outboxWorker_.start(base + "/outbox.asp", this, MSG_REQUEST_DONE, loadKind, 0,
+        outboxWorker_.start(storePage(session, false), this, MSG_REQUEST_DONE, loadKind, 0,
                             bodyWithSession(session), 0, 1);
     }
 }
@@ -272,19 +276,20 @@ void MessagesPanel::erase() {
     if (selected.empty() || worker.busy())
         return;
     String list;
+    std::vector<String> mdts;
     for (const XmlNode* message : selected) {
         if (!list.isEmpty())
             list += ";";
-        list += formEncode(message->childText("mdt"));
+        mdts.push_back(message->childText("mdt"));
+        list += formEncode(mdts.back());
     }
+    eraseCheckOf(worker).started(mdts);
     const SessionRecord& session = host_.session();
-    const String url =
-        session.serverBase + session.serverDirectory + (sentView() ? "/outbox.asp" : "/inbox.asp");
     erasing_ = true;
     button()->setCaption("erasing");
     button()->setBusy();
     worker.discardAnswer();
-    worker.start(url, this, MSG_REQUEST_DONE, eraseKind, 0,
+    worker.start(storePage(session, !sentView()), this, MSG_REQUEST_DONE, eraseKind, 0,
                  bodyWithSession(session) + "&deleteMsgs=" + list, 0, 1);
 }
 
@@ -390,6 +395,8 @@ void MessagesPanel::answerFailed(RequestWorker& worker, const char* text) {
     button()->clearBusy();
     postCommand(listId);
     host_.showError(worker.failureText(text));
+    if (worker.kind() == eraseKind)
+        checkErase(worker);
 }
 
 void MessagesPanel::requestDone(RequestWorker& worker) {
@@ -400,6 +407,12 @@ void MessagesPanel::requestDone(RequestWorker& worker) {
         postCommand(listId);
         return;
     }
+    if (worker.kind() == eraseCheckKind) {
+        eraseChecked(worker);
+        return;
+    }
+    if (worker.kind() == eraseKind)
+        eraseCheckOf(worker).attemptEnded(worker);
     if (worker.failed()) {
         answerFailed(worker, "could not connect to zup service...\r\nplease try again\r\n");
         return;
@@ -428,9 +441,11 @@ void MessagesPanel::readAnswer(RequestWorker& worker) {
             host_.showError(inbox ? "error reading inbox\r\n" : "error reading outbox\r\n");
             return;
         }
-        if (!worker.retry())
+        if (!worker.retry()) {
             host_.showError(inbox ? "error deleting inbox messages\r\n"
                                   : "error deleting outbox messages\r\n");
+            checkErase(worker);
+        }
         return;
     }
     const bool usable = host_.processAnswer(tree, false);
@@ -440,6 +455,7 @@ void MessagesPanel::readAnswer(RequestWorker& worker) {
                                   : "error deleting outbox messages\r\n");
         stores.removeErased(inbox ? stores.inbox() : stores.outbox(), tree);
         selectedOnly_ = false;
+        checkErase(worker);
         return;
     }
     if (!usable)
@@ -448,6 +464,36 @@ void MessagesPanel::readAnswer(RequestWorker& worker) {
         stores.mergeInbox(tree, [this](XmlNode& message) { host_.openViewer(message); });
     else
         stores.replaceOutbox(tree);
+}
+
+EraseCheck& MessagesPanel::eraseCheckOf(const RequestWorker& worker) {
+    return &worker == &inboxWorker_ ? inboxErase_ : outboxErase_;
+}
+
+void MessagesPanel::checkErase(RequestWorker& worker) {
+    const bool inbox = &worker == &inboxWorker_;
+    MessageStores& stores = host_.messageStores();
+    if (!eraseCheckOf(worker).needed(inbox ? stores.inbox() : stores.outbox()))
+        return;
+    const SessionRecord& session = host_.session();
+    worker.discardAnswer();
+    worker.start(storePage(session, inbox), this, MSG_REQUEST_DONE, eraseCheckKind, 0,
+                 bodyWithSession(session), 0, 1);
+}
+
+void MessagesPanel::eraseChecked(RequestWorker& worker) {
+    const bool inbox = &worker == &inboxWorker_;
+    EraseCheck& check = eraseCheckOf(worker);
+    XmlNode list;
+    // A list that does not come, or cannot be read, proves nothing: the messages stay.
+    if (worker.failed() || !parseAnswer(worker, list) || !list.find("Response") ||
+        !host_.processAnswer(list, false)) {
+        check.clear();
+        return;
+    }
+    MessageStores& stores = host_.messageStores();
+    check.settle(stores, inbox ? stores.inbox() : stores.outbox(), list);
+    refresh();
 }
 
 std::intptr_t MessagesPanel::onMessage(unsigned message, std::intptr_t wParam,
@@ -459,6 +505,8 @@ std::intptr_t MessagesPanel::onMessage(unsigned message, std::intptr_t wParam,
     case MSG_CANCEL_ALL:
         inboxWorker_.cancel();
         outboxWorker_.cancel();
+        inboxErase_.clear();
+        outboxErase_.clear();
         erasing_ = false;
         button()->clearBusy();
         return 0;

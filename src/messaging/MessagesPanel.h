@@ -1,5 +1,6 @@
 #pragma once
 
+#include "messaging/EraseCheck.h"
 #include "net/RequestWorker.h"
 #include "shell/Panel.h"
 
@@ -30,6 +31,8 @@ public:
     static constexpr int forwardCommand = 1035;
     static constexpr int loadKind = 10;
     static constexpr int eraseKind = 12;
+    // The store's list asked for after an erase whose answer may have been lost.
+    static constexpr int eraseCheckKind = 13;
 
     MessagesPanel(PanelOwner& owner, MessagingHost& host, QWidget* parent);
     ~MessagesPanel() override;
@@ -81,6 +84,10 @@ private:
     void requestDone(RequestWorker& worker);
     void answerFailed(RequestWorker& worker, const char* text);
     void readAnswer(RequestWorker& worker);
+    EraseCheck& eraseCheckOf(const RequestWorker& worker);
+    // The erase on the worker is over: when it is in doubt, the store's list is asked for.
+    void checkErase(RequestWorker& worker);
+    void eraseChecked(RequestWorker& worker);
     void hideTip();
 
     MessagingHost& host_;
@@ -92,6 +99,8 @@ private:
     bool erasing_ = false;
     RequestWorker inboxWorker_;
     RequestWorker outboxWorker_;
+    EraseCheck inboxErase_;
+    EraseCheck outboxErase_;
     std::unique_ptr<TipWindow> tip_;
     int tipRow_ = -1;
     String tipText_;

@@ -43,6 +43,8 @@ public:
     virtual MessageWindows& messageWindows() = 0;
     // The worker that carries sends.
     virtual RequestWorker& sendWorker() = 0;
+    // The worker that carries polls.
+    virtual RequestWorker& pollWorker() = 0;
     // The send is over, answered or not: the compose panels' buttons become usable again.
     virtual void sendFinished() = 0;
     // Empties the payment form (a panel was chosen from the compose menu).

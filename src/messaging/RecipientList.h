@@ -29,5 +29,5 @@ public:
     bool isEmpty() const { return entries_.isEmpty(); }
 
 private:
-    NodeList entries_{true};
+    NodeList entries_;
 };

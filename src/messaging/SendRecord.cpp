@@ -50,6 +50,15 @@ XmlNode* matchingRecipient(const XmlNode& record, const String& answerNumber) {
     return nullptr;
 }
 
+// The record of the send in flight: the newest that still awaits its answer. The send worker
+// serves one send at a time, and every send that ends without an answer gives up its mark.
+XmlNode* awaitingRecord(XmlNode& outbox) {
+    XmlNode* record = nullptr;
+    for (const XmlNode* mark : outbox.findAll("newSent", "TRUE"))
+        record = mark->findAncestor("Message");
+    return record;
+}
+
 } // namespace
 
 XmlNode& appendPendingRecord(XmlNode& outbox, const String& text, const RecipientList& recipients,
@@ -89,9 +98,7 @@ String sendBody(const String& cn, const String& skey, const String& text, unsign
 
 XmlNode* markSendFailed(XmlNode& outbox, const String& code, const String& reason,
                         const String& now) {
-    XmlNode* record = nullptr;
-    for (const XmlNode* mark : outbox.findAll("newSent", "TRUE"))
-        record = mark->findAncestor("Message");
+    XmlNode* record = awaitingRecord(outbox);
     if (!record)
         return nullptr;
     if (XmlNode* newSent = firstChild(*record, "newSent"); newSent && record->detach(newSent))
@@ -113,8 +120,7 @@ XmlNode* markSendFailed(XmlNode& outbox, const String& code, const String& reaso
 }
 
 XmlNode* applySendAnswer(XmlNode& outbox, const XmlNode& answer, const String& now) {
-    const XmlNode* mark = outbox.find("newSent", "TRUE");
-    XmlNode* record = mark ? mark->findAncestor("Message") : nullptr;
+    XmlNode* record = awaitingRecord(outbox);
     if (!record)
         return nullptr;
     setChild(*record, "mdt", answer.childText("mdt").view());

@@ -24,10 +24,12 @@ String sendBody(const String& cn, const String& skey, const String& text, unsign
 
 // Marks the record of the send just made (the newest still awaiting its answer) failed for every
 // recipient, with the code and the reason as their status: the send never reached the service,
-// or the service refused it whole. It awaits no answer any more. Returns it, or null.
+// the service refused it whole, or its answer was lost. It awaits no answer any more. Returns
+// it, or null.
 XmlNode* markSendFailed(XmlNode& outbox, const String& code, const String& reason,
                         const String& now);
 
-// Stamps the oldest record still awaiting its answer with the service's time and each
-// recipient's message id or refusal. Returns that record, or null when none awaits an answer.
+// Stamps the record of the send just made (the newest still awaiting its answer) with the service's
+// time and each recipient's message id or refusal. Returns that record, or null when none awaits an
+// answer.
 XmlNode* applySendAnswer(XmlNode& outbox, const XmlNode& answer, const String& now);

@@ -52,7 +52,10 @@ std::string encodedPath(std::string_view path) {
 struct AnswerSink {
     std::string& body;
     std::size_t limit;
+    const CurlLibrary& curl;
+    CURL* easy;
     bool tooLarge = false;
+    bool sized = false;
 };
 
 std::size_t appendAnswer(char* data, std::size_t size, std::size_t count, void* sinkPointer) {
@@ -63,6 +66,15 @@ std::size_t appendAnswer(char* data, std::size_t size, std::size_t count, void* 
         return 0; // libcurl ends the transfer with a write error
     }
     try {
+        // An announced length is room made once: growing by doubling would hold up to twice a
+        // large answer (libcurl refuses one announced over the limit).
+        curl_off_t announced = -1;
+        if (!sink.sized &&
+            sink.curl.easyGetinfo(sink.easy, CURLINFO_CONTENT_LENGTH_DOWNLOAD_T, &announced) ==
+                CURLE_OK &&
+            announced > 0 && static_cast<std::size_t>(announced) <= sink.limit)
+            sink.body.reserve(static_cast<std::size_t>(announced));
+        sink.sized = true;
         sink.body.append(data, bytes);
         return bytes;
     } catch (const std::bad_alloc&) {
@@ -175,8 +187,14 @@ void configure(const CurlLibrary& curl, CURL* easy, const HttpRequestOptions& o,
 } // namespace
 
 HttpRequest::~HttpRequest() {
+    releaseMulti();
+}
+
+void HttpRequest::releaseMulti() {
+    std::lock_guard<std::mutex> guard(multiLock_);
     if (multi_)
         curlLibrary()->multiCleanup(multi_);
+    multi_ = nullptr;
 }
 
 void HttpRequest::abort() {
@@ -277,7 +295,7 @@ HttpResponse HttpRequest::perform(const HttpRequestOptions& o) {
     }
 
     curl_blob cas{};
-    AnswerSink sink{response.body, o.maxAnswerBytes};
+    AnswerSink sink{response.body, o.maxAnswerBytes, curl, easy};
     StallWatch stall{o.timeout};
     configure(curl, easy, o, url, headers.list, cas, &sink, &stall);
     // A timeout under a second is seen when it is over, not at the next whole second.
@@ -300,6 +318,7 @@ HttpResponse HttpRequest::perform(const HttpRequestOptions& o) {
     response.requestSent = requestBytes > 0;
     outcome.connectCode = response.connectStatus;
     curl.easyCleanup(easy);
+    releaseMulti();
     response.error = internetErrorFor(outcome);
     if (response.error != 0)
         std::string().swap(response.body); // nothing of a failed answer is kept

@@ -2,6 +2,7 @@
 
 #include "core/DebugTrace.h"
 #include "core/TimeText.h"
+#include "core/XmlNode.h"
 #include "net/HttpRequest.h"
 #include "net/InternetErrors.h"
 #include "net/RequestAttempt.h"
@@ -50,6 +51,7 @@ struct RequestWorker::Plan {
     int kind = 0;
     bool showErrors = false;
     String hostName; // without the port
+    AnswerReader reader;
 };
 
 RequestWorker::RequestWorker(RequestContext& context) : context_(context) {}
@@ -76,6 +78,7 @@ void RequestWorker::start(const String& url, MessageTarget* requester, unsigned 
     retries_ = 0;
     cancelled_ = 0;
     neverSent_ = true;
+    answerHeld_ = false;
     discardAnswer(); // a stale answer must not pass for the new one
     std::tie(host_, path_) = splitUrl(url);
     launch();
@@ -113,6 +116,7 @@ bool RequestWorker::retry() {
 void RequestWorker::cancel() {
     cancelled_ = 1;
     answerDue_ = false;
+    answerHeld_ = false;
     if (!busy_ || !current_)
         return;
     if (current_->abandon()) {
@@ -125,6 +129,15 @@ void RequestWorker::cancel() {
 
 void RequestWorker::discardAnswer() {
     answer_.reset();
+    tree_.reset();
+    treeRead_ = false;
+}
+
+std::unique_ptr<XmlNode> RequestWorker::takeTree() {
+    if (!treeRead_ && reader_ && answer_ && !answer_->empty())
+        tree_ = reader_(*answer_);
+    treeRead_ = true;
+    return std::move(tree_);
 }
 
 std::string RequestWorker::takeAnswer() {
@@ -164,6 +177,7 @@ void RequestWorker::launch() {
     plan.kind = kind_;
     plan.showErrors = showErrors_ != 0;
     plan.hostName = name;
+    plan.reader = reader_;
 
     failed_ = 1;
     errorCode_ = 0;
@@ -209,12 +223,20 @@ void RequestWorker::runAttempt(const std::shared_ptr<RequestAttempt>& attempt, c
             [&] { deliverFailure(plan, response.error, start, !unusable, response.requestSent); });
         return;
     }
-    attempt->deliver([&] { deliverAnswer(plan, response, start, end); });
+    // Read before the lock is taken: cancelling must not wait for a large answer to be read.
+    std::unique_ptr<XmlNode> tree;
+    const bool readHere = plan.reader && response.body.size() >= kReadOnThreadBytes;
+    if (readHere)
+        tree = plan.reader(response.body);
+    attempt->deliver([&] { deliverAnswer(plan, response, std::move(tree), readHere, start, end); });
 }
 
-void RequestWorker::deliverAnswer(const Plan& plan, HttpResponse& response, std::time_t start,
+void RequestWorker::deliverAnswer(const Plan& plan, HttpResponse& response,
+                                  std::unique_ptr<XmlNode> tree, bool treeRead, std::time_t start,
                                   std::time_t end) {
     answer_ = std::move(response.body);
+    tree_ = std::move(tree);
+    treeRead_ = treeRead;
     failed_ = 0;
     neverSent_ = false;
     startTime_ = start;

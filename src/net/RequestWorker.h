@@ -8,6 +8,7 @@
 #include <atomic>
 #include <chrono>
 #include <ctime>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
@@ -16,6 +17,7 @@
 #include <vector>
 
 class RequestAttempt;
+class XmlNode;
 struct HttpResponse;
 
 // Carries one request to the service at a time, on a thread of its own, and posts the
@@ -55,15 +57,29 @@ public:
     // The worker runs, or its completion is posted but its requester has not taken it yet: the
     // worker turns idle just before it posts, and a request started in between would lose that
     // answer. Only a requester that calls completionArrived may ask.
-    bool answerPending() const { return busy_ || answerDue_; }
+    bool answerPending() const { return busy_ || answerDue_ || answerHeld_; }
     // The requester has the completion message in hand: the answer is its to read now.
     void completionArrived() { answerDue_ = false; }
+    // The requester takes the answer in over several events: answerPending stays true until
+    // answerTaken, the next start or a cancel.
+    void holdAnswer() { answerHeld_ = true; }
+    void answerTaken() { answerHeld_ = false; }
+    bool answerHeld() const { return answerHeld_; }
     // An attempt's thread still runs: it may yet post what it has to report. A worker turns
     // idle just before it posts its completion.
     bool attemptRunning() const;
     // The bytes read, followed by one NUL; null when there is none.
     const char* answer() const { return answer_ ? answer_->c_str() : nullptr; }
     int answerLength() const { return answer_ ? static_cast<int>(answer_->size()) : 0; }
+    // Reads answers into trees for takeTree; it gives null for bytes it does not take.
+    using AnswerReader = std::function<std::unique_ptr<XmlNode>(const std::string& bytes)>;
+    void setAnswerReader(AnswerReader reader) { reader_ = std::move(reader); }
+    // The tree the reader made of the answer; null when there is none, or no reader. An answer
+    // of kReadOnThreadBytes or more was read on the attempt's own thread, so that reading it
+    // does not hold up the user-interface thread; a smaller one is read here, where it costs
+    // less than starting a node pool on the attempt's thread would.
+    std::unique_ptr<XmlNode> takeTree();
+    static constexpr std::size_t kReadOnThreadBytes = 64 * 1024;
     // Hands the bytes read over to the requester, so that a large answer is not held twice
     // while it is read; the worker keeps none.
     std::string takeAnswer();
@@ -124,8 +140,8 @@ private:
     struct Plan;
     void launch();
     void runAttempt(const std::shared_ptr<RequestAttempt>& attempt, const Plan& plan);
-    void deliverAnswer(const Plan& plan, HttpResponse& response, std::time_t start,
-                       std::time_t end);
+    void deliverAnswer(const Plan& plan, HttpResponse& response, std::unique_ptr<XmlNode> tree,
+                       bool treeRead, std::time_t start, std::time_t end);
     void deliverFailure(const Plan& plan, unsigned code, std::time_t start, bool networkState,
                         bool requestSent);
     void reapThreads();
@@ -145,6 +161,8 @@ private:
     int kind_ = 0;
     int cancelled_ = 0;
     bool answerDue_ = false;
+    bool answerHeld_ = false;
+    AnswerReader reader_;
     std::chrono::milliseconds timeout_ = kDefaultTimeout;
     std::atomic<bool> timeoutHeld_{false};
     unsigned retries_ = 0;
@@ -152,6 +170,8 @@ private:
 
     // Written by the attempt thread before it posts the completion.
     std::optional<std::string> answer_;
+    std::unique_ptr<XmlNode> tree_;
+    bool treeRead_ = false;
     int failed_ = 0;
     unsigned errorCode_ = 0;
     String errorText_;

@@ -13,7 +13,7 @@ class LoginOwner : public AnswerHost {
 public:
     // The frame the panel belongs to: display mode, session state, posted messages.
     virtual Frame& frame() = 0;
-    virtual ErrorPanel* errorPanel() const = 0;
+    virtual ErrorPanel* errorPanel() = 0;
     virtual SettingsStore& settings() = 0;
     virtual RequestContext& requestContext() = 0;
     virtual bool setStatusText(const String& text) = 0;

@@ -21,17 +21,23 @@ SettingsStore::StartValues SettingsStore::readAtStart() const {
         return values;
     values.keyExists = true;
     std::string text;
-    if (key.query("lastUser", text, kValueSize) == 0) {
+    if (key.query("lastUser", text, kValueSize) == 0)
         values.lastUser = String(text);
-        std::string sealed;
-        if (key.query("akey", sealed, kValueSize) == 0) {
-            if (std::optional<std::string> akey = protection_.unprotect(sealed))
-                values.akey = String(*akey);
-        }
-    }
     if (key.query("lbcmdt", text, kValueSize) == 0)
         values.lastBroadcastTime = String(text);
     return values;
+}
+
+std::optional<String> SettingsStore::autoLoginKey() const {
+    SettingsKey key;
+    std::string text;
+    std::string sealed;
+    if (key.open(file_, kSubkey) != 0 || key.query("lastUser", text, kValueSize) != 0 ||
+        key.query("akey", sealed, kValueSize) != 0)
+        return std::nullopt;
+    if (std::optional<std::string> akey = protection_.unprotect(sealed))
+        return String(*akey);
+    return std::nullopt;
 }
 
 std::optional<String> SettingsStore::lastMode() const {

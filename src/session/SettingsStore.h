@@ -24,12 +24,13 @@ public:
     struct StartValues {
         bool keyExists = false;
         std::optional<String> lastUser;
-        // Only read when lastUser was.
-        std::optional<String> akey;
         String lastBroadcastTime;
     };
     // What the start reads; nothing when the settings were never written.
     StartValues readAtStart() const;
+    // The stored auto-login key, read only with a last login name; none when it does not
+    // unprotect. Read once the protection key is settled.
+    std::optional<String> autoLoginKey() const;
     // None when it cannot be read.
     std::optional<String> lastMode() const;
     // Desktop notifications of new messages; on until switched off.

@@ -51,22 +51,35 @@ PanelContainer* Frame::container(int mode) const {
     return mode == 1 || mode == 2 ? containers_[mode - 1] : nullptr;
 }
 
-Panel* Frame::findPanel(int templateId) const {
-    Panel* found = nullptr;
-    for (Panel* panel : panels_) {
-        if (panel->templateId() == templateId)
-            found = panel;
-    }
-    return found;
+Panel* Frame::findPanel(int templateId) {
+    return findOrCreate(panels_, templateId, false);
 }
 
-Panel* Frame::findFloating(int templateId) const {
-    Panel* found = nullptr;
-    for (Panel* panel : floating_) {
+Panel* Frame::findFloating(int templateId) {
+    return findOrCreate(floating_, templateId, true);
+}
+
+Panel* Frame::findOrCreate(std::vector<Panel*>& made, int templateId, bool floating) {
+    for (Panel* panel : made) {
         if (panel->templateId() == templateId)
-            found = panel;
+            return panel;
     }
-    return found;
+    if (panelsForgotten_)
+        return nullptr;
+    Panel* created = createPanel(templateId, floating);
+    if (!created)
+        return nullptr;
+    made.push_back(created);
+    // A power panel made late takes the size the others were given.
+    if (displayMode_ == 2)
+        created->send(MSG_LAYOUT, 0, 0);
+    return created;
+}
+
+void Frame::forgetPanels() {
+    panelsForgotten_ = true;
+    panels_.clear();
+    floating_.clear();
 }
 
 void Frame::skinColourChanged() {
@@ -77,7 +90,7 @@ void Frame::skinColourChanged() {
             skin::applySkinPalette(widget);
         widget->update();
     }
-    for (Panel* panel : floating_)
+    for (Panel* panel : floatingPanels())
         panel->refresh();
 }
 
@@ -202,7 +215,7 @@ void Frame::layoutPower() {
         return;
     containers_[1]->send(MSG_LAYOUT, 1, 0);
     fitToContainer(containers_[1], true);
-    for (Panel* panel : panels_)
+    for (Panel* panel : panels())
         panel->send(MSG_LAYOUT, 0, 0);
 }
 

@@ -41,11 +41,13 @@ public:
     int previousPanelId() const { return previousPanelId_; }
     SkinButton* statusButton() const { return statusButton_; }
     PanelContainer* container(int mode) const;
-    const std::vector<Panel*>& panels() const { return panels_; }
-    const std::vector<Panel*>& floatingPanels() const { return floating_; }
-    // The last panel with that template id, or null.
-    Panel* findPanel(int templateId) const;
-    Panel* findFloating(int templateId) const;
+    // The panels made so far; a copy, since what a panel is sent may make another.
+    std::vector<Panel*> panels() const { return panels_; }
+    std::vector<Panel*> floatingPanels() const { return floating_; }
+    // The panel with that template id, made the first time it is asked for; null when the
+    // program has no such panel.
+    Panel* findPanel(int templateId);
+    Panel* findFloating(int templateId);
     StatusText& statusText() { return statusText_; }
     // The status menu's items for the present state.
     MenuItems statusMenuItems() const;
@@ -68,8 +70,11 @@ protected:
     virtual void updateStatus(int delta) = 0;
 
     void createContainer(int templateId, int mode);
-    void addPanel(Panel* panel) { panels_.push_back(panel); }
-    void addFloating(Panel* panel) { floating_.push_back(panel); }
+    // Makes the panel of that template id, hidden in its container (floating: a window of its
+    // own); null when the program has no such panel.
+    virtual Panel* createPanel(int templateId, bool floating) = 0;
+    // The window is going: lookups find and make no panel from here on.
+    void forgetPanels();
     void setCurrentPanelId(int id) {
         if (id != currentPanelId_)
             previousPanelId_ = currentPanelId_;
@@ -93,6 +98,7 @@ private:
     void layoutPower();
     void runStatusMenu();
     void setToolWindowStyle(bool tool);
+    Panel* findOrCreate(std::vector<Panel*>& made, int templateId, bool floating);
 
     const Platform& platform_;
     StatusText statusText_;
@@ -105,6 +111,7 @@ private:
     PanelContainer* containers_[2] = {nullptr, nullptr};
     std::vector<Panel*> panels_;
     std::vector<Panel*> floating_;
+    bool panelsForgotten_ = false;
     bool dragging_ = false;
     QPoint dragOffset_;
 };

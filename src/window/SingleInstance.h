@@ -1,6 +1,6 @@
 #pragma once
 
-#include <QLocalServer>
+#include <QObject>
 #include <QString>
 
 #include <chrono>
@@ -41,9 +41,13 @@ private:
     bool listen();
     Claim askRunningToShow();
     void acceptStarts();
+    void readStart(class LaterStart* start);
 
     QString folder_;
     int lockFd_ = -1;
-    QLocalServer server_;
+    // A plain socket: the Qt library of local sockets would be loaded at every start for it.
+    int serverFd_ = -1;
+    // Parent of the notifiers of the socket and of each later start's connection.
+    QObject connections_;
     std::function<void()> showHandler_;
 };

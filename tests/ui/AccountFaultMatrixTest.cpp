@@ -22,24 +22,24 @@ namespace {
 const std::string kNoAccount =
     "error reading account\r\ncould not connect to zup service...\r\nplease try again\r\n";
 const std::string kNoConnection = "could not connect to zup service...\r\nplease try again\r\n";
-const FailureTexts kPackagesPanelTexts = {kNoAccount, kNoAccount, kNoAccount,
-                                          "error reading account\r\n"};
+const PageFailureTexts kPackagesPanelTexts = {kNoAccount, kNoAccount, kNoAccount,
+                                              "error reading account\r\n"};
 // The card details sent to the payment site.
 const std::string kNotSubmitted =
     "error submitting payment\r\ncould not connect to zup service...\r\n please try again\r\n";
-const FailureTexts kPaymentTexts = {kNotSubmitted, kNotSubmitted, kNotSubmitted,
-                                    "error submitting payment\r\n"};
+const PageFailureTexts kPaymentTexts = {kNotSubmitted, kNotSubmitted, kNotSubmitted,
+                                        "error submitting payment\r\n"};
 // A program download that fails says so, whatever came.
 const std::string kNoUpgrade = "error downloading upgrade\r\n";
-const FailureTexts kProgramDownloadTexts = {kNoUpgrade, kNoUpgrade, kNoUpgrade, kNoUpgrade};
+const PageFailureTexts kProgramDownloadTexts = {kNoUpgrade, kNoUpgrade, kNoUpgrade, kNoUpgrade};
 // The payment's status polls, the branding picture and the module: nothing is shown.
-const FailureTexts kNothingShown = {"", "", "", "", false};
+const PageFailureTexts kNothingShown = {"", "", "", "", false};
 
 // One page as a person calls it.
 struct PageDrive {
     std::string page;                       // its name at zupd
     std::function<RequestWorker&()> worker; // the worker that carries it
-    FailureTexts texts;                     // what the person sees once the program gives up
+    PageFailureTexts texts;                 // what the person sees once the program gives up
     std::string transfer; // the page's own text for a failed transfer; empty for the reason's
     std::size_t attempts; // the requests the program makes for the page
     // A download takes whatever bytes come at once; only one that brings none is fetched again.

@@ -4,6 +4,7 @@
 #include "TemporaryHome.h"
 #include "app/Application.h"
 #include "app/MainWindow.h"
+#include "app/PanelCatalogue.h"
 #include "messaging/MessageViewer.h"
 #include "messaging/RecipientList.h"
 #include "net/EndpointSettings.h"
@@ -70,6 +71,15 @@ protected:
     }
 
     MainWindow& main() { return *application->mainWindow(); }
+    // Every panel of the program in a container, each made now if it was not yet.
+    std::vector<Panel*> everyPanel() {
+        std::vector<Panel*> all;
+        for (const CatalogueEntry& entry : panelCatalogue()) {
+            if (!entry.isContainer && entry.containerMode != 0)
+                all.push_back(main().findPanel(entry.templateId));
+        }
+        return all;
+    }
     // The one panel shown, or 0.
     int shownPanel() {
         int shown = 0;

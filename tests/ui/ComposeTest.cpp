@@ -125,6 +125,17 @@ TEST_F(ComposeTest, PowerPanelGrowsWithTheTextAndShrinksWhenItIsEmptied) {
     EXPECT_EQ(main().powerComposeSize(), 0);
 }
 
+TEST_F(ComposeTest, ThePowerMobilesFirstOpenedInAGrownWindowTakeItsSize) {
+    main().post(MSG_MODE_POWER, 0, 0);
+    pump();
+    ComposePanel* compose = showCompose(118);
+    type(compose, QString(150, 'w'));
+    ASSERT_GT(main().powerComposeSize(), 0);
+    showPanel(138);
+    ASSERT_EQ(shownPanel(), 138);
+    EXPECT_EQ(main().findPanel(138)->size(), compose->size());
+}
+
 TEST_F(ComposeTest, LargePanelTakesTheTwinsFont) {
     ComposePanel* compose = showCompose(115);
     type(compose, QString(150, 'm'));

@@ -108,7 +108,7 @@ protected:
         String answer("<Response><MO><Message msisdn=\"27821110002\" msgID=\"" + msgID + "\">" +
                       text + "</Message></MO></Response>");
         ASSERT_TRUE(root.parse(answer));
-        main().messageWindows().pollAnswer(root);
+        main().messageWindows().pollAnswer(root, MessageWindows::takeReceived(root));
         pump();
     }
     bool waitForShown(std::size_t count) {

@@ -126,12 +126,12 @@ inline bool settled(std::initializer_list<const RequestWorker*> workers,
     return waitFor(
         [&] {
             for (const RequestWorker* worker : workers) {
-                if (worker->busy() || worker->attemptRunning())
+                if (worker->busy() || worker->attemptRunning() || worker->answerHeld())
                     return false;
             }
             pump();
             for (const RequestWorker* worker : workers) {
-                if (worker->busy())
+                if (worker->busy() || worker->answerHeld())
                     return false;
             }
             return true;

@@ -16,12 +16,13 @@ const std::string badAnswer = "unable 2 connect 2 zup service\r\n";
 
 } // namespace
 
-const FailureTexts loginFailureTexts = {loginNoResponse, loginNoResponse, loginNoResponse,
-                                        "comms error\r\n"};
-const FailureTexts mainWindowFailureTexts = {emptyAnswer, badAnswer, "comms error\r\n", badAnswer};
-const FailureTexts pollFailureTexts = {"", "", "", "", false};
+const PageFailureTexts loginFailureTexts = {loginNoResponse, loginNoResponse, loginNoResponse,
+                                            "comms error\r\n"};
+const PageFailureTexts mainWindowFailureTexts = {emptyAnswer, badAnswer, "comms error\r\n",
+                                                 badAnswer};
+const PageFailureTexts pollFailureTexts = {"", "", "", "", false};
 
-std::vector<std::string> textsShownFor(const ServiceFault& fault, const FailureTexts& texts,
+std::vector<std::string> textsShownFor(const ServiceFault& fault, const PageFailureTexts& texts,
                                        const std::string& transfer) {
     if (!texts.shown)
         return {};
@@ -91,7 +92,7 @@ void FaultMatrixFixture::expectAttempts(const std::string& page, std::size_t bef
     expectReceived(requestCount(page) - before, fault, attempts);
 }
 
-void expectShownText(const ServiceFault& fault, const FailureTexts& texts, bool errorShown,
+void expectShownText(const ServiceFault& fault, const PageFailureTexts& texts, bool errorShown,
                      const std::string& shown, const std::string& transfer) {
     const std::vector<std::string> expected = textsShownFor(fault, texts, transfer);
     if (expected.empty()) {
@@ -102,7 +103,7 @@ void expectShownText(const ServiceFault& fault, const FailureTexts& texts, bool 
         << "shown: " << shown << "\nexpected: " << expected.front();
 }
 
-void FaultMatrixFixture::expectShown(const ServiceFault& fault, const FailureTexts& texts) {
+void FaultMatrixFixture::expectShown(const ServiceFault& fault, const PageFailureTexts& texts) {
     expectShownText(fault, texts, shownPanel() == ErrorPanel::templateId, shownError());
 }
 

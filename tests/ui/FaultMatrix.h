@@ -37,7 +37,7 @@ inline const ServiceFault serviceFaults[] = {
 
 // What a page's handler shows once it has given up, for each answer it cannot use. A transfer
 // that fails shows the transport's own reason, the same on every page that shows failures.
-struct FailureTexts {
+struct PageFailureTexts {
     std::string empty;
     std::string htmlPage;
     std::string withoutResponse;
@@ -46,16 +46,16 @@ struct FailureTexts {
 };
 
 // The login panel's: session.asp and emailpwd.asp.
-extern const FailureTexts loginFailureTexts;
+extern const PageFailureTexts loginFailureTexts;
 // The main window's own requests: the send, the profile save, the branding.
-extern const FailureTexts mainWindowFailureTexts;
+extern const PageFailureTexts mainWindowFailureTexts;
 // The poll's: nothing, ever.
-extern const FailureTexts pollFailureTexts;
+extern const PageFailureTexts pollFailureTexts;
 
 // Each text a person may see for the fault on a page with those texts (a reset reads as reset
 // or as terminated, as the TLS layer happens to see it); none when nothing is shown.
 // A page with a text of its own for a failed transfer names it as `transfer`.
-std::vector<std::string> textsShownFor(const ServiceFault& fault, const FailureTexts& texts,
+std::vector<std::string> textsShownFor(const ServiceFault& fault, const PageFailureTexts& texts,
                                        const std::string& transfer = "");
 
 // The first attempt's timeout under a delay, shortened so that the four attempts of a request end
@@ -76,7 +76,7 @@ void injectFault(Zupd& zupd, const std::string& page, const ServiceFault& fault,
 void expectReceived(std::size_t received, const ServiceFault& fault, std::size_t attempts);
 // Checks that the error panel, when it is shown, shows one of the fault's texts for the page,
 // and that it is not shown where the page shows nothing.
-void expectShownText(const ServiceFault& fault, const FailureTexts& texts, bool errorShown,
+void expectShownText(const ServiceFault& fault, const PageFailureTexts& texts, bool errorShown,
                      const std::string& shown, const std::string& transfer = "");
 
 // The whole program against a zupd of its own, logged in as Ann unless a test says otherwise,
@@ -90,7 +90,7 @@ protected:
     void inject(const std::string& page, const ServiceFault& fault, RequestWorker& worker);
     // Checks that the error panel shows one of the fault's texts for the page, or, where the
     // page shows nothing, that no error panel is in view.
-    void expectShown(const ServiceFault& fault, const FailureTexts& texts);
+    void expectShown(const ServiceFault& fault, const PageFailureTexts& texts);
     // The service answers again, a timeout that inject shortened is what it was before, and
     // "ok" is pressed on the error panel when it is shown.
     void endFault();

@@ -171,7 +171,7 @@ protected:
     // are used up (a load that does not parse is not tried again), everything the person had
     // still there, and the next reload clean.
     void reloadThroughFault(const ServiceFault& fault, const std::string& page,
-                            RequestWorker& worker, const FailureTexts& texts,
+                            RequestWorker& worker, const PageFailureTexts& texts,
                             bool unparsableRetried) {
         const Held before = held();
         const std::size_t loads = requestCount(page);
@@ -193,7 +193,7 @@ protected:
     // The message with the text erased in the received or sent view as a person erases it,
     // through the fault: still there after the failure, and gone after the next erase.
     void eraseThroughFault(const ServiceFault& fault, bool sent, const std::string& text,
-                           const FailureTexts& texts) {
+                           const PageFailureTexts& texts) {
         // zupd runs a delayed erase once its delay is over, after the client gave up on it, and
         // the next erase then races it for the same message: the reload covers the timeout.
         if (fault.seen == FaultSeen::timeout)
@@ -203,7 +203,9 @@ protected:
         const std::size_t erases = requestCount(page);
         inject(page, fault, worker);
         pressEraseOn(sent, text);
-        expectAttempts(page, erases, fault, worker.retryLimit() + 1);
+        // An erase cut off after it went is followed by a look at the store's list.
+        const std::size_t listCheck = fault.seen == FaultSeen::reset ? 1 : 0;
+        expectAttempts(page, erases, fault, worker.retryLimit() + 1 + listCheck);
         expectShown(fault, texts);
         EXPECT_NE(messages->button()->caption(), "erasing");
         EXPECT_TRUE(listed(sent, text));
@@ -371,10 +373,10 @@ void MessagingFaultMatrix::storeThroughEachFault(bool sent) {
     const std::string unreadable =
         "error reading messages\r\ncould not connect to zup service...\r\nplease try again\r\n";
     const std::string store = sent ? "outbox" : "inbox";
-    const FailureTexts loadTexts = {unreadable, unreadable, unreadable,
-                                    "error reading " + store + "\r\n"};
-    const FailureTexts eraseTexts = {unreadable, unreadable, unreadable,
-                                     "error deleting " + store + " messages\r\n"};
+    const PageFailureTexts loadTexts = {unreadable, unreadable, unreadable,
+                                        "error reading " + store + "\r\n"};
+    const PageFailureTexts eraseTexts = {unreadable, unreadable, unreadable,
+                                         "error deleting " + store + " messages\r\n"};
     RequestWorker& worker = sent ? messages->outboxWorker() : messages->inboxWorker();
     for (const ServiceFault& fault : serviceFaults) {
         SCOPED_TRACE(fault.name);
@@ -403,7 +405,8 @@ TEST_F(MessagingFaultMatrix, TheOutboxReloadedOrErasedThroughAFaultKeepsTheMessa
 TEST_F(MessagingFaultMatrix, AContactsReloadThroughAFaultKeepsTheContacts) {
     const std::string unreadable =
         "error reading contacts\r\ncould not connect to zup service...\r\nplease try again\r\n";
-    const FailureTexts texts = {unreadable, unreadable, unreadable, "error reading contacts\r\n"};
+    const PageFailureTexts texts = {unreadable, unreadable, unreadable,
+                                    "error reading contacts\r\n"};
     for (const ServiceFault& fault : serviceFaults) {
         SCOPED_TRACE(fault.name);
         reloadThroughFault(fault, "contacts.asp", contacts->worker(), texts, true);

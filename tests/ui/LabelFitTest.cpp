@@ -28,7 +28,7 @@ class LabelFitTest : public AppFixture {
 protected:
     void SetUp() override {
         AppFixture::SetUp();
-        for (Panel* panel : main().panels())
+        for (Panel* panel : everyPanel())
             windows.push_back(panel);
         windows.push_back(main().findFloating(DeliveryNotice::templateId));
         MessageViewer* viewer = openReceivedMessage();

@@ -239,3 +239,77 @@ TEST_F(MessagesFlowTest, UnusableInboxAnswersShowTheirTexts) {
         zupd->admin({"clear-faults"});
     }
 }
+
+// An erase that reached the service but whose answer did not come back.
+struct CutOffEraseCase {
+    bool sent;
+    const char* fault;
+    const char* count; // the attempts it spoils
+    bool erasedThere;  // the service ran the erase all the same
+};
+
+TEST_F(MessagesFlowTest, AnEraseCutOffOnItsWayBackListsWhatTheServiceStillHolds) {
+    const CutOffEraseCase cases[] = {
+        // The page runs and its answer comes too late; the retry finds nothing left to erase.
+        {false, "delay", "1", true},
+        {true, "delay", "1", true},
+        // Every attempt cut off before the page ran: nothing was erased, nothing may go.
+        {false, "reset", "4", false},
+        {true, "reset", "4", false},
+    };
+    for (const CutOffEraseCase& c : cases) {
+        const std::string text = std::string(c.sent ? "sent" : "received") + " under " + c.fault;
+        SCOPED_TRACE(text);
+        if (c.sent)
+            send(demo::ann, demo::annPassword, text, demo::benNumber);
+        else
+            benSendsAnn(text);
+        load();
+        for (MessageViewer* viewer : openViewers())
+            viewer->close();
+        pump();
+        auto listedRow = [&] {
+            c.sent ? showSent() : showReceived();
+            for (int row = 0; row < messages->list()->count(); ++row) {
+                if (messages->list()->rowText(row).endsWith(QString::fromStdString("\t" + text)))
+                    return row;
+            }
+            return -1;
+        };
+        // Asked of the service itself, as another client of Ann's would see it.
+        auto serviceHolds = [&] {
+            const Reply list = zupd->post(c.sent ? "/app/outbox.asp" : "/app/inbox.asp",
+                                          "cn=" + formEncode(demo::ann) +
+                                              "&skey=" + zupd->login(demo::ann, demo::annPassword));
+            return list.body.find(">" + text + "<") != std::string::npos;
+        };
+        auto erase = [&] {
+            const int row = listedRow();
+            ASSERT_GE(row, 0);
+            messages->sendCommand(CMD_DESELECT_ALL);
+            pump();
+            click(messages->list()->viewport(), messages->list()->rowRect(row).center());
+            pump();
+            ASSERT_EQ(messages->button()->caption(), "erase");
+            messages->button()->click();
+            pump();
+            ASSERT_TRUE(settled(c.sent ? messages->outboxWorker() : messages->inboxWorker()));
+        };
+
+        RequestWorker& worker = c.sent ? messages->outboxWorker() : messages->inboxWorker();
+        zupd->admin({"fault", c.sent ? "outbox.asp" : "inbox.asp", c.fault, "--count", c.count,
+                     "--ms", "4000"});
+        if (std::string_view(c.fault) == "delay")
+            worker.setTimeout(std::chrono::seconds(1));
+        erase();
+        zupd->admin({"clear-faults"});
+        EXPECT_EQ(serviceHolds(), !c.erasedThere);
+        EXPECT_EQ(listedRow() >= 0, !c.erasedThere);
+        if (!c.erasedThere) {
+            erase();
+            EXPECT_FALSE(serviceHolds());
+            EXPECT_LT(listedRow(), 0);
+        }
+        main().errorPanel()->setError("", "", 0);
+    }
+}

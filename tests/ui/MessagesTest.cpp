@@ -283,6 +283,6 @@ TEST_F(MessagesPanelTest, DeliveryStatusPanelLetsGoOfAReplacedMessage) {
 
 TEST_F(MessagesPanelTest, ATitleWithoutMessageChildHasTheQuotesAlone) {
     showSent();
-    status->takeMessage(*stores().outbox().children().items().at(1));
+    status->takeMessage(*stores().outbox().children().items()[1]);
     EXPECT_EQ(status->title().toStdString(), " '''' ");
 }

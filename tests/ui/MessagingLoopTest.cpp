@@ -56,7 +56,8 @@ protected:
     }
     // A poll answer, handed to the message windows as the poll's answer handler does.
     void pollAnswer(const std::string& text) {
-        main().messageWindows().pollAnswer(*tree(text));
+        auto root = tree(text);
+        main().messageWindows().pollAnswer(*root, MessageWindows::takeReceived(*root));
         pump();
     }
     MessagesPanel& messages() {
@@ -320,7 +321,7 @@ TEST_F(MessagingLoopTest, TheNoticeSaysWhatTheReportsSay) {
                 },
                 "the delivery report"));
         }
-        EXPECT_EQ(main().outbox().children().items().at(c.reported)->childText("dispStatus"),
+        EXPECT_EQ(main().outbox().children().items()[c.reported]->childText("dispStatus"),
                   c.dispStatus);
         if (!*c.text) {
             EXPECT_FALSE(notice().noticeShown());

@@ -120,7 +120,7 @@ TEST_F(AppFixture, TextWindowsCascadeAndCloseWithClose) {
 }
 
 TEST_F(AppFixture, EveryTemplateControlIsMadeWithinItsPanel) {
-    for (Panel* panel : main().panels()) {
+    for (Panel* panel : everyPanel()) {
         const DialogTemplate* dialog = findDialogTemplate(panel->templateId());
         ASSERT_NE(dialog, nullptr) << panel->templateId();
         const QRect area(QPoint(0, 0), panel->size());

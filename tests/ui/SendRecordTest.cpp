@@ -50,23 +50,24 @@ TEST_F(SendRecordTest, BodyNamesContactsThenNumbers) {
     EXPECT_EQ(sendBody("a", "K", "x", 0, hostile), "cn=a&skey=K&msg=x&sci=0&toNRs=0821%26msg%3Dx");
 }
 
-TEST_F(SendRecordTest, AnswerStampsTheOldestPendingRecord) {
+TEST_F(SendRecordTest, AnswerStampsTheRecordOfTheSendJustMade) {
     recipients.appendNumber("0821110001");
-    XmlNode& lost = send("first");
+    XmlNode& first = send("first");
+    const auto answer = tree("<Response rc=\"0\"><mdt>2026-12-18 10:00:05</mdt>"
+                             "<Recipient msisdn=\"27821110001\" rc=\"0\" msgID=\"m1\"/>"
+                             "</Response>");
+    EXPECT_EQ(applySendAnswer(outbox, *answer, "now"), &first);
+    EXPECT_EQ(first.childText("mdt"), "2026-12-18 10:00:05");
+    EXPECT_EQ(first.find("newSent"), nullptr);
+    EXPECT_EQ(first.childText("dispStatus"), "1");
+    EXPECT_EQ(first.find("Recipient")->childText("msgID"), "m1");
+
+    // A record still marked from an earlier send is not the one this answer is for.
+    XmlNode& earlier = send("earlier");
     recipients.clear();
     recipients.appendNumber("0821110002");
     recipients.appendNumber("0821110003");
     XmlNode& second = send("second");
-
-    const auto answer = tree("<Response rc=\"0\"><mdt>2026-12-18 10:00:05</mdt>"
-                             "<Recipient msisdn=\"27821110001\" rc=\"0\" msgID=\"m1\"/>"
-                             "</Response>");
-    EXPECT_EQ(applySendAnswer(outbox, *answer, "now"), &lost);
-    EXPECT_EQ(lost.childText("mdt"), "2026-12-18 10:00:05");
-    EXPECT_EQ(lost.find("newSent"), nullptr);
-    EXPECT_EQ(lost.childText("dispStatus"), "1");
-    EXPECT_EQ(lost.find("Recipient")->childText("msgID"), "m1");
-    EXPECT_EQ(second.childText("newSent"), "TRUE");
 
     // One accepted, one refused; the refused one is matched by its national form.
     const auto refused = tree("<Response rc=\"0\"><mdt>2026-12-18 10:00:09</mdt>"
@@ -89,7 +90,10 @@ TEST_F(SendRecordTest, AnswerStampsTheOldestPendingRecord) {
     EXPECT_EQ(status->childText("smsStatusText"), "no credit");
     EXPECT_EQ(status->childText("smsStatusDate"), "2026-12-18 10:00:10");
     EXPECT_EQ(failed->findAll("smsStatus").count(), 1) << "the refusal replaces the pending status";
+    EXPECT_EQ(earlier.childText("newSent"), "TRUE");
+    EXPECT_EQ(earlier.find("Recipient")->childText("msgID"), "");
 
+    EXPECT_EQ(markSendFailed(outbox, "12152", "invalid server response", "now"), &earlier);
     EXPECT_EQ(applySendAnswer(outbox, *refused, "now"), nullptr);
 }
 

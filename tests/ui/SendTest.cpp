@@ -1,12 +1,16 @@
 #include "ServiceFixture.h"
 #include "messaging/ComposePanel.h"
 #include "messaging/ContactsPanel.h"
+#include "messaging/MessagesPanel.h"
 #include "session/ErrorPanel.h"
 #include "shell/BusyButton.h"
 #include "shell/Controls.h"
 #include "shell/DynEdit.h"
 #include "shell/SkinButton.h"
 #include "shell/SkinList.h"
+#include "shell/SkinListView.h"
+
+#include <algorithm>
 
 namespace {
 
@@ -32,11 +36,33 @@ protected:
         ASSERT_TRUE(settled(sendWorker()));
     }
     RequestWorker& sendWorker() { return main().worker(MainWindow::SendWorker); }
-    const XmlNode* record(int index) { return main().outbox().children().items().at(index); }
+    const XmlNode* record(int index) { return main().outbox().children().items()[index]; }
     // The messages ben's inbox holds, as the service lists them.
     std::string bensInbox() {
         const std::string skey = zupd->login(demo::ben, demo::benPassword);
         return zupd->post("/app/inbox.asp", "cn=" + formEncode(demo::ben) + "&skey=" + skey).body;
+    }
+
+    MessagesPanel* messages() {
+        return dynamic_cast<MessagesPanel*>(main().findPanel(MessagesPanel::templateId));
+    }
+    // The tip the pointer on a row of the messages list brings up.
+    std::string tipAt(int row) {
+        messages()->hoverAt(messages()->list()->rowRect(row).topLeft() + QPoint(10, 2));
+        return messages()->tipText().str();
+    }
+    // Polled as the timer does, each poll's answer handled before the next one starts.
+    bool pollUntil(const std::function<bool()>& condition, const char* what) {
+        RequestWorker& poller = main().worker(MainWindow::PollWorker);
+        return waitFor(
+            [&] {
+                if (condition())
+                    return true;
+                if (main().poll(false, false))
+                    settled(poller);
+                return false;
+            },
+            what);
     }
 
     ComposePanel* compose = nullptr;
@@ -121,25 +147,66 @@ TEST_F(SendTest, RefusedRecipientIsMarkedFailedWithTheServiceText) {
     EXPECT_EQ((*recipients.begin())->childText("dispStatus"), "1");
 }
 
-TEST_F(SendTest, LostAnswerLeavesThePendingRecordForTheNextAnswer) {
-    zupd->admin({"fault", "dsms.asp", "empty", "--count", "4"});
-    type("0821110002 lost");
-    pressSms();
-    ASSERT_NE(main().errorPanel(), nullptr);
-    EXPECT_EQ(main().errorPanel()->text(), "unable 2 contact zup service\r\n");
-    EXPECT_TRUE(compose->button()->isEnabled());
-    ASSERT_EQ(main().outbox().children().count(), 1);
-    EXPECT_EQ(record(0)->childText("newSent"), "TRUE");
-    EXPECT_EQ(record(0)->find("Recipient")->childText("msgID"), "");
+// A fault that loses the answer of a send, and the reason its record then reads.
+struct LostAnswerCase {
+    const char* fault;
+    const char* count; // the attempts it spoils: a send cut off after it went is not retried
+    std::vector<std::string> reasons;
+};
 
-    showPanel(115);
-    type("0821110002 found");
-    pressSms();
-    ASSERT_EQ(main().outbox().children().count(), 2);
-    // The answer to the second send is applied to the oldest record still waiting.
-    EXPECT_EQ(record(0)->find("newSent"), nullptr);
-    EXPECT_FALSE(record(0)->find("Recipient")->childText("msgID").isEmpty());
-    EXPECT_EQ(record(1)->childText("newSent"), "TRUE");
+TEST_F(SendTest, ASendWhoseAnswerIsLostIsMarkedFailedAndTakesNoLaterAnswer) {
+    const LostAnswerCase cases[] = {
+        {"empty", "4", {"invalid server response"}},
+        {"no-response", "4", {"invalid server response"}},
+        {"broken-xml", "4", {"invalid server response"}},
+        // Served after the page ran: the service has sent it, the client cannot know.
+        {"delay", "1", {"the request has timed out"}},
+        {"reset", "1", {"connection with server reset", "connection with server terminated"}},
+    };
+    for (const LostAnswerCase& c : cases) {
+        SCOPED_TRACE(c.fault);
+        // The last case's "sent" gives way to the idle text, as its timer does.
+        main().fireTimer(TIMER_STATUS_TEXT);
+        const std::string lostText = std::string("lost to ") + c.fault;
+        const std::string foundText = std::string("found after ") + c.fault;
+        const std::chrono::milliseconds timeout = sendWorker().timeout();
+        if (std::string_view(c.fault) == "delay") {
+            zupd->admin({"fault", "dsms.asp", "delay", "--ms", "4000", "--count", c.count});
+            sendWorker().setTimeout(std::chrono::seconds(1));
+        } else {
+            zupd->admin({"fault", "dsms.asp", c.fault, "--count", c.count});
+        }
+        showPanel(115);
+        type(("0821110002 " + lostText).c_str());
+        pressSms();
+        sendWorker().setTimeout(timeout);
+        EXPECT_NE(shownError(), "");
+        EXPECT_NE(main().statusText().text().str(), "sent");
+        EXPECT_TRUE(compose->button()->isEnabled());
+
+        showPanel(115);
+        type(("0821110002 " + foundText).c_str());
+        pressSms();
+        EXPECT_EQ(main().statusText().text().str(), "sent");
+        // Ben's handset reports the second message; the report reaches its own record.
+        ASSERT_EQ(main().outbox().children().last()->text().str(), " " + foundText);
+        EXPECT_TRUE(pollUntil(
+            [&] { return main().outbox().children().last()->childText("dispStatus") == "2"; },
+            "the second message delivered"));
+
+        // The sent view, newest first: the lost one reads failed, with the transfer's reason.
+        showPanel(MessagesPanel::templateId);
+        messages()->showSentView();
+        pump();
+        ASSERT_GE(messages()->list()->count(), 2);
+        EXPECT_TRUE(tipAt(0).starts_with("delivered ")) << tipAt(0);
+        EXPECT_TRUE(tipAt(0).ends_with(foundText + "''")) << tipAt(0);
+        const std::string lostTip = tipAt(1);
+        EXPECT_TRUE(lostTip.ends_with(lostText)) << lostTip;
+        EXPECT_TRUE(std::any_of(c.reasons.begin(), c.reasons.end(), [&](const std::string& reason) {
+            return lostTip.starts_with("error: " + reason + "\r\n");
+        })) << lostTip;
+    }
 }
 
 TEST_F(SendTest, ASendTheServiceNeverSawFailsAtOnceAndShiftsNoLaterReport) {
@@ -170,15 +237,10 @@ TEST_F(SendTest, ASendTheServiceNeverSawFailsAtOnceAndShiftsNoLaterReport) {
     }
     EXPECT_NE(record(1)->find("Recipient")->childText("msgID"),
               record(2)->find("Recipient")->childText("msgID"));
-    // Polled as the timer does, each poll's answer handled before the next one starts.
-    RequestWorker& poller = main().worker(MainWindow::PollWorker);
-    const bool delivered = waitFor(
+    const bool delivered = pollUntil(
         [&] {
-            const bool both = record(1)->childText("dispStatus") == "2" &&
-                              record(2)->childText("dispStatus") == "2";
-            if (!both && main().poll(false, false))
-                settled(poller);
-            return both;
+            return record(1)->childText("dispStatus") == "2" &&
+                   record(2)->childText("dispStatus") == "2";
         },
         "both messages to Ben delivered");
     EXPECT_TRUE(delivered) << "first " << record(1)->childText("dispStatus").text() << ", second "

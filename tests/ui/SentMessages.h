@@ -22,5 +22,5 @@ inline std::string deliveryReport(const char* id, const char* status, const char
 
 // The device a report names goes with the recipient, as the poll answer's recipient carries it.
 inline void setRecipientDevice(XmlNode& outbox, int message, const char* device) {
-    outbox.children().items().at(message)->find("Recipient")->setAttribute("device", device);
+    outbox.children().items()[message]->find("Recipient")->setAttribute("device", device);
 }

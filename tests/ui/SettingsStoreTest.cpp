@@ -31,17 +31,17 @@ TEST(SettingsStore, TheKeyIsReadOnlyWithALoginNameAndNeverStoredAsText) {
     settings.setLastBroadcastTime("2026-12-18 10:00:00");
     SettingsStore::StartValues values = settings.readAtStart();
     EXPECT_FALSE(values.lastUser);
-    EXPECT_FALSE(values.akey);
+    EXPECT_FALSE(settings.autoLoginKey());
     EXPECT_EQ(values.lastBroadcastTime.str(), "2026-12-18 10:00:00");
 
     settings.setLastUser("ann@zup.test");
     values = settings.readAtStart();
     EXPECT_EQ(values.lastUser.value().str(), "ann@zup.test");
-    EXPECT_EQ(values.akey.value().str(), "K-0123456789abcdef");
+    EXPECT_EQ(settings.autoLoginKey().value().str(), "K-0123456789abcdef");
     EXPECT_EQ(fileText(home.settingsFile()).find("K-0123456789abcdef"), std::string::npos);
 
     settings.forgetAutoLoginKey();
-    EXPECT_FALSE(settings.readAtStart().akey);
+    EXPECT_FALSE(settings.autoLoginKey());
     EXPECT_EQ(settings.readAtStart().lastUser.value().str(), "ann@zup.test");
 }
 

@@ -37,7 +37,7 @@ protected:
         return saves.empty() ? std::string() : saves.back();
     }
 
-    static bool keyStored() { return SettingsStore().readAtStart().akey.has_value(); }
+    static bool keyStored() { return SettingsStore().autoLoginKey().has_value(); }
 };
 
 TEST_F(SetupTest, FollowChoicesSendTheirSecondsWithTheNumberAndAddress) {

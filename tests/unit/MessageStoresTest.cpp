@@ -90,7 +90,7 @@ protected:
                   "<Recipient msisdn=\"2783\" msgID=\"11\"><smsStatus status=\"-2\"/>"
                   "</Recipient></Message></Response>"));
     }
-    XmlNode& message(int index) { return *stores.outbox().children().items().at(index); }
+    XmlNode& message(int index) { return *stores.outbox().children().items()[index]; }
 
     MessageStores stores;
 };
@@ -204,6 +204,23 @@ TEST(EraseAnswer, RemovesOnlyConfirmedMessagesByMdt) {
     EXPECT_EQ(removed, 2);
     EXPECT_EQ(notified, 2);
     EXPECT_EQ(childTexts(stores.inbox(), "mdt"), std::vector<std::string>{"b"});
+}
+
+// The service's list after an erase in doubt: only what was asked for and is no longer listed
+// goes; a message asked for but still listed, or not asked for at all, stays.
+TEST(EraseInDoubt, RemovesOnlyAskedMessagesTheServiceNoLongerLists) {
+    MessageStores stores;
+    for (const char* mdt : {"a", "b", "c", "d"})
+        stores.outbox().addChild("Message", mdt).addChild("mdt", mdt);
+    int notified = 0;
+    stores.setRemovalListener([&](const XmlNode&) { ++notified; });
+    const int removed = stores.removeUnlisted(
+        stores.outbox(), {"a", "b", "c", "gone long ago"},
+        *tree("<Response><Message mdt=\"b\">b</Message><Message mdt=\"d\">d</Message>"
+              "<Message mdt=\"e\">new</Message></Response>"));
+    EXPECT_EQ(removed, 2);
+    EXPECT_EQ(notified, 2);
+    EXPECT_EQ(childTexts(stores.outbox(), "mdt"), (std::vector<std::string>{"b", "d"}));
 }
 
 TEST(MessageStoresClear, EmptiesBothAndTellsTheListenerOfEach) {

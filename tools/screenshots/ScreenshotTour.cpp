@@ -169,7 +169,7 @@ int main(int argc, char** argv) {
     recipient.addChild("msgID", "21");
     recipient.addChild("device", "pc");
     if (poll.parse(answer))
-        main.messageWindows().pollAnswer(poll);
+        main.messageWindows().pollAnswer(poll, MessageWindows::takeReceived(poll));
     // The viewer opens over the main window; it goes aside for the panel's picture.
     for (Window* dialog : WindowApplication::instance()->dialogs()) {
         if (auto* viewer = qobject_cast<MessageViewer*>(dialog))
