@@ -40,12 +40,16 @@ bool applyResultCode(AnswerHost& host, const XmlNode& response, int rc, bool sho
         host.showError("invalid password", "", kLoginPanel);
         return true;
     case 206:
+        host.session().renewedKey = host.session().skey;
         host.setSessionState(0);
         host.requestLogin();
         return true;
     case 212:
         if (!result)
             return false;
+        // Other requests out with the key the renewal ended: the login under way replaces it.
+        if (host.session().renewing())
+            return true;
         host.logout();
         if (showErrors)
             host.showError(longFailureText(*result), "", kLoginPanel);

@@ -16,5 +16,6 @@ int ProfileRecord::statusBits() const {
 
 void SessionRecord::endSession() {
     skey = String();
+    renewedKey = String();
     profile.clear(true);
 }

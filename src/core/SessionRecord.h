@@ -54,10 +54,13 @@ struct SessionRecord {
     String serverBase;              // every other page; replaced by a login answer's bURL
     String serverDirectory{"/app"}; // replaced together with serverBase
     String skey;                    // empty while logged out or away
+    String renewedKey;              // the key the service asked to renew (rc 206)
     String akey;                    // auto-login key
     int maxMessageLength = 160;
     ProfileRecord profile;
 
     // Logout: the session key goes, the profile is cleared but for the login name.
     void endSession();
+    // The service asked to renew the session, and no login has replaced its key yet.
+    bool renewing() const { return !renewedKey.isEmpty() && renewedKey == skey; }
 };

@@ -71,6 +71,7 @@ void RequestWorker::start(const String& url, MessageTarget* requester, unsigned 
     secure_ = secure;
     showErrors_ = showErrors;
     retries_ = 0;
+    doublings_ = 0;
     cancelled_ = 0;
     neverSent_ = true;
     answerHeld_ = false;
@@ -93,13 +94,14 @@ bool RequestWorker::retry() {
         return false; // used up, and the doublings are already undone
     ++retries_;
     if (retries_ > retryLimit_) {
-        for (unsigned i = 1; i < retries_; ++i)
+        for (; doublings_ > 0; --doublings_)
             timeout_ /= 2;
         return false;
     }
     if (busy_)
         cancel();
     timeout_ *= 2;
+    ++doublings_;
     discardAnswer();
     cancelled_ = 0;
     DebugTrace::write(kTraceCategory, formatted("\t Retry = %u Server = %s timeout %u\r\n",
@@ -236,8 +238,11 @@ void RequestWorker::deliverAnswer(const Plan& plan, HttpResponse& response,
     neverSent_ = false;
     startTime_ = start;
     endTime_ = end;
-    if (!timeoutHeld_)
+    if (!timeoutHeld_) {
+        // The answer's time sets the timeout afresh: no doubling before it is left to undo.
         timeout_ = adaptedTimeout(timeout_, static_cast<long>(end - start));
+        doublings_ = 0;
+    }
     post(&context_.mainWindow, MSG_NETWORK_STATE, 1, static_cast<std::intptr_t>(end - start));
     busy_ = false;
     post(plan.requester, plan.message, plan.kind, reinterpret_cast<std::intptr_t>(this));

@@ -40,7 +40,8 @@ public:
     void start(const String& url, MessageTarget* requester, unsigned message, int kind,
                int verbFlag, const String& body, int secure, int showErrors);
     // Sends the same request once more with the timeout doubled; false when the retries are used
-    // up, with the timeout back where it was before the first retry.
+    // up, with the doublings undone (an answered attempt sets the timeout afresh, so the
+    // doublings before it are not undone again).
     bool retry();
     // Abandons a running attempt: it posts nothing, the worker is idle at once, and
     // MSG_REQUEST_COUNT -1 is posted in its place.
@@ -106,7 +107,10 @@ public:
     int showErrors() const { return showErrors_; }
     int cancelled() const { return cancelled_; }
     unsigned timeout() const { return timeout_; }
-    void setTimeout(unsigned seconds) { timeout_ = seconds; }
+    void setTimeout(unsigned seconds) {
+        timeout_ = seconds;
+        doublings_ = 0;
+    }
     // Keeps the timeout as set instead of adapting it to each answer's time: tests hold a short
     // one, so that a wait past it stays short on every request of the worker.
     void holdTimeout(bool held) { timeoutHeld_ = held; }
@@ -165,6 +169,8 @@ private:
     unsigned timeout_ = kDefaultTimeout;
     std::atomic<bool> timeoutHeld_{false};
     unsigned retries_ = 0;
+    // Doublings by retry still in the timeout, which the last retry undoes.
+    unsigned doublings_ = 0;
     std::size_t answerLimit_ = HttpRequestOptions{}.maxAnswerBytes;
 
     // Written by the attempt thread before it posts the completion.

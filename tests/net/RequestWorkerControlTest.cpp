@@ -39,6 +39,24 @@ TEST_F(NetTest, RetryDoublesTheTimeoutThreeTimesThenUndoesTheDoublings) {
     EXPECT_EQ(worker.timeout(), 10u);
 }
 
+// A requester retries answers it cannot use, as it does an empty one: each answer sets the
+// timeout from its own time, so the used-up retries leave it there, not halved below it.
+TEST_F(NetTest, RetriesOfAnsweredAttemptsLeaveTheTimeoutTheAnswersGave) {
+    RequestWorker worker(context_);
+    worker.setTimeout(30);
+    run(worker, urlOf(http_.port(), "/echo"));
+    ASSERT_EQ(worker.failed(), 0);
+    const unsigned answered = worker.timeout();
+    for (int i = 1; i <= 3; ++i) {
+        int done = window_.count(MSG_REQUEST_DONE);
+        ASSERT_TRUE(worker.retry());
+        ASSERT_TRUE(window_.waitFor(MSG_REQUEST_DONE, done + 1));
+        ASSERT_EQ(worker.failed(), 0);
+    }
+    EXPECT_FALSE(worker.retry());
+    EXPECT_EQ(worker.timeout(), answered);
+}
+
 TEST_F(NetTest, RetrySendsTheSameRequestAgain) {
     RequestWorker worker(context_);
     run(worker, urlOf(http_.port(), "/echo?q=1"), 0, "a=b");

@@ -163,8 +163,20 @@ protected:
                        main().session().skey != oldKey;
             },
             "the new session"));
-        ASSERT_TRUE(settled(
-            {&messages->inboxWorker(), &messages->outboxWorker(), &contacts->worker(), &poller()}));
+        // The branding too: out with the key, it would take the next renewal from the poll.
+        ASSERT_TRUE(
+            settled({&messages->inboxWorker(), &messages->outboxWorker(), &contacts->worker(),
+                     &poller(), &main().worker(MainWindow::BrandingWorker)}));
+    }
+    // Each cell begins logged in, whatever the cell before left, so that a failure is that
+    // cell's alone; the login loads again what the service holds.
+    void startLoggedIn() {
+        if (main().sessionState() == 1)
+            return;
+        endFault();
+        showPanel(LoginPanel::templateId);
+        ASSERT_TRUE(logInAs(demo::ann, demo::annPassword));
+        closeViewers();
     }
 
     // The page reloaded through the fault, after a renewed session: its text once the retries
@@ -294,6 +306,7 @@ std::size_t occurrences(const std::string& text, const std::string& part) {
 TEST_F(MessagingFaultMatrix, ThePollShowsNoFaultRetriesToItsLimitAndThenBringsWhatWaited) {
     for (const ServiceFault& fault : serviceFaults) {
         SCOPED_TRACE(fault.name);
+        ASSERT_NO_FATAL_FAILURE(startLoggedIn());
         const std::string waiting = std::string("during ") + fault.name;
         benSendsAnn(waiting);
         const Held before = held();
@@ -320,6 +333,7 @@ TEST_F(MessagingFaultMatrix, ThePollShowsNoFaultRetriesToItsLimitAndThenBringsWh
 TEST_F(MessagingFaultMatrix, AFailedSendStaysInTheOutboxAndCanBeSentAgain) {
     for (const ServiceFault& fault : serviceFaults) {
         SCOPED_TRACE(fault.name);
+        ASSERT_NO_FATAL_FAILURE(startLoggedIn());
         const std::string text = std::string("sent into ") + fault.name;
         // The last cell's "sent" gives way to the idle text, as its timer does.
         main().fireTimer(TIMER_STATUS_TEXT);
@@ -380,6 +394,7 @@ void MessagingFaultMatrix::storeThroughEachFault(bool sent) {
     RequestWorker& worker = sent ? messages->outboxWorker() : messages->inboxWorker();
     for (const ServiceFault& fault : serviceFaults) {
         SCOPED_TRACE(fault.name);
+        ASSERT_NO_FATAL_FAILURE(startLoggedIn());
         reloadThroughFault(fault, store + ".asp", worker, loadTexts, false);
         const std::string text = std::string("to erase in ") + fault.name;
         if (sent) {
@@ -409,6 +424,7 @@ TEST_F(MessagingFaultMatrix, AContactsReloadThroughAFaultKeepsTheContacts) {
                                     "error reading contacts\r\n"};
     for (const ServiceFault& fault : serviceFaults) {
         SCOPED_TRACE(fault.name);
+        ASSERT_NO_FATAL_FAILURE(startLoggedIn());
         reloadThroughFault(fault, "contacts.asp", contacts->worker(), texts, true);
     }
 }

@@ -181,6 +181,42 @@ TEST_F(PollTest, ASessionToRenewLogsInAgain) {
     EXPECT_NE(shownPanel(), 136);
 }
 
+// The renewal reaches one request, and the next one out with the same key finds its session
+// ended: that refusal is the renewal's own, so the login it started goes on and the person keeps
+// their session, their contacts and their panel.
+TEST_F(PollTest, AnotherRequestRefusedForTheKeyBeingRenewedLeavesTheNewLoginToFinish) {
+    const String oldSkey = main().session().skey;
+    const int contacts = main().contactsRoot().children().count();
+    ASSERT_GT(contacts, 0);
+    // The login's answer comes late (its page has acted), so that the second poll is answered
+    // while the login runs; its timeout is long enough that the wait never times it out.
+    loginPanel().worker().setTimeout(120);
+    zupd->admin({"fault", "session.asp", "delay", "--count", "1", "--ms", "10000"});
+    zupd->admin({"renew-sessions", demo::ann});
+    RequestWorker& poller = main().worker(MainWindow::PollWorker);
+    ASSERT_TRUE(main().fireTimer(TIMER_POLL));
+    ASSERT_TRUE(settled(poller));
+    ASSERT_TRUE(waitFor([this] { return loginPanel().worker().busy(); }, "the login again"));
+
+    // The timer's next poll, with the key the renewal ended.
+    ASSERT_TRUE(main().fireTimer(TIMER_POLL));
+    ASSERT_TRUE(settled(poller));
+    EXPECT_TRUE(contains(main().worker(MainWindow::PollWorker).path().str(), oldSkey.str()));
+    EXPECT_EQ(main().contactsRoot().children().count(), contacts);
+    ASSERT_TRUE(loginPanel().worker().busy()) << "the login was cancelled or answered first";
+
+    ASSERT_TRUE(waitFor(
+        [&] {
+            return main().sessionState() == 1 && !main().session().skey.isEmpty() &&
+                   main().session().skey != oldSkey;
+        },
+        "the new session"));
+    ASSERT_TRUE(waitForIdle());
+    EXPECT_EQ(main().contactsRoot().children().count(), contacts);
+    EXPECT_EQ(shownPanel(), 115);
+    EXPECT_EQ(shownError(), "");
+}
+
 TEST_F(PollTest, AFailingServiceIsRetriedAndNeverShown) {
     struct Case {
         const char* fault;
