@@ -9,7 +9,6 @@
 #include <memory>
 #include <set>
 #include <stdexcept>
-#include <thread>
 
 namespace {
 
@@ -111,8 +110,9 @@ httplib::Server::Handler page(ServiceContext& context, std::string name, PageHan
             runPage(handler, request, response);
             // A slow answer, not a slow page: what the page does happens when the request
             // arrives, as for the requests around it, and not after the client has given up.
+            // A stopping zupd does not hold its stop for an answer no one waits for.
             if (fault && fault->kind == Fault::Kind::delay)
-                std::this_thread::sleep_for(std::chrono::milliseconds(fault->millis));
+                context.stopping.waitFor(std::chrono::milliseconds(fault->millis));
         } catch (const std::exception&) {
             sendAnswer(response, refusal(rc::serviceError, "service error, please try again"));
         }

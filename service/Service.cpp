@@ -129,6 +129,7 @@ int runService(ServeOptions options) {
 
     int signal = 0;
     sigwait(&signals, &signal);
+    context.stopping.raise();
     http.stop();
     https.stop();
     plain.join();

@@ -7,7 +7,7 @@ namespace {
 bool retried(RequestWorker& worker, unsigned retryLimit) {
     if (worker.retries() >= retryLimit) {
         // Give up as the worker would: its timeout back where it was before the retries.
-        worker.setTimeout(worker.timeout() >> worker.retries());
+        worker.setTimeout(worker.timeout() / (1u << worker.retries()));
         return false;
     }
     return worker.retry();

@@ -67,7 +67,7 @@ template <int Width> void readEdit(const QLineEdit* edit, FixedText<Width>& fiel
 
 PaymentPanel::PaymentPanel(AccountOwner& main, QWidget* parent)
     : WorkerPanel(main, templateId, parent) {
-    worker_.setTimeout(kTimeoutSeconds);
+    worker_.setTimeout(std::chrono::seconds(kTimeoutSeconds));
     controlMap().check(creditCardId, &form_.creditCard);
     if (!seal_.loadFromResource(sealGif))
         main_.showError("error loading image\r\n", String(), 0);

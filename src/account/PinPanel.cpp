@@ -15,7 +15,7 @@
 
 PinPanel::PinPanel(AccountOwner& main, QWidget* parent)
     : Panel(main.frame(), templateId, 1, parent), main_(main), worker_(main.requestContext()) {
-    worker_.setTimeout(kTimeoutSeconds);
+    worker_.setTimeout(std::chrono::seconds(kTimeoutSeconds));
     worker_.setRetryLimit(kRetryLimit);
     controlMap().text(codeId, &code_, decltype(ProfileRecord::pinCode)::kWidth);
 }

@@ -108,7 +108,7 @@ void ContactsPanel::eraseSelected() {
 bool ContactsPanel::retry() {
     if (worker_.retries() >= retryLimit_) {
         // Give up as the worker would: its timeout back where it was before the retries.
-        worker_.setTimeout(worker_.timeout() >> worker_.retries());
+        worker_.setTimeout(worker_.timeout() / (1u << worker_.retries()));
         return false;
     }
     return worker_.retry();

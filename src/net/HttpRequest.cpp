@@ -4,6 +4,7 @@
 #include "net/CurlLibrary.h"
 #include "net/InternetErrors.h"
 
+#include <algorithm>
 #include <cctype>
 #include <chrono>
 #include <fstream>
@@ -152,8 +153,8 @@ void configure(const CurlLibrary& curl, CURL* easy, const HttpRequestOptions& o,
         curl.easySetopt(easy, CURLOPT_POSTFIELDSIZE_LARGE,
                         static_cast<curl_off_t>(o.body.length()));
     }
-    if (o.timeoutSeconds > 0) {
-        curl.easySetopt(easy, CURLOPT_CONNECTTIMEOUT_MS, 1000L * o.timeoutSeconds);
+    if (o.timeout.count() > 0) {
+        curl.easySetopt(easy, CURLOPT_CONNECTTIMEOUT_MS, static_cast<long>(o.timeout.count()));
         // A stall of the whole timeout in either direction ends the transfer.
         curl.easySetopt(easy, CURLOPT_NOPROGRESS, 0L);
         curl.easySetopt(easy, CURLOPT_XFERINFOFUNCTION, watchProgress);
@@ -235,7 +236,7 @@ std::shared_ptr<const std::string> HttpRequest::trustBundleWith(const String& ex
 }
 
 // Runs the transfer on the multi handle, which abort can wake up at once.
-int HttpRequest::transfer(void* easyHandle) {
+int HttpRequest::transfer(void* easyHandle, std::chrono::milliseconds pollStep) {
     const CurlLibrary& curl = *curlLibrary();
     auto* multi = static_cast<CURLM*>(multi_);
     CURL* easy = easyHandle;
@@ -258,7 +259,7 @@ int HttpRequest::transfer(void* easyHandle) {
             result = done && done->msg == CURLMSG_DONE ? done->data.result : CURLE_GOT_NOTHING;
             break;
         }
-        curl.multiPoll(multi, nullptr, 0, 1000, nullptr);
+        curl.multiPoll(multi, nullptr, 0, static_cast<int>(pollStep.count()), nullptr);
     }
     curl.multiRemoveHandle(multi, easy);
     return result;
@@ -295,9 +296,12 @@ HttpResponse HttpRequest::perform(const HttpRequestOptions& o) {
 
     curl_blob cas{};
     AnswerSink sink{response.body, o.maxAnswerBytes, curl, easy};
-    StallWatch stall{std::chrono::seconds(o.timeoutSeconds)};
+    StallWatch stall{o.timeout};
     configure(curl, easy, o, url, headers.list, cas, &sink, &stall);
-    auto result = static_cast<CURLcode>(transfer(easy));
+    // A timeout under a second is seen when it is over, not at the next whole second.
+    const std::chrono::milliseconds second = std::chrono::seconds(1);
+    const auto pollStep = o.timeout.count() > 0 ? std::min(o.timeout, second) : second;
+    auto result = static_cast<CURLcode>(transfer(easy, pollStep));
     if (sink.tooLarge)
         result = CURLE_FILESIZE_EXCEEDED;
     else if (stall.stalled)

@@ -4,6 +4,7 @@
 #include "net/CredentialsPrompt.h"
 
 #include <atomic>
+#include <chrono>
 #include <cstddef>
 #include <memory>
 #include <mutex>
@@ -19,7 +20,7 @@ struct HttpRequestOptions {
     String body;
     String userAgent;
     // Connect, and the longest wait for data in either direction; 0 leaves libcurl's defaults.
-    unsigned timeoutSeconds = 30;
+    std::chrono::milliseconds timeout = std::chrono::seconds(30);
     // PEM of every trusted CA; null for the system's store.
     std::shared_ptr<const std::string> trustedCas;
     std::optional<Credentials> server;
@@ -60,7 +61,8 @@ public:
                                                               String& error);
 
 private:
-    int transfer(void* easy);
+    // A stall is looked for at least once per pollStep.
+    int transfer(void* easy, std::chrono::milliseconds pollStep);
     // The multi handle goes, with the connection it keeps open (its TLS state and the CAs read
     // for it): an attempt that has ended is kept until its worker's next request.
     void releaseMulti();

@@ -36,6 +36,11 @@ unsigned parsePort(std::string_view text) {
     return port;
 }
 
+// The program's timeouts are whole seconds, as the trace and the adaptation count them.
+unsigned wholeSeconds(std::chrono::milliseconds timeout) {
+    return static_cast<unsigned>(std::chrono::duration_cast<std::chrono::seconds>(timeout).count());
+}
+
 } // namespace
 
 // Where an attempt reports, copied from the worker when it is launched.
@@ -105,7 +110,7 @@ bool RequestWorker::retry() {
     discardAnswer();
     cancelled_ = 0;
     DebugTrace::write(kTraceCategory, formatted("\t Retry = %u Server = %s timeout %u\r\n",
-                                                retries_, host_.text(), timeout_));
+                                                retries_, host_.text(), wholeSeconds(timeout_)));
     launch();
     return true;
 }
@@ -164,7 +169,7 @@ void RequestWorker::launch() {
     http.path = path_;
     http.body = verbFlag_ != 0 ? String() : body_;
     http.userAgent = userAgent_;
-    http.timeoutSeconds = timeout_;
+    http.timeout = timeout_;
     http.trustedCas = context_.endpoint.trustedCas();
     http.maxAnswerBytes = answerLimit_;
     Plan plan;
@@ -240,7 +245,8 @@ void RequestWorker::deliverAnswer(const Plan& plan, HttpResponse& response,
     endTime_ = end;
     if (!timeoutHeld_) {
         // The answer's time sets the timeout afresh: no doubling before it is left to undo.
-        timeout_ = adaptedTimeout(timeout_, static_cast<long>(end - start));
+        timeout_ = std::chrono::seconds(
+            adaptedTimeout(wholeSeconds(timeout_), static_cast<long>(end - start)));
         doublings_ = 0;
     }
     post(&context_.mainWindow, MSG_NETWORK_STATE, 1, static_cast<std::intptr_t>(end - start));

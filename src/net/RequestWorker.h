@@ -6,6 +6,7 @@
 #include "net/RequestContext.h"
 
 #include <atomic>
+#include <chrono>
 #include <ctime>
 #include <functional>
 #include <memory>
@@ -26,7 +27,7 @@ struct HttpResponse;
 // fields may be read once the completion has arrived.
 class RequestWorker {
 public:
-    static constexpr unsigned kDefaultTimeout = 30;
+    static constexpr std::chrono::milliseconds kDefaultTimeout = std::chrono::seconds(30);
     static constexpr unsigned kRetryLimit = 3;
 
     explicit RequestWorker(RequestContext& context);
@@ -106,9 +107,9 @@ public:
     int secure() const { return secure_; }
     int showErrors() const { return showErrors_; }
     int cancelled() const { return cancelled_; }
-    unsigned timeout() const { return timeout_; }
-    void setTimeout(unsigned seconds) {
-        timeout_ = seconds;
+    std::chrono::milliseconds timeout() const { return timeout_; }
+    void setTimeout(std::chrono::milliseconds timeout) {
+        timeout_ = timeout;
         doublings_ = 0;
     }
     // Keeps the timeout as set instead of adapting it to each answer's time: tests hold a short
@@ -166,7 +167,7 @@ private:
     bool answerDue_ = false;
     bool answerHeld_ = false;
     AnswerReader reader_;
-    unsigned timeout_ = kDefaultTimeout;
+    std::chrono::milliseconds timeout_ = kDefaultTimeout;
     std::atomic<bool> timeoutHeld_{false};
     unsigned retries_ = 0;
     // Doublings by retry still in the timeout, which the last retry undoes.

@@ -2,13 +2,15 @@
 
 #include <chrono>
 
+using namespace std::chrono_literals;
+
 TEST_F(NetTest, RetryDoublesTheTimeoutThreeTimesThenUndoesTheDoublings) {
     TraceCapture trace;
     RequestWorker worker(context_);
-    worker.setTimeout(5);
+    worker.setTimeout(5s);
     std::string url = urlOf(refusedPort(), "/echo");
     run(worker, url);
-    std::vector<unsigned> timeouts = {worker.timeout()};
+    std::vector<std::chrono::milliseconds> timeouts = {worker.timeout()};
     for (int i = 1; i <= 3; ++i) {
         int done = window_.count(MSG_REQUEST_DONE);
         ASSERT_TRUE(worker.retry());
@@ -17,13 +19,13 @@ TEST_F(NetTest, RetryDoublesTheTimeoutThreeTimesThenUndoesTheDoublings) {
         ASSERT_TRUE(window_.waitFor(MSG_REQUEST_DONE, done + 1));
         EXPECT_EQ(worker.failed(), 1);
     }
-    EXPECT_EQ(timeouts, (std::vector<unsigned>{5, 10, 20, 40}));
+    EXPECT_EQ(timeouts, (std::vector<std::chrono::milliseconds>{5s, 10s, 20s, 40s}));
     EXPECT_EQ(window_.count(MSG_REQUEST_DONE), 4);
 
     EXPECT_FALSE(worker.retry());
-    EXPECT_EQ(worker.timeout(), 5u);
+    EXPECT_EQ(worker.timeout(), 5s);
     EXPECT_FALSE(worker.retry()); // asking again changes nothing
-    EXPECT_EQ(worker.timeout(), 5u);
+    EXPECT_EQ(worker.timeout(), 5s);
     EXPECT_EQ(window_.count(MSG_REQUEST_DONE), 4);
 
     String host = worker.host();
@@ -36,17 +38,17 @@ TEST_F(NetTest, RetryDoublesTheTimeoutThreeTimesThenUndoesTheDoublings) {
     // A new start begins a new round of retries.
     run(worker, url);
     EXPECT_TRUE(worker.retry());
-    EXPECT_EQ(worker.timeout(), 10u);
+    EXPECT_EQ(worker.timeout(), 10s);
 }
 
 // A requester retries answers it cannot use, as it does an empty one: each answer sets the
 // timeout from its own time, so the used-up retries leave it there, not halved below it.
 TEST_F(NetTest, RetriesOfAnsweredAttemptsLeaveTheTimeoutTheAnswersGave) {
     RequestWorker worker(context_);
-    worker.setTimeout(30);
+    worker.setTimeout(30s);
     run(worker, urlOf(http_.port(), "/echo"));
     ASSERT_EQ(worker.failed(), 0);
-    const unsigned answered = worker.timeout();
+    const std::chrono::milliseconds answered = worker.timeout();
     for (int i = 1; i <= 3; ++i) {
         int done = window_.count(MSG_REQUEST_DONE);
         ASSERT_TRUE(worker.retry());

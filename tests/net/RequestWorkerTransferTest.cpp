@@ -84,7 +84,7 @@ TEST_F(NetTest, AnAnswerPostsCountNetworkStateCompletionInOrder) {
     EXPECT_EQ(posts[3], (Posted{MSG_REQUEST_COUNT, -1, 0}));
     EXPECT_EQ(RequestWorker::fromLParam(posts[2].lParam), &worker);
     EXPECT_NE(worker.endTime(), 0);
-    EXPECT_EQ(worker.timeout(), 10u); // a quick answer shortens the timeout
+    EXPECT_EQ(worker.timeout(), std::chrono::seconds(10)); // a quick answer shortens the timeout
 }
 
 TEST_F(NetTest, ErrorPagesAreOrdinaryAnswers) {
@@ -199,13 +199,14 @@ TEST_F(NetTest, TransportFailuresCarryTheirCodeAndShowTheirText) {
         std::string url;
         int secure;
         unsigned code;
-        bool neverSent;        // the server cannot have acted on the request
-        unsigned timeout = 20; // ample, so a loaded machine's slow handshake is no timeout
+        bool neverSent; // the server cannot have acted on the request
+        // Ample, so that a loaded machine's slow handshake is no timeout.
+        std::chrono::seconds timeout{20};
     } cases[] = {
         {"refused", urlOf(refusedPort(), "/echo"), 0, 12029, true},
         // A label over 63 bytes fails in the resolver itself, with no name server asked.
         {"unresolvable", "http://" + std::string(64, 'a') + ".invalid/echo", 0, 12007, true},
-        {"never answers", urlOf(silent.port(), "/echo"), 0, 12002, false, 1},
+        {"never answers", urlOf(silent.port(), "/echo"), 0, 12002, false, std::chrono::seconds(1)},
         {"reset mid-body", urlOf(resetting.port(), "/echo"), 0, 12031, false},
         {"other host's certificate", urlOf(wrongNameServer.port(), "/echo"), 1, 12038, true},
         {"expired certificate", urlOf(expiredServer.port(), "/echo"), 1, 12037, true},

@@ -48,6 +48,8 @@ struct PageDrive {
     std::function<void()> call;    // what the person does, until the program is through with it
     std::function<void()> kept;    // what the user had is still there
     std::function<void()> works;   // called again without the fault, it does its job
+    // A worker that carries another request before the page's gives that one time to answer.
+    std::chrono::milliseconds firstTimeout = shortTimeout;
 };
 
 std::size_t attemptsUnder(const PageDrive& drive, const ServiceFault& fault) {
@@ -69,8 +71,9 @@ protected:
             ASSERT_FALSE(this->HasFatalFailure());
             const std::size_t before = this->requests(drive.page).size();
             const std::size_t attempts = attemptsUnder(drive, fault);
-            const unsigned timeout = drive.worker().timeout();
-            injectFault(*this->zupd, drive.page, fault, drive.worker(), attempts);
+            const std::chrono::milliseconds timeout = drive.worker().timeout();
+            injectFault(*this->zupd, drive.page, fault, drive.worker(), attempts,
+                        drive.firstTimeout);
             // The short timeout also for a page that is not the worker's first request (an
             // answer before it would raise the timeout again).
             drive.worker().holdTimeout(fault.seen == FaultSeen::timeout);
@@ -292,7 +295,7 @@ TEST_F(AccountFaultMatrixTest, ThePaymentSitesValidationUnderEveryFault) {
                          expectOptions();
                          EXPECT_FALSE(main().paymentOpen());
                      },
-                     [&] { ASSERT_TRUE(buy(1)); }});
+                     [&] { ASSERT_TRUE(buy(1)); }, shortTimeoutAfterAnswer});
 }
 
 TEST_F(AccountFaultMatrixTest, ThePaymentUnderEveryFault) {
@@ -345,7 +348,8 @@ TEST_F(AccountFaultMatrixTest, ThePaymentStatusPollUnderEveryFault) {
              // The timer goes on as it was: the next poll gets through.
              payment().setTimer(PaymentPanel::statusTimer, 1000);
              expectPaid();
-         }});
+         },
+         shortTimeoutAfterAnswer});
 }
 
 // Ann's branding, asked for at each login, while zupd serves faults in place of the answer or
@@ -416,7 +420,8 @@ TEST_F(BrandingFaultMatrixTest, TheBrandingPictureUnderEveryFault) {
                          logInAgain();
                          EXPECT_EQ(drawn(), next);
                          before = next;
-                     }});
+                     },
+                     shortTimeoutAfterAnswer});
 }
 
 // Newer signed builds of the program and the idle library announced by zupd, and faults served

@@ -55,13 +55,13 @@ void FaultMatrixFixture::SetUp() {
 }
 
 void injectFault(Zupd& zupd, const std::string& page, const ServiceFault& fault,
-                 RequestWorker& worker, std::size_t attempts) {
+                 RequestWorker& worker, std::size_t attempts, std::chrono::milliseconds first) {
     std::string delayMs = "0";
     if (fault.seen == FaultSeen::timeout) {
-        worker.setTimeout(1);
-        // Twice the last attempt's wait of 2^(attempts - 1) seconds: a stall is seen in steps of
-        // about a second.
-        delayMs = std::to_string(2000u << (attempts - 1));
+        worker.setTimeout(first);
+        // Four times the last attempt's wait, so that no answer comes in time on a loaded
+        // machine either.
+        delayMs = std::to_string(4 * (first * (1u << (attempts - 1))).count());
     }
     zupd.admin({"fault", page, fault.name, "--count", std::to_string(attempts), "--ms", delayMs});
 }

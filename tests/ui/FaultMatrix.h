@@ -2,6 +2,7 @@
 
 #include "ServiceFixture.h"
 
+#include <chrono>
 #include <cstddef>
 #include <string>
 #include <vector>
@@ -57,11 +58,18 @@ extern const PageFailureTexts pollFailureTexts;
 std::vector<std::string> textsShownFor(const ServiceFault& fault, const PageFailureTexts& texts,
                                        const std::string& transfer = "");
 
+// The first attempt's timeout under a delay, shortened so that the four attempts of a request end
+// in seconds instead of minutes.
+inline constexpr std::chrono::milliseconds shortTimeout{250};
+// The same for a worker that carries a real request before the page's in the same cell: that one
+// must not time out on a loaded machine.
+inline constexpr std::chrono::milliseconds shortTimeoutAfterAnswer{1000};
+
 // Serves the fault for the page's next requests, as many as the attempts the program makes. A
-// delay lasts past the last attempt's timeout, which is shortened to seconds so that the four
-// attempts of a request end in 15 s instead of minutes.
+// delay lasts past the last attempt's timeout, which is shortened to `first`.
 void injectFault(Zupd& zupd, const std::string& page, const ServiceFault& fault,
-                 RequestWorker& worker, std::size_t attempts);
+                 RequestWorker& worker, std::size_t attempts,
+                 std::chrono::milliseconds first = shortTimeout);
 // Checks that zupd received the attempts for the page: each one for a spoiled answer; for a
 // timeout no more, as an attempt on a loaded machine may time out in the TLS handshake, before
 // zupd sees its request.
@@ -78,8 +86,7 @@ protected:
     void SetUp() override;
 
     // Serves the fault for the page's next requests, as many as the worker's first attempt and
-    // its retries. A delay lasts past the last retry's timeout, which is shortened to seconds
-    // so that the four attempts of a request end in 15 s instead of minutes.
+    // its retries. A delay lasts past the last retry's timeout, which is shortened.
     void inject(const std::string& page, const ServiceFault& fault, RequestWorker& worker);
     // Checks that the error panel shows one of the fault's texts for the page, or, where the
     // page shows nothing, that no error panel is in view.
@@ -100,5 +107,5 @@ protected:
 
 private:
     RequestWorker* shortened_ = nullptr;
-    unsigned timeoutBefore_ = 0;
+    std::chrono::milliseconds timeoutBefore_{};
 };

@@ -300,7 +300,7 @@ TEST_F(MessagesFlowTest, AnEraseCutOffOnItsWayBackListsWhatTheServiceStillHolds)
         zupd->admin({"fault", c.sent ? "outbox.asp" : "inbox.asp", c.fault, "--count", c.count,
                      "--ms", "4000"});
         if (std::string_view(c.fault) == "delay")
-            worker.setTimeout(1);
+            worker.setTimeout(std::chrono::seconds(1));
         erase();
         zupd->admin({"clear-faults"});
         EXPECT_EQ(serviceHolds(), !c.erasedThere);

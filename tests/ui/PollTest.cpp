@@ -93,7 +93,7 @@ TEST_F(PollTest, NoPollStartsWhileTheLastOneRetries) {
     LoopbackPort silent(LoopbackPort::Silent);
     main().session().serverBase = String(formatted("127.0.0.1:%d", silent.port()));
     RequestWorker& poller = main().worker(MainWindow::PollWorker);
-    poller.setTimeout(1);
+    poller.setTimeout(std::chrono::seconds(1));
     ASSERT_TRUE(main().poll(false, false));
     EXPECT_FALSE(main().poll(false, false));
     ASSERT_TRUE(waitFor([&] { return poller.retries() >= 1; }, "a retry of the poll"));
@@ -190,7 +190,7 @@ TEST_F(PollTest, AnotherRequestRefusedForTheKeyBeingRenewedLeavesTheNewLoginToFi
     ASSERT_GT(contacts, 0);
     // The login's answer comes late (its page has acted), so that the second poll is answered
     // while the login runs; its timeout is long enough that the wait never times it out.
-    loginPanel().worker().setTimeout(120);
+    loginPanel().worker().setTimeout(std::chrono::seconds(120));
     zupd->admin({"fault", "session.asp", "delay", "--count", "1", "--ms", "10000"});
     zupd->admin({"renew-sessions", demo::ann});
     RequestWorker& poller = main().worker(MainWindow::PollWorker);

@@ -248,7 +248,7 @@ TEST_F(RegistrationTest, AFailedAuthorisationAfterItsRetryRestoresTheButton) {
     EXPECT_EQ(pinButton()->caption(), "submit");
     EXPECT_TRUE(pinButton()->isEnabled());
     EXPECT_EQ(pin().worker().retryLimit(), 1u);
-    EXPECT_EQ(pin().worker().timeout(), 80u);
+    EXPECT_EQ(pin().worker().timeout(), std::chrono::seconds(80));
 }
 
 // The system's own country comes first.

@@ -169,10 +169,10 @@ TEST_F(SendTest, ASendWhoseAnswerIsLostIsMarkedFailedAndTakesNoLaterAnswer) {
         main().fireTimer(TIMER_STATUS_TEXT);
         const std::string lostText = std::string("lost to ") + c.fault;
         const std::string foundText = std::string("found after ") + c.fault;
-        const unsigned timeout = sendWorker().timeout();
+        const std::chrono::milliseconds timeout = sendWorker().timeout();
         if (std::string_view(c.fault) == "delay") {
             zupd->admin({"fault", "dsms.asp", "delay", "--ms", "4000", "--count", c.count});
-            sendWorker().setTimeout(1);
+            sendWorker().setTimeout(std::chrono::seconds(1));
         } else {
             zupd->admin({"fault", "dsms.asp", c.fault, "--count", c.count});
         }
