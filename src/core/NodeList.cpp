@@ -7,42 +7,16 @@
 #include <limits>
 #include <new>
 
-namespace {
-
-// A list of a few children (most of them) takes a node's block from the node pool rather than
-// the heap.
-constexpr std::size_t kShortCapacity = sizeof(XmlNode) / sizeof(XmlNode*);
-
-XmlNode** newItems(std::size_t capacity) {
-    void* items = capacity <= kShortCapacity ? XmlNode::operator new(sizeof(XmlNode))
-                                             : std::malloc(capacity * sizeof(XmlNode*));
-    if (!items)
-        throw std::bad_alloc();
-    return static_cast<XmlNode**>(items);
-}
-
-void freeItems(XmlNode** items, std::size_t capacity) {
-    if (!items)
-        return;
-    if (capacity <= kShortCapacity)
-        XmlNode::operator delete(items, sizeof(XmlNode));
-    else
-        std::free(items);
-}
-
-} // namespace
-
 NodeList::~NodeList() {
     clear();
 }
 
 void NodeList::reserve(std::size_t capacity) {
-    capacity = std::max(capacity, kShortCapacity);
     if (capacity > std::numeric_limits<std::uint32_t>::max())
         throw std::bad_alloc();
-    XmlNode** grown = newItems(capacity);
-    std::copy(items_, items_ + count_, grown);
-    freeItems(items_, capacity_);
+    auto* grown = static_cast<XmlNode**>(std::realloc(items_, capacity * sizeof(XmlNode*)));
+    if (!grown)
+        throw std::bad_alloc();
     items_ = grown;
     capacity_ = static_cast<std::uint32_t>(capacity);
 }
@@ -69,10 +43,10 @@ void NodeList::clear() {
     // Taken out first: destroying a node may reach back into this list.
     XmlNode** doomed = std::exchange(items_, nullptr);
     const std::uint32_t count = std::exchange(count_, 0);
-    const std::uint32_t capacity = std::exchange(capacity_, 0);
+    capacity_ = 0;
     for (std::uint32_t i = 0; i < count; ++i)
         delete doomed[i];
-    freeItems(doomed, capacity);
+    std::free(doomed);
 }
 
 void SortedNodeList::insert(XmlNode* node) {

@@ -10,8 +10,7 @@
 class XmlNode;
 
 // An ordered list of nodes that owns them: destroying or clearing the list destroys them. Kept
-// to a pointer and two counts, since every node of a tree holds one. A short list (elements
-// mostly have a few children) lives in a block of the node pool.
+// to a pointer and two counts, since every node of a tree holds one.
 class NodeList {
 public:
     using const_iterator = XmlNode* const*;
@@ -31,7 +30,7 @@ public:
 
     void append(XmlNode* node) {
         if (count_ == capacity_)
-            reserve(2 * std::size_t{count_}); // never less than a short list's room
+            reserve(count_ ? 2 * count_ : 4); // elements mostly have a few children
         items_[count_++] = node;
     }
     // Appends nodes in one step, the list growing once to hold them.
