@@ -117,14 +117,14 @@ protected:
     void benSendsAnn(const std::string& text) {
         const std::string skey = zupd->login(demo::ben, demo::benPassword);
         const Reply reply =
-            zupd->post("/app/dsms.asp", "cn=" + formEncode(demo::ben) + "&skey=" + skey + "&msg=" +
-                                            formEncode(text) + "&sci=0&toNRs=" + demo::annNumber);
+            zupd->post("/app/dsms.asp", sessionOf(demo::ben, skey) + "&msg=" + formEncode(text) +
+                                            "&sci=0&toNRs=" + demo::annNumber);
         ASSERT_EQ(reply.rc(), "0") << reply.body;
     }
     // The texts Ben's inbox holds at the service.
     std::string bensInbox() {
         const std::string skey = zupd->login(demo::ben, demo::benPassword);
-        return zupd->post("/app/inbox.asp", "cn=" + formEncode(demo::ben) + "&skey=" + skey).body;
+        return zupd->post("/app/inbox.asp", sessionOf(demo::ben, skey)).body;
     }
     // As the poll timer does.
     void pollNow() {

@@ -30,8 +30,8 @@ protected:
               const std::string& to) {
         const std::string skey = zupd->login(cn, password);
         const Reply reply =
-            zupd->post("/app/dsms.asp", "cn=" + formEncode(cn) + "&skey=" + skey +
-                                            "&msg=" + formEncode(text) + "&sci=0&toNRs=" + to);
+            zupd->post("/app/dsms.asp",
+                       sessionOf(cn, skey) + "&msg=" + formEncode(text) + "&sci=0&toNRs=" + to);
         ASSERT_EQ(reply.status, 200) << reply.body;
     }
     void benSendsAnn(const std::string& text) {
@@ -184,9 +184,8 @@ TEST_F(MessagesFlowTest, ErasingSentMessagesRemovesThemFromTheService) {
     EXPECT_EQ(shownError(), "");
     load();
     EXPECT_TRUE(main().outbox().children().isEmpty());
-    const Reply outbox =
-        zupd->post("/app/outbox.asp", "cn=" + formEncode(demo::ann) +
-                                          "&skey=" + zupd->login(demo::ann, demo::annPassword));
+    const Reply outbox = zupd->post(
+        "/app/outbox.asp", sessionOf(demo::ann, zupd->login(demo::ann, demo::annPassword)));
     EXPECT_TRUE(outbox.find("Message").empty()) << outbox.body;
 }
 
@@ -278,9 +277,9 @@ TEST_F(MessagesFlowTest, AnEraseCutOffOnItsWayBackListsWhatTheServiceStillHolds)
         };
         // Asked of the service itself, as another client of Ann's would see it.
         auto serviceHolds = [&] {
-            const Reply list = zupd->post(c.sent ? "/app/outbox.asp" : "/app/inbox.asp",
-                                          "cn=" + formEncode(demo::ann) +
-                                              "&skey=" + zupd->login(demo::ann, demo::annPassword));
+            const Reply list =
+                zupd->post(c.sent ? "/app/outbox.asp" : "/app/inbox.asp",
+                           sessionOf(demo::ann, zupd->login(demo::ann, demo::annPassword)));
             return list.body.find(">" + text + "<") != std::string::npos;
         };
         auto erase = [&] {

@@ -40,7 +40,7 @@ protected:
     // The messages ben's inbox holds, as the service lists them.
     std::string bensInbox() {
         const std::string skey = zupd->login(demo::ben, demo::benPassword);
-        return zupd->post("/app/inbox.asp", "cn=" + formEncode(demo::ben) + "&skey=" + skey).body;
+        return zupd->post("/app/inbox.asp", sessionOf(demo::ben, skey)).body;
     }
 
     MessagesPanel* messages() {

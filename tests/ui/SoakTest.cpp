@@ -104,8 +104,7 @@ protected:
     void benSendsAnn(const std::string& text) {
         for (int attempt = 0; attempt < 2; ++attempt) {
             const Reply reply =
-                zupd->post("/app/dsms.asp", "cn=" + formEncode(demo::ben) + "&skey=" + ben +
-                                                "&msg=" + formEncode(text) +
+                zupd->post("/app/dsms.asp", sessionOf(demo::ben, ben) + "&msg=" + formEncode(text) +
                                                 "&sci=0&toNRs=" + demo::annNumber);
             ASSERT_EQ(reply.status, 200) << reply.body;
             if (reply.rc() == "0") {
