@@ -1,4 +1,5 @@
 #include "FaultMatrix.h"
+#include "MessagesView.h"
 
 #include "messaging/ComposePanel.h"
 #include "messaging/ContactsPanel.h"
@@ -265,13 +266,7 @@ protected:
     // The rows of the sent or the received view, as listed.
     std::vector<std::string> messageRows(bool sent) {
         showPanel(MessagesPanel::templateId);
-        if (sent) {
-            messages->showSentView();
-        } else {
-            setControlChecked(messages->control(MessagesPanel::receivedId), true);
-            messages->sendCommand(MessagesPanel::receivedId);
-        }
-        pump();
+        showMessagesView(*messages, sent);
         std::vector<std::string> rows;
         for (int row = 0; row < messages->list()->count(); ++row)
             rows.push_back(messages->list()->rowText(row).toStdString());

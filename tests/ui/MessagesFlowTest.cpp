@@ -1,3 +1,4 @@
+#include "MessagesView.h"
 #include "ServiceFixture.h"
 #include "messaging/DeliveryStatusPanel.h"
 #include "messaging/MessageViewer.h"
@@ -46,14 +47,11 @@ protected:
     }
     void showReceived() {
         showPanel(MessagesPanel::templateId);
-        setControlChecked(messages->control(MessagesPanel::receivedId), true);
-        messages->sendCommand(MessagesPanel::receivedId);
-        pump();
+        showMessagesView(*messages, false);
     }
     void showSent() {
         showPanel(MessagesPanel::templateId);
-        messages->showSentView();
-        pump();
+        showMessagesView(*messages, true);
     }
     void selectAll() {
         messages->sendCommand(CMD_SELECT_ALL);

@@ -1,3 +1,4 @@
+#include "MessagesView.h"
 #include "ParsedTree.h"
 #include "SentMessages.h"
 #include "ServiceFixture.h"
@@ -80,9 +81,7 @@ protected:
     }
     void showReceived() {
         showPanel(MessagesPanel::templateId);
-        setControlChecked(messages().control(MessagesPanel::receivedId), true);
-        messages().sendCommand(MessagesPanel::receivedId);
-        pump();
+        showMessagesView(messages(), false);
     }
     void closeViewers() {
         for (MessageViewer* viewer : openViewers())

@@ -3,6 +3,7 @@
 // tools/soak runs it long (PELMIX_SOAK_POLLS, PELMIX_SOAK_RELOGIN_EVERY, PELMIX_SOAK_SEED) and
 // prints the resident size and the heap in use as it goes; the sanitizers judge leaks and errors
 // at the end.
+#include "MessagesView.h"
 #include "PersonInput.h"
 #include "ServiceFixture.h"
 #include "messaging/ComposePanel.h"
@@ -176,13 +177,7 @@ protected:
     void eraseEverything() {
         showPanel(MessagesPanel::templateId);
         for (bool sent : {false, true}) {
-            if (sent) {
-                messages->showSentView();
-            } else {
-                setControlChecked(messages->control(MessagesPanel::receivedId), true);
-                messages->sendCommand(MessagesPanel::receivedId);
-            }
-            pump();
+            showMessagesView(*messages, sent);
             if (messages->list()->count() == 0)
                 continue;
             messages->sendCommand(CMD_SELECT_ALL);
