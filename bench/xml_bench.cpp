@@ -44,8 +44,8 @@ void parsePugixml(benchmark::State& state) {
         pugi::xml_document tree;
         // As UTF-8, as ours reads it: the declaration names ISO-8859-1, which pugixml would
         // otherwise check the bytes for.
-        auto result = tree.load_buffer(doc.data(), doc.size(), pugi::parse_default,
-                                       pugi::encoding_utf8);
+        auto result =
+            tree.load_buffer(doc.data(), doc.size(), pugi::parse_default, pugi::encoding_utf8);
         benchmark::DoNotOptimize(result);
     }
     state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * doc.size()));
