@@ -3,6 +3,8 @@
 #include <QFontMetrics>
 #include <QStringList>
 
+#include <algorithm>
+
 QFont makeFont(const FontSpec& spec) {
     QFont font;
     font.setFamilies({QString::fromLatin1(programFaceName), QString::fromLatin1(fallbackFaceName)});
@@ -10,12 +12,20 @@ QFont makeFont(const FontSpec& spec) {
     font.setBold(spec.bold);
     font.setUnderline(spec.underline);
     font.setHintingPreference(QFont::PreferNoHinting);
-    // Qt sizes a font by its em; pick the largest em whose ascent + descent fits the cell.
-    int pixelSize = spec.height;
-    for (; pixelSize > 1; --pixelSize) {
+    // Qt sizes a font by its em; pick the largest em whose ascent + descent fits the cell. Each
+    // size tried loads a font engine, so the search starts near the answer: the face's cell is
+    // about 8/7 of its em. Any face still gets the largest em that fits.
+    auto fits = [&font, &spec](int pixelSize) {
         font.setPixelSize(pixelSize);
-        if (QFontMetrics(font).height() <= spec.height)
-            break;
+        return QFontMetrics(font).height() <= spec.height;
+    };
+    int pixelSize = std::max(spec.height * 7 / 8, 1);
+    if (fits(pixelSize)) {
+        while (pixelSize < spec.height && fits(pixelSize + 1))
+            ++pixelSize;
+    } else {
+        while (pixelSize > 1 && !fits(--pixelSize)) {
+        }
     }
     font.setPixelSize(pixelSize);
     return font;
