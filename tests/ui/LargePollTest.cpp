@@ -90,8 +90,7 @@ TEST_F(LargePollTest, ALogoutRightAfterALargePollDropsTheRestAndNothingIsShownAf
     // The service handed them out with that poll; the next session's inbox load brings every
     // one of them back, once, in order.
     ASSERT_TRUE(logInAs(demo::ann, demo::annPassword));
-    ASSERT_TRUE(waitFor([this] { return !messages().inboxWorker().busy(); }, "the inbox load"));
-    pump();
+    ASSERT_TRUE(settled(messages().inboxWorker()));
     EXPECT_EQ(inboxTexts(), sent);
     EXPECT_EQ(shownTexts(), newestFirst(sent));
 }

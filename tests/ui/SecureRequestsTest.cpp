@@ -53,9 +53,7 @@ TEST_P(SecureRequestsTest, OnlyPasswordsNeedTlsWhenPlainHttpIsAllowedElseEveryth
     // A person logs in, sends a message, looks at the messages and logs out.
     ASSERT_TRUE(logInAs(demo::ann, demo::annPassword));
     auto* messages = qobject_cast<MessagesPanel*>(main().findPanel(MessagesPanel::templateId));
-    ASSERT_TRUE(
-        waitFor([&] { return !messages->inboxWorker().busy() && !messages->outboxWorker().busy(); },
-                "the inbox and outbox loads"));
+    ASSERT_TRUE(settled({&messages->inboxWorker(), &messages->outboxWorker()}));
     auto* compose = qobject_cast<ComposePanel*>(main().findPanel(115));
     QTest::keyClicks(compose->edit(), QStringLiteral("0821110002 over which wire?"));
     compose->button()->click();
