@@ -8,6 +8,8 @@
 
 #include <pugixml.hpp>
 
+#include <malloc.h>
+
 #include <string>
 
 namespace {
@@ -57,6 +59,11 @@ BENCHMARK(parseOurs)->Arg(1)->Arg(100)->Arg(10000)->Unit(benchmark::kMicrosecond
 BENCHMARK(parsePugixml)->Arg(1)->Arg(100)->Arg(10000)->Unit(benchmark::kMicrosecond);
 
 int main(int argc, char** argv) {
+    // Large buffers (the 2 MB answer and its copies) from the heap, kept between repetitions:
+    // otherwise glibc maps and unmaps them, or not, by what the process freed before, and each
+    // reader's median moved 3x from run to run with the order the repetitions happened to take.
+    mallopt(M_MMAP_THRESHOLD, 32 << 20);
+    mallopt(M_TRIM_THRESHOLD, 64 << 20);
     return runBenchmarks(
         argc, argv,
         {

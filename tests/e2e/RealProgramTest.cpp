@@ -70,9 +70,9 @@ namespace {
 // hold her protected key. The session the switch was made in; empty when no key was issued.
 std::string storeAnnsKey(Zupd& zupd, const std::string& fields = "") {
     const std::string skey = zupd.login(demo::ann, demo::annPassword);
-    Reply saved = zupd.post(
-        "/app/profile.asp",
-        "action=save&cn=" + formEncode(demo::ann) + "&skey=" + skey + "&akey=new" + fields, true);
+    Reply saved =
+        zupd.post("/app/profile.asp",
+                  "action=save&" + sessionOf(demo::ann, skey) + "&akey=new" + fields, true);
     const std::string akey = saved.find("session").attribute("akey").value();
     if (akey.empty())
         return std::string();
@@ -126,8 +126,7 @@ TEST(RealProgram, LeftAloneItGoesAwayAndInputBringsItBack) {
     // Ann follows after 6 s without input and logs in by herself.
     const std::string skey = storeAnnsKey(zupd, "&followTime=6");
     ASSERT_FALSE(skey.empty());
-    zupd.post("/app/session.asp", "cn=" + formEncode(demo::ann) + "&skey=" + skey + "&logout",
-              true);
+    zupd.post("/app/session.asp", sessionOf(demo::ann, skey) + "&logout", true);
 
     std::unique_ptr<Child> xvfb;
     const std::string display = startXvfb(xvfb);

@@ -80,7 +80,7 @@ TEST(AtRest, ThePinIsKeptOnlyAsAHash) {
     ASSERT_EQ(pin.size(), 5u);
     EXPECT_EQ(storedTextsContaining(zupd.dataDir() + "/zupd.db", pin), std::vector<std::string>{});
 
-    std::string session = "cn=" + formEncode(cn) + "&skey=" + zupd.login(cn, "cleo-1");
+    std::string session = sessionOf(cn, zupd.login(cn, "cleo-1"));
     EXPECT_EQ(zupd.post("/app/profile.asp", session + "&action=auth&tcacc=" + pin).rc(), "0");
     EXPECT_EQ(zupd.admin({"pin", cn}), "\n") << "a used PIN is over";
 }

@@ -24,8 +24,8 @@ TEST(ClientReader, ReadsLoginSendPollAndOutboxAnswers) {
     Zupd zupd;
     std::string annKey = zupd.login(demo::ann, demo::annPassword);
     std::string benKey = zupd.login(demo::ben, demo::benPassword);
-    std::string ann = "cn=" + formEncode(demo::ann) + "&skey=" + annKey;
-    std::string ben = "cn=" + formEncode(demo::ben) + "&skey=" + benKey;
+    std::string ann = sessionOf(demo::ann, annKey);
+    std::string ben = sessionOf(demo::ben, benKey);
 
     auto login = parsed(zupd.post(
         "/app/session.asp", "cn=" + formEncode(demo::ann) + "&passwd=" + demo::annPassword, true));
@@ -88,8 +88,7 @@ TEST(ClientReader, ReadsLoginSendPollAndOutboxAnswers) {
 
 TEST(ClientReader, ReadsContactsPackagesAndPaymentFailure) {
     Zupd zupd;
-    std::string ann =
-        "cn=" + formEncode(demo::ann) + "&skey=" + zupd.login(demo::ann, demo::annPassword);
+    std::string ann = sessionOf(demo::ann, zupd.login(demo::ann, demo::annPassword));
     auto contacts = parsed(zupd.post("/app/contacts.asp", ann));
     SortedNodeList list = contacts->findAll("Contact");
     ASSERT_EQ(list.count(), 2);

@@ -10,7 +10,7 @@ struct Contacts {
     std::string skey;
 
     Reply call(const std::string& rest = "") {
-        return zupd.post("/app/contacts.asp", "cn=" + formEncode(cn) + "&skey=" + skey + rest);
+        return zupd.post("/app/contacts.asp", sessionOf(cn, skey) + rest);
     }
     std::vector<std::string> names() {
         std::vector<std::string> list;

@@ -28,8 +28,7 @@ bool signedByDemoKey(const std::string& bytes) {
 
 TEST(Branding, AnswerAndImage) {
     Zupd zupd;
-    std::string session =
-        "cn=" + formEncode(demo::ann) + "&skey=" + zupd.login(demo::ann, demo::annPassword);
+    std::string session = sessionOf(demo::ann, zupd.login(demo::ann, demo::annPassword));
     Reply r = zupd.post("/app/branding.asp", session);
     ASSERT_EQ(r.rc(), "0") << r.body;
     EXPECT_STREQ(r.find("appName").text().get(), "zup demo");
@@ -57,11 +56,8 @@ TEST(Branding, AnswerAndImage) {
 
 TEST(Branding, AnAccountsOwnBrandingGoesOverTheServices) {
     Zupd zupd;
-    auto sessionOf = [&zupd](const std::string& cn, const std::string& password) {
-        return "cn=" + formEncode(cn) + "&skey=" + zupd.login(cn, password);
-    };
-    const std::string ann = sessionOf(demo::ann, demo::annPassword);
-    const std::string ben = sessionOf(demo::ben, demo::benPassword);
+    const std::string ann = sessionOf(demo::ann, zupd.login(demo::ann, demo::annPassword));
+    const std::string ben = sessionOf(demo::ben, zupd.login(demo::ben, demo::benPassword));
     zupd.admin({"branding", "--account", demo::ann, "--app-name", "acme", "--img-paint", "paint",
                 "--sys-sig-len", "10"});
     zupd.admin({"set-signature", demo::ann, "Ann K"});
@@ -164,7 +160,7 @@ TEST(Admin, CreateAccountReadsThePasswordFromStandardInputThenLogsIn) {
                "dee-pass\n");
     std::string skey = zupd.login("dee@zup.test", "dee-pass");
     ASSERT_FALSE(skey.empty());
-    Reply poll = zupd.get("/app/poll.asp?cn=dee%40zup.test&skey=" + skey);
+    Reply poll = zupd.get("/app/poll.asp?" + sessionOf("dee@zup.test", skey));
     EXPECT_STREQ(poll.find("Account").attribute("credits").value(), "3");
     EXPECT_STREQ(poll.find("Account").attribute("givenName").value(), "Dee");
     EXPECT_EQ(runProgram({ZUPD_PATH, "admin", "--data", zupd.dataDir(), "create-account",

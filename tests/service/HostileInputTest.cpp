@@ -15,10 +15,8 @@ std::string benState(Zupd& zupd, const std::string& benSession) {
 
 TEST(HostileInput, QuotesAndSqlInEveryFieldChangeNoOtherAccount) {
     Zupd zupd;
-    std::string annSession =
-        "cn=" + formEncode(demo::ann) + "&skey=" + zupd.login(demo::ann, demo::annPassword);
-    std::string benSession =
-        "cn=" + formEncode(demo::ben) + "&skey=" + zupd.login(demo::ben, demo::benPassword);
+    std::string annSession = sessionOf(demo::ann, zupd.login(demo::ann, demo::annPassword));
+    std::string benSession = sessionOf(demo::ben, zupd.login(demo::ben, demo::benPassword));
     std::string before = benState(zupd, benSession);
     std::string h = formEncode(hostile);
 
@@ -63,8 +61,7 @@ TEST(HostileInput, QuotesAndSqlInEveryFieldChangeNoOtherAccount) {
 
 TEST(HostileInput, MegabyteBodyIsRefusedWithAnEnvelope) {
     Zupd zupd;
-    std::string annSession =
-        "cn=" + formEncode(demo::ann) + "&skey=" + zupd.login(demo::ann, demo::annPassword);
+    std::string annSession = sessionOf(demo::ann, zupd.login(demo::ann, demo::annPassword));
     std::string big(1024 * 1024, 'a');
     for (const char* path : {"/app/dsms.asp", "/app/contacts.asp", "/app/profile.asp"}) {
         Reply r = zupd.post(path, annSession + "&action=add&displayName=X&msg=" + big);

@@ -69,8 +69,7 @@ private:
 
 TEST(Load, TwoHundredSlowClientsLeaveEveryOtherRequestAnsweredWithinASecond) {
     Zupd zupd;
-    std::string ann =
-        "cn=" + formEncode(demo::ann) + "&skey=" + zupd.login(demo::ann, demo::annPassword);
+    std::string ann = sessionOf(demo::ann, zupd.login(demo::ann, demo::annPassword));
     SlowClients slow(zupd, 150, 50);
     ASSERT_EQ(slow.count(), 200u);
     for (int i = 0; i < 50; ++i) {
@@ -159,10 +158,8 @@ TEST(Load, PollSendInboxAndOutboxReachMessagesByIndexNeverByScan) {
     std::remove(trace.c_str());
     {
         Zupd zupd({"--trace-sql", trace});
-        std::string ann =
-            "cn=" + formEncode(demo::ann) + "&skey=" + zupd.login(demo::ann, demo::annPassword);
-        std::string ben =
-            "cn=" + formEncode(demo::ben) + "&skey=" + zupd.login(demo::ben, demo::benPassword);
+        std::string ann = sessionOf(demo::ann, zupd.login(demo::ann, demo::annPassword));
+        std::string ben = sessionOf(demo::ben, zupd.login(demo::ben, demo::benPassword));
         for (const char* text : {"one", "two"})
             ASSERT_EQ(zupd.post("/app/dsms.asp", ann + "&msg=" + text + "&sci=0&toNRs=" +
                                                      demo::benNumber + "%3B" + demo::echoNumber)

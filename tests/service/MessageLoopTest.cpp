@@ -12,8 +12,8 @@ struct TwoUsers {
     std::string annKey = zupd.login(demo::ann, demo::annPassword);
     std::string benKey = zupd.login(demo::ben, demo::benPassword);
 
-    std::string annQuery() const { return "cn=" + formEncode(demo::ann) + "&skey=" + annKey; }
-    std::string benQuery() const { return "cn=" + formEncode(demo::ben) + "&skey=" + benKey; }
+    std::string annQuery() const { return sessionOf(demo::ann, annKey); }
+    std::string benQuery() const { return sessionOf(demo::ben, benKey); }
     Reply pollAnn() { return zupd.get("/app/poll.asp?" + annQuery() + "&av=2.2.5.1"); }
     Reply pollBen() { return zupd.get("/app/poll.asp?" + benQuery() + "&av=2.2.5.1"); }
     Reply annSends(const std::string& text, const std::string& lists) {

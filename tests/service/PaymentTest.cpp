@@ -10,8 +10,7 @@ const std::string declinedCard = "4000000000000002";
 
 struct Purchase {
     Zupd& zupd;
-    std::string session =
-        "cn=" + formEncode(demo::ann) + "&skey=" + zupd.login(demo::ann, demo::annPassword);
+    std::string session = sessionOf(demo::ann, zupd.login(demo::ann, demo::annPassword));
     std::string tkey{};
 
     Reply buy(const std::string& code) {

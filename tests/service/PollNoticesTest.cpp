@@ -61,7 +61,7 @@ TEST(PollNotices, AnnouncedVersionsReachOlderClientsOnly) {
 TEST(PollNotices, ReportedColourComesBackAsColourScheme) {
     Zupd zupd;
     std::string skey = zupd.login(demo::ann, demo::annPassword);
-    std::string query = "/app/poll.asp?cn=" + formEncode(demo::ann) + "&skey=" + skey;
+    std::string query = "/app/poll.asp?" + sessionOf(demo::ann, skey);
     EXPECT_TRUE(zupd.get(query + "&av=2.2.5.1").find("Account").attribute("cs").empty());
     EXPECT_STREQ(zupd.get(query + "&av=2.2.5.1&color=5").find("Account").attribute("cs").value(),
                  "5");

@@ -30,8 +30,7 @@ TEST(Registration, NewAccountWaitsForItsPinAndGetsCreditsWithIt) {
     ASSERT_EQ(login.rc(), "0");
     EXPECT_STREQ(login.find("Account").attribute("status").value(), "0");
     EXPECT_STREQ(login.find("Account").attribute("msisdn").value(), "27831112222");
-    std::string session =
-        "cn=" + formEncode(newUser) + "&skey=" + login.find("session").attribute("skey").value();
+    std::string session = sessionOf(newUser, login.find("session").attribute("skey").value());
 
     std::string pin = trimmed(zupd.admin({"pin", newUser}));
     ASSERT_EQ(pin.size(), 5u);
@@ -58,7 +57,7 @@ TEST(Registration, GuessingThePinIsStoppedAfterFiveTries) {
     Zupd zupd;
     ASSERT_EQ(zupd.post("/app/profile.asp", registration(), true).rc(), "0");
     std::string skey = zupd.login(newUser, "cleo-1");
-    std::string session = "cn=" + formEncode(newUser) + "&skey=" + skey;
+    std::string session = sessionOf(newUser, skey);
     std::string pin = trimmed(zupd.admin({"pin", newUser}));
     std::string wrong = pin == "00000" ? "11111" : "00000";
     for (int i = 0; i < 5; ++i)
@@ -94,8 +93,7 @@ TEST(Registration, RefusesIncompleteEntries) {
 
 TEST(ProfileSave, ChangesTheFieldsItNames) {
     Zupd zupd;
-    std::string session =
-        "cn=" + formEncode(demo::ann) + "&skey=" + zupd.login(demo::ann, demo::annPassword);
+    std::string session = sessionOf(demo::ann, zupd.login(demo::ann, demo::annPassword));
     Reply zupTab =
         zupd.post("/app/profile.asp", session + "&action=save&followTime=0&mail=ann2%40zup."
                                                 "test&msisdn=27821110009");
@@ -118,8 +116,7 @@ TEST(ProfileSave, ChangesTheFieldsItNames) {
 
 TEST(ProfileSave, NamesAndPasswordsAreCountedInCharacters) {
     Zupd zupd;
-    const std::string session =
-        "cn=" + formEncode(demo::ann) + "&skey=" + zupd.login(demo::ann, demo::annPassword);
+    const std::string session = sessionOf(demo::ann, zupd.login(demo::ann, demo::annPassword));
     for (const std::string c : {"\xC3\xA9", "\xE2\x82\xAC", "\xF0\x9F\x98\x80"}) {
         SCOPED_TRACE(c);
         std::string text;
@@ -140,8 +137,7 @@ TEST(ProfileSave, NamesAndPasswordsAreCountedInCharacters) {
 
 TEST(ProfileSave, RefusesBadValuesWithoutChangingAnything) {
     Zupd zupd;
-    std::string session =
-        "cn=" + formEncode(demo::ann) + "&skey=" + zupd.login(demo::ann, demo::annPassword);
+    std::string session = sessionOf(demo::ann, zupd.login(demo::ann, demo::annPassword));
     // Each bad value comes with a good change of another field, which must not happen either.
     struct Case {
         const char* bad;
@@ -174,8 +170,7 @@ TEST(SecureOnly, RegistrationAndPasswordsAreRefusedOverPlainHttp) {
     EXPECT_EQ(zupd.post("/app/profile.asp", registration(), true).rc(), "0")
         << "the plain request created no account";
 
-    std::string session =
-        "cn=" + formEncode(demo::ann) + "&skey=" + zupd.login(demo::ann, demo::annPassword);
+    std::string session = sessionOf(demo::ann, zupd.login(demo::ann, demo::annPassword));
     for (const char* change : {"&password=new-pass", "&akey=new"}) {
         Reply refused =
             zupd.post("/app/profile.asp", session + "&action=save&givenName=Annie" + change);

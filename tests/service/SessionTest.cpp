@@ -10,10 +10,6 @@ std::string loginBody(const std::string& cn, const std::string& secretKey,
            "&av=2.2.5.1&d1v=1.0.0.1";
 }
 
-std::string sessionQuery(const std::string& cn, const std::string& skey) {
-    return "cn=" + formEncode(cn) + "&skey=" + skey;
-}
-
 TEST(Login, PasswordLoginCarriesSessionAccountAndPollPeriod) {
     Zupd zupd;
     Reply r =
@@ -65,8 +61,8 @@ TEST(Login, RefusalsCarryTheirCodes) {
 TEST(Login, AutoLoginKeyWorksOnlyForItsOwnAccountAndIsReplacedAtEachLogin) {
     Zupd zupd;
     std::string skey = zupd.login(demo::ann, demo::annPassword);
-    Reply saved = zupd.post("/app/profile.asp",
-                            sessionQuery(demo::ann, skey) + "&action=save&akey=new", true);
+    Reply saved =
+        zupd.post("/app/profile.asp", sessionOf(demo::ann, skey) + "&action=save&akey=new", true);
     ASSERT_EQ(saved.rc(), "0") << saved.body;
     EXPECT_EQ(saved.find("session").attribute("skey").value(), skey) << "the session goes on";
     std::string akey = saved.find("session").attribute("akey").value();
@@ -82,7 +78,7 @@ TEST(Login, AutoLoginKeyWorksOnlyForItsOwnAccountAndIsReplacedAtEachLogin) {
         << "the replaced key is stale";
 
     Reply dropped =
-        zupd.post("/app/profile.asp", sessionQuery(demo::ann, skey) + "&action=save&akey=delete");
+        zupd.post("/app/profile.asp", sessionOf(demo::ann, skey) + "&action=save&akey=delete");
     ASSERT_EQ(dropped.rc(), "0");
     EXPECT_FALSE(dropped.find("session").attribute("akey").empty());
     EXPECT_STREQ(dropped.find("session").attribute("akey").value(), "");
@@ -92,7 +88,7 @@ TEST(Login, AutoLoginKeyWorksOnlyForItsOwnAccountAndIsReplacedAtEachLogin) {
 TEST(Login, LogoutEndsTheSession) {
     Zupd zupd;
     std::string skey = zupd.login(demo::ann, demo::annPassword);
-    std::string query = sessionQuery(demo::ann, skey);
+    std::string query = sessionOf(demo::ann, skey);
     ASSERT_EQ(zupd.get("/app/poll.asp?" + query + "&av=2.2.5.1").rc(), "0");
     Reply out = zupd.post("/app/session.asp", query + "&logout");
     EXPECT_EQ(out.rc(), "0");
@@ -104,20 +100,20 @@ TEST(Login, LogoutEndsTheSession) {
 TEST(Login, SessionKeyCountsOnlyWithItsOwnLoginName) {
     Zupd zupd;
     std::string skey = zupd.login(demo::ann, demo::annPassword);
-    EXPECT_EQ(zupd.post("/app/contacts.asp", sessionQuery(demo::ben, skey)).rc(), "212");
-    EXPECT_EQ(zupd.post("/app/contacts.asp", sessionQuery(demo::ann, skey)).rc(), "0");
+    EXPECT_EQ(zupd.post("/app/contacts.asp", sessionOf(demo::ben, skey)).rc(), "212");
+    EXPECT_EQ(zupd.post("/app/contacts.asp", sessionOf(demo::ann, skey)).rc(), "0");
 }
 
 TEST(Login, AdminEndsOrRenewsSessions) {
     Zupd zupd;
     std::string first = zupd.login(demo::ann, demo::annPassword);
     zupd.admin({"renew-sessions", demo::ann});
-    EXPECT_EQ(zupd.get("/app/poll.asp?" + sessionQuery(demo::ann, first)).rc(), "206");
-    EXPECT_EQ(zupd.get("/app/poll.asp?" + sessionQuery(demo::ann, first)).rc(), "212")
+    EXPECT_EQ(zupd.get("/app/poll.asp?" + sessionOf(demo::ann, first)).rc(), "206");
+    EXPECT_EQ(zupd.get("/app/poll.asp?" + sessionOf(demo::ann, first)).rc(), "212")
         << "a renewed session is over";
     std::string second = zupd.login(demo::ann, demo::annPassword);
     zupd.admin({"end-sessions", demo::ann});
-    EXPECT_EQ(zupd.get("/app/poll.asp?" + sessionQuery(demo::ann, second)).rc(), "212");
+    EXPECT_EQ(zupd.get("/app/poll.asp?" + sessionOf(demo::ann, second)).rc(), "212");
 }
 
 TEST(MailPassword, RecordsANoticeAndAnswersWithA70xText) {

@@ -47,9 +47,8 @@ protected:
     // A key of the service for Ann, as setup's "auto login" gets one.
     std::string issueKey() {
         const std::string skey = zupd->login(demo::ann, demo::annPassword);
-        Reply reply = zupd->post(
-            "/app/profile.asp",
-            "action=save&cn=" + formEncode(demo::ann) + "&skey=" + skey + "&akey=new", true);
+        Reply reply = zupd->post("/app/profile.asp",
+                                 "action=save&" + sessionOf(demo::ann, skey) + "&akey=new", true);
         return reply.find("session").attribute("akey").value();
     }
 

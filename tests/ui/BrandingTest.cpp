@@ -132,8 +132,8 @@ TEST_F(BrandingTest, TheServicesSignatureShortensEveryMessage) {
     // A long message from Ben, forwarded: the quote mark and the first 142 characters.
     const std::string benKey = zupd->login(demo::ben, demo::benPassword);
     const std::string text(150, 'w');
-    ASSERT_EQ(zupd->post("/app/dsms.asp", "cn=" + formEncode(demo::ben) + "&skey=" + benKey +
-                                              "&msg=" + text + "&sci=0&toNRs=" + demo::annNumber)
+    ASSERT_EQ(zupd->post("/app/dsms.asp", sessionOf(demo::ben, benKey) + "&msg=" + text +
+                                              "&sci=0&toNRs=" + demo::annNumber)
                   .rc(),
               "0");
     main().postCommand(CMD_POLL_NOW);

@@ -62,9 +62,7 @@ protected:
         pump();
     }
     std::string serviceList() {
-        return zupd
-            ->post("/app/contacts.asp",
-                   "cn=" + formEncode(demo::ann) + "&skey=" + main().session().skey.str())
+        return zupd->post("/app/contacts.asp", sessionOf(demo::ann, main().session().skey.str()))
             .body;
     }
 
@@ -130,8 +128,7 @@ TEST_F(ContactsTest, AddEditAndEraseThree) {
 TEST_F(ContactsTest, EraseWithOneRowRefusedRemovesTheOther) {
     // Echo goes at the service behind the client's back, so the client's erase of it fails.
     const String echoId = contacts->contactAt(1)->childText("ctGUID");
-    zupd->post("/app/contacts.asp", "cn=" + formEncode(demo::ann) +
-                                        "&skey=" + main().session().skey.str() +
+    zupd->post("/app/contacts.asp", sessionOf(demo::ann, main().session().skey.str()) +
                                         "&action=delete&ct=" + echoId.str());
     select("Ben\t0821110002");
     select("Echo\t0820000001");

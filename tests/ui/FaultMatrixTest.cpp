@@ -1,4 +1,5 @@
 #include "FaultMatrix.h"
+#include "MessagesView.h"
 
 #include "messaging/ComposePanel.h"
 #include "messaging/ContactsPanel.h"
@@ -117,14 +118,14 @@ protected:
     void benSendsAnn(const std::string& text) {
         const std::string skey = zupd->login(demo::ben, demo::benPassword);
         const Reply reply =
-            zupd->post("/app/dsms.asp", "cn=" + formEncode(demo::ben) + "&skey=" + skey + "&msg=" +
-                                            formEncode(text) + "&sci=0&toNRs=" + demo::annNumber);
+            zupd->post("/app/dsms.asp", sessionOf(demo::ben, skey) + "&msg=" + formEncode(text) +
+                                            "&sci=0&toNRs=" + demo::annNumber);
         ASSERT_EQ(reply.rc(), "0") << reply.body;
     }
     // The texts Ben's inbox holds at the service.
     std::string bensInbox() {
         const std::string skey = zupd->login(demo::ben, demo::benPassword);
-        return zupd->post("/app/inbox.asp", "cn=" + formEncode(demo::ben) + "&skey=" + skey).body;
+        return zupd->post("/app/inbox.asp", sessionOf(demo::ben, skey)).body;
     }
     // As the poll timer does.
     void pollNow() {
@@ -265,13 +266,7 @@ protected:
     // The rows of the sent or the received view, as listed.
     std::vector<std::string> messageRows(bool sent) {
         showPanel(MessagesPanel::templateId);
-        if (sent) {
-            messages->showSentView();
-        } else {
-            setControlChecked(messages->control(MessagesPanel::receivedId), true);
-            messages->sendCommand(MessagesPanel::receivedId);
-        }
-        pump();
+        showMessagesView(*messages, sent);
         std::vector<std::string> rows;
         for (int row = 0; row < messages->list()->count(); ++row)
             rows.push_back(messages->list()->rowText(row).toStdString());

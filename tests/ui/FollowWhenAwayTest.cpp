@@ -26,13 +26,12 @@ protected:
     // Ann's follow-when-away time as setup saves it, sent back as `it` with her next login.
     void setFollowSeconds(int seconds) {
         const std::string skey = zupd->login(demo::ann, demo::annPassword);
-        const Reply saved = zupd->post("/app/profile.asp",
-                                       "action=save&cn=" + formEncode(demo::ann) + "&skey=" + skey +
-                                           "&followTime=" + std::to_string(seconds));
+        const Reply saved =
+            zupd->post("/app/profile.asp", "action=save&" + sessionOf(demo::ann, skey) +
+                                               "&followTime=" + std::to_string(seconds));
         ASSERT_EQ(saved.rc(), "0") << saved.body;
         // An open session of Ann's own would count her as online.
-        zupd->post("/app/session.asp", "cn=" + formEncode(demo::ann) + "&skey=" + skey + "&logout",
-                   true);
+        zupd->post("/app/session.asp", sessionOf(demo::ann, skey) + "&logout", true);
     }
     void setIdle(std::uint32_t ms) { ::setIdle(library, clock, ms); }
     std::string caption() { return main().windowTitle().toStdString(); }
@@ -45,8 +44,8 @@ protected:
     void benSends(const std::string& text) {
         const std::string skey = zupd->login(demo::ben, demo::benPassword);
         const Reply sent =
-            zupd->post("/app/dsms.asp", "cn=" + formEncode(demo::ben) + "&skey=" + skey + "&msg=" +
-                                            formEncode(text) + "&sci=3&toNRs=" + demo::annNumber);
+            zupd->post("/app/dsms.asp", sessionOf(demo::ben, skey) + "&msg=" + formEncode(text) +
+                                            "&sci=3&toNRs=" + demo::annNumber);
         ASSERT_EQ(sent.rc(), "0") << sent.body;
     }
     bool awayAfterCheck() {

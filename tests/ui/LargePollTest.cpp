@@ -1,6 +1,7 @@
 // A poll that brings thousands of messages at once, against zupd: the inbox takes them in over
 // several events, and what the person does meanwhile (logging out, asking for another poll) loses
 // none of them, shows none twice and keeps their order.
+#include "MessagesView.h"
 #include "ServiceFixture.h"
 
 #include "messaging/MessageViewer.h"
@@ -63,9 +64,7 @@ protected:
     // The received view of the messages panel, as a person opens it.
     std::vector<std::string> shownTexts() {
         showPanel(MessagesPanel::templateId);
-        setControlChecked(messages().control(MessagesPanel::receivedId), true);
-        messages().sendCommand(MessagesPanel::receivedId);
-        pump();
+        showMessagesView(messages(), false);
         return rowTexts();
     }
     static std::vector<std::string> newestFirst(std::vector<std::string> texts) {

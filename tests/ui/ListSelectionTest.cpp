@@ -1,4 +1,5 @@
 #include "AppFixture.h"
+#include "MessagesView.h"
 #include "core/MessageStores.h"
 #include "core/XmlNode.h"
 #include "messaging/MessageWindows.h"
@@ -53,9 +54,7 @@ protected:
         showPanel(panelId);
         Panel* panel = main().findPanel(panelId);
         if (auto* messages = qobject_cast<MessagesPanel*>(panel)) {
-            setControlChecked(messages->control(MessagesPanel::receivedId), true);
-            messages->sendCommand(MessagesPanel::receivedId);
-            pump();
+            showMessagesView(*messages, false);
             return {panel, messages->list(), MessagesPanel::buttonId};
         }
         auto* picker = dynamic_cast<RecipientPicker*>(panel);

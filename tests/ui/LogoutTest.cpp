@@ -41,8 +41,7 @@ TEST_F(LogoutTest, TheMenuEndsTheSessionButNotItsLogoutExchange) {
     EXPECT_NE(exchanges[1].find("logout"), std::string::npos) << exchanges[1];
     EXPECT_NE(exchanges[1].find("cn=ann@zup.test"), std::string::npos) << exchanges[1];
     // The old key was the one logged out: the service no longer knows it.
-    Reply poll =
-        zupd->get("/app/poll.asp?cn=" + formEncode(demo::ann) + "&skey=" + oldSkey + "&av=2.2.5.1");
+    Reply poll = zupd->get("/app/poll.asp?" + sessionOf(demo::ann, oldSkey) + "&av=2.2.5.1");
     EXPECT_EQ(poll.rc(), "212");
 }
 
@@ -75,7 +74,7 @@ TEST_F(LogoutTest, ExitLogsOut) {
 TEST_F(LogoutTest, AnAnswerOnItsWayWhenTheSessionEndsIsDropped) {
     // A message for Ann waits at the service; her contacts are loaded.
     const std::string benKey = zupd->login(demo::ben, demo::benPassword);
-    ASSERT_EQ(zupd->post("/app/dsms.asp", "cn=" + formEncode(demo::ben) + "&skey=" + benKey +
+    ASSERT_EQ(zupd->post("/app/dsms.asp", sessionOf(demo::ben, benKey) +
                                               "&msg=for%20ann&sci=7&toNRs=" + demo::annNumber)
                   .rc(),
               "0");

@@ -1,3 +1,4 @@
+#include "MessagesView.h"
 #include "ServiceFixture.h"
 #include "messaging/DeliveryStatusPanel.h"
 #include "messaging/MessageViewer.h"
@@ -30,8 +31,8 @@ protected:
               const std::string& to) {
         const std::string skey = zupd->login(cn, password);
         const Reply reply =
-            zupd->post("/app/dsms.asp", "cn=" + formEncode(cn) + "&skey=" + skey +
-                                            "&msg=" + formEncode(text) + "&sci=0&toNRs=" + to);
+            zupd->post("/app/dsms.asp",
+                       sessionOf(cn, skey) + "&msg=" + formEncode(text) + "&sci=0&toNRs=" + to);
         ASSERT_EQ(reply.status, 200) << reply.body;
     }
     void benSendsAnn(const std::string& text) {
@@ -46,14 +47,11 @@ protected:
     }
     void showReceived() {
         showPanel(MessagesPanel::templateId);
-        setControlChecked(messages->control(MessagesPanel::receivedId), true);
-        messages->sendCommand(MessagesPanel::receivedId);
-        pump();
+        showMessagesView(*messages, false);
     }
     void showSent() {
         showPanel(MessagesPanel::templateId);
-        messages->showSentView();
-        pump();
+        showMessagesView(*messages, true);
     }
     void selectAll() {
         messages->sendCommand(CMD_SELECT_ALL);
@@ -184,9 +182,8 @@ TEST_F(MessagesFlowTest, ErasingSentMessagesRemovesThemFromTheService) {
     EXPECT_EQ(shownError(), "");
     load();
     EXPECT_TRUE(main().outbox().children().isEmpty());
-    const Reply outbox =
-        zupd->post("/app/outbox.asp", "cn=" + formEncode(demo::ann) +
-                                          "&skey=" + zupd->login(demo::ann, demo::annPassword));
+    const Reply outbox = zupd->post(
+        "/app/outbox.asp", sessionOf(demo::ann, zupd->login(demo::ann, demo::annPassword)));
     EXPECT_TRUE(outbox.find("Message").empty()) << outbox.body;
 }
 
@@ -278,9 +275,9 @@ TEST_F(MessagesFlowTest, AnEraseCutOffOnItsWayBackListsWhatTheServiceStillHolds)
         };
         // Asked of the service itself, as another client of Ann's would see it.
         auto serviceHolds = [&] {
-            const Reply list = zupd->post(c.sent ? "/app/outbox.asp" : "/app/inbox.asp",
-                                          "cn=" + formEncode(demo::ann) +
-                                              "&skey=" + zupd->login(demo::ann, demo::annPassword));
+            const Reply list =
+                zupd->post(c.sent ? "/app/outbox.asp" : "/app/inbox.asp",
+                           sessionOf(demo::ann, zupd->login(demo::ann, demo::annPassword)));
             return list.body.find(">" + text + "<") != std::string::npos;
         };
         auto erase = [&] {

@@ -1,3 +1,4 @@
+#include "MessagesView.h"
 #include "MessagingFixture.h"
 #include "shell/BusyButton.h"
 #include "shell/Controls.h"
@@ -53,14 +54,11 @@ class MessagesPanelTest : public MessagingFixture {
 protected:
     void showReceived() {
         loadInbox(receivedAnswer);
-        setControlChecked(messages->control(MessagesPanel::receivedId), true);
-        messages->sendCommand(MessagesPanel::receivedId);
-        pump();
+        showMessagesView(*messages, false);
     }
     void showSent() {
         loadOutbox(sentAnswer);
-        messages->showSentView();
-        pump();
+        showMessagesView(*messages, true);
     }
     // Clicks the row as a person selects it.
     void clickRow(int row) {

@@ -1,3 +1,4 @@
+#include "MessagesView.h"
 #include "ParsedTree.h"
 #include "SentMessages.h"
 #include "ServiceFixture.h"
@@ -27,18 +28,15 @@ namespace {
 // answer or the message itself.
 class MessagingLoopTest : public ServiceFixture {
 protected:
-    std::string sessionOf(const std::string& cn, const std::string& password) {
-        return zupd->login(cn, password);
-    }
     // The other account polls once, so the service counts it online.
     void pollAs(const std::string& cn, const std::string& skey) {
-        zupd->get("/app/poll.asp?cn=" + formEncode(cn) + "&skey=" + skey + "&av=2.2.5.1");
+        zupd->get("/app/poll.asp?" + sessionOf(cn, skey) + "&av=2.2.5.1");
     }
     void sendAs(const std::string& cn, const std::string& skey, const std::string& text,
                 const std::string& to) {
         const Reply reply =
-            zupd->post("/app/dsms.asp", "cn=" + formEncode(cn) + "&skey=" + skey +
-                                            "&msg=" + formEncode(text) + "&sci=3&toNRs=" + to);
+            zupd->post("/app/dsms.asp",
+                       sessionOf(cn, skey) + "&msg=" + formEncode(text) + "&sci=3&toNRs=" + to);
         ASSERT_EQ(reply.status, 200);
     }
     bool pollNow() {
@@ -83,9 +81,7 @@ protected:
     }
     void showReceived() {
         showPanel(MessagesPanel::templateId);
-        setControlChecked(messages().control(MessagesPanel::receivedId), true);
-        messages().sendCommand(MessagesPanel::receivedId);
-        pump();
+        showMessagesView(messages(), false);
     }
     void closeViewers() {
         for (MessageViewer* viewer : openViewers())
@@ -122,13 +118,14 @@ TEST_F(MessagingLoopTest, EachMessageThePollBringsIsUnreadInAViewerWithTheSoundW
         {"one with the sound off", "0", {"hello ben"}},
     };
     logInAsBen();
-    const std::string ann = sessionOf(demo::ann, demo::annPassword);
+    const std::string ann = zupd->login(demo::ann, demo::annPassword);
     showReceived();
     for (const ReceiveCase& c : cases) {
         SCOPED_TRACE(c.what);
         closeViewers();
-        zupd->post("/app/profile.asp", "action=save&cn=" + formEncode(demo::ben) + "&skey=" +
-                                           main().session().skey.str() + "&ss=" + c.sound);
+        zupd->post("/app/profile.asp", "action=save&" +
+                                           sessionOf(demo::ben, main().session().skey.str()) +
+                                           "&ss=" + c.sound);
         ASSERT_TRUE(pollNow());
         ASSERT_EQ(main().session().profile.sound, std::stoi(c.sound));
         const int before = main().inbox().children().count();
@@ -177,7 +174,7 @@ TEST_F(MessagingLoopTest, AReplyNamesAContactByItsIdAndAStrangerByTheNumber) {
         {"a stranger's message", "27829990001", nullptr, false},
     };
     logInAsBen();
-    const std::string ann = sessionOf(demo::ann, demo::annPassword);
+    const std::string ann = zupd->login(demo::ann, demo::annPassword);
     for (const ReplyCase& c : cases) {
         SCOPED_TRACE(c.what);
         closeViewers();
@@ -244,7 +241,7 @@ TEST_F(MessagingLoopTest, TheEndOfTheSessionClosesTheViewersAndEmptiesTheStores)
         {"the stores emptied", [this] { main().messageWindows().messageStores().clear(); }, false},
         {"exit", [this] { main().postCommand(CMD_EXIT); }, true},
     };
-    const std::string ann = sessionOf(demo::ann, demo::annPassword);
+    const std::string ann = zupd->login(demo::ann, demo::annPassword);
     for (const SessionEndCase& c : cases) {
         SCOPED_TRACE(c.what);
         restartApplication();
@@ -300,7 +297,7 @@ TEST_F(MessagingLoopTest, TheNoticeSaysWhatTheReportsSay) {
     };
     ASSERT_TRUE(logInAs(demo::ann, demo::annPassword));
     ASSERT_TRUE(loadsDone());
-    pollAs(demo::ben, sessionOf(demo::ben, demo::benPassword));
+    pollAs(demo::ben, zupd->login(demo::ben, demo::benPassword));
     for (const NoticeCase& c : cases) {
         SCOPED_TRACE(c.what);
         if (c.reports) {
@@ -351,7 +348,7 @@ protected:
             return;
         ASSERT_TRUE(logInAs(demo::ben, demo::benPassword));
         ASSERT_TRUE(loadsDone());
-        sendAs(demo::ann, sessionOf(demo::ann, demo::annPassword), "see you at six",
+        sendAs(demo::ann, zupd->login(demo::ann, demo::annPassword), "see you at six",
                demo::benNumber);
         ASSERT_TRUE(waitFor(
             [&] {

@@ -1,3 +1,4 @@
+#include "MessagesView.h"
 #include "MessagingFixture.h"
 #include "SentMessages.h"
 #include "shell/Controls.h"
@@ -42,8 +43,7 @@ TEST_F(NoticeTest, NothingNewShowsNothingAndALaterReportIsStillAnnounced) {
 }
 
 TEST_F(NoticeTest, AClickOpensTheSentMessages) {
-    setControlChecked(messages->control(MessagesPanel::receivedId), true);
-    messages->sendCommand(MessagesPanel::receivedId);
+    showMessagesView(*messages, false);
     report(deliveryReport("1", "0"));
     notice->showPanel(true);
     click(notice, QPoint(20, 20));

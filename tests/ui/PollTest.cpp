@@ -120,8 +120,8 @@ TEST_F(PollTest, APollAskedForBeforeTheLastAnswerIsHandledLosesNothing) {
         SCOPED_TRACE(c.who);
         const std::string text = std::string("sent while ") + c.who + " went off";
         const Reply sent =
-            zupd->post("/app/dsms.asp", "cn=" + formEncode(demo::ben) + "&skey=" + ben + "&msg=" +
-                                            formEncode(text) + "&sci=3&toNRs=" + demo::annNumber);
+            zupd->post("/app/dsms.asp", sessionOf(demo::ben, ben) + "&msg=" + formEncode(text) +
+                                            "&sci=3&toNRs=" + demo::annNumber);
         ASSERT_EQ(sent.status, 200);
         const size_t polls = requests("poll.asp").size();
         ASSERT_TRUE(main().poll(false, false));

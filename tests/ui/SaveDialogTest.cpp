@@ -77,7 +77,7 @@ TEST_F(SaveDuringLogoutTest, MessagesPanelSavesTheTextItTookBeforeTheDialog) {
 
 TEST_F(SaveDuringLogoutTest, ViewerClosedByTheLogoutSavesNothing) {
     const std::string skey = zupd->login(demo::ben, demo::benPassword);
-    ASSERT_EQ(zupd->post("/app/dsms.asp", "cn=" + formEncode(demo::ben) + "&skey=" + skey +
+    ASSERT_EQ(zupd->post("/app/dsms.asp", sessionOf(demo::ben, skey) +
                                               "&msg=hello+ann&sci=0&toNRs=" + demo::annNumber)
                   .status,
               200);

@@ -1,3 +1,4 @@
+#include "MessagesView.h"
 #include "ServiceFixture.h"
 #include "messaging/ComposePanel.h"
 #include "messaging/ContactsPanel.h"
@@ -40,7 +41,7 @@ protected:
     // The messages ben's inbox holds, as the service lists them.
     std::string bensInbox() {
         const std::string skey = zupd->login(demo::ben, demo::benPassword);
-        return zupd->post("/app/inbox.asp", "cn=" + formEncode(demo::ben) + "&skey=" + skey).body;
+        return zupd->post("/app/inbox.asp", sessionOf(demo::ben, skey)).body;
     }
 
     MessagesPanel* messages() {
@@ -196,8 +197,7 @@ TEST_F(SendTest, ASendWhoseAnswerIsLostIsMarkedFailedAndTakesNoLaterAnswer) {
 
         // The sent view, newest first: the lost one reads failed, with the transfer's reason.
         showPanel(MessagesPanel::templateId);
-        messages()->showSentView();
-        pump();
+        showMessagesView(*messages(), true);
         ASSERT_GE(messages()->list()->count(), 2);
         EXPECT_TRUE(tipAt(0).starts_with("delivered ")) << tipAt(0);
         EXPECT_TRUE(tipAt(0).ends_with(foundText + "''")) << tipAt(0);

@@ -79,8 +79,7 @@ class UnlistedFollowTimeTest : public SetupTest {
 protected:
     void beforeStart() override {
         const std::string skey = zupd->login(demo::ann, demo::annPassword);
-        zupd->post("/app/profile.asp",
-                   "cn=" + formEncode(demo::ann) + "&skey=" + skey + "&action=save&followTime=45");
+        zupd->post("/app/profile.asp", sessionOf(demo::ann, skey) + "&action=save&followTime=45");
     }
 };
 

@@ -3,6 +3,7 @@
 // tools/soak runs it long (PELMIX_SOAK_POLLS, PELMIX_SOAK_RELOGIN_EVERY, PELMIX_SOAK_SEED) and
 // prints the resident size and the heap in use as it goes; the sanitizers judge leaks and errors
 // at the end.
+#include "MessagesView.h"
 #include "PersonInput.h"
 #include "ServiceFixture.h"
 #include "messaging/ComposePanel.h"
@@ -104,8 +105,7 @@ protected:
     void benSendsAnn(const std::string& text) {
         for (int attempt = 0; attempt < 2; ++attempt) {
             const Reply reply =
-                zupd->post("/app/dsms.asp", "cn=" + formEncode(demo::ben) + "&skey=" + ben +
-                                                "&msg=" + formEncode(text) +
+                zupd->post("/app/dsms.asp", sessionOf(demo::ben, ben) + "&msg=" + formEncode(text) +
                                                 "&sci=0&toNRs=" + demo::annNumber);
             ASSERT_EQ(reply.status, 200) << reply.body;
             if (reply.rc() == "0") {
@@ -177,13 +177,7 @@ protected:
     void eraseEverything() {
         showPanel(MessagesPanel::templateId);
         for (bool sent : {false, true}) {
-            if (sent) {
-                messages->showSentView();
-            } else {
-                setControlChecked(messages->control(MessagesPanel::receivedId), true);
-                messages->sendCommand(MessagesPanel::receivedId);
-            }
-            pump();
+            showMessagesView(*messages, sent);
             if (messages->list()->count() == 0)
                 continue;
             messages->sendCommand(CMD_SELECT_ALL);

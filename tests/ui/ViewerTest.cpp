@@ -1,3 +1,4 @@
+#include "MessagesView.h"
 #include "MessagingFixture.h"
 #include "shell/Controls.h"
 #include "shell/DynEdit.h"
@@ -113,9 +114,7 @@ TEST_F(ViewerTest, FileReplacesALongerFileAndAddsTheExtension) {
 
 TEST_F(ViewerTest, EraseIsLocalAndClosesEveryViewerOfTheMessage) {
     XmlNode& message = received("", "hello");
-    setControlChecked(messages->control(MessagesPanel::receivedId), true);
-    messages->sendCommand(MessagesPanel::receivedId);
-    pump();
+    showMessagesView(*messages, false);
     ASSERT_EQ(messages->list()->count(), 1);
     open(message);
     MessageViewer& second = open(message);
