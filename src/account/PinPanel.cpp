@@ -143,8 +143,10 @@ void PinPanel::startRequest(int kind, const char* action) {
 std::intptr_t PinPanel::onMessage(unsigned message, std::intptr_t wParam, std::intptr_t lParam) {
     switch (message) {
     case MSG_REQUEST_DONE:
-        if (RequestWorker::fromLParam(lParam) == &worker_)
+        if (RequestWorker::fromLParam(lParam) == &worker_) {
+            worker_.completionArrived();
             requestDone(static_cast<int>(wParam));
+        }
         return 0;
     case MSG_CTRL_ENTER:
         if (wParam == resendId && !running(kResendKind))

@@ -192,8 +192,10 @@ std::intptr_t RegistrationPanel::onMessage(unsigned message, std::intptr_t wPara
                                            std::intptr_t lParam) {
     switch (message) {
     case MSG_REQUEST_DONE:
-        if (RequestWorker::fromLParam(lParam) == &worker_)
+        if (RequestWorker::fromLParam(lParam) == &worker_) {
+            worker_.completionArrived();
             requestDone();
+        }
         return 0;
     case MSG_CANCEL_ALL:
         if (worker_.busy()) {

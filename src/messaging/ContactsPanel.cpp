@@ -127,8 +127,10 @@ std::intptr_t ContactsPanel::onMessage(unsigned message, std::intptr_t wParam,
         openEditor(reinterpret_cast<const XmlNode*>(lParam));
         return 0;
     case MSG_REQUEST_DONE:
-        if (RequestWorker::fromLParam(lParam) == &worker_)
+        if (RequestWorker::fromLParam(lParam) == &worker_) {
+            worker_.completionArrived();
             answerArrived();
+        }
         return 0;
     default:
         return RecipientPicker::onMessage(message, wParam, lParam);

@@ -512,8 +512,10 @@ std::intptr_t MessagesPanel::onMessage(unsigned message, std::intptr_t wParam,
         return 0;
     case MSG_REQUEST_DONE:
         if (RequestWorker* worker = RequestWorker::fromLParam(lParam);
-            worker == &inboxWorker_ || worker == &outboxWorker_)
+            worker == &inboxWorker_ || worker == &outboxWorker_) {
+            worker->completionArrived();
             requestDone(*worker);
+        }
         return 0;
     case MSG_LIST_ACTIVATE:
         if (auto* activated = reinterpret_cast<XmlNode*>(lParam)) {

@@ -57,7 +57,7 @@ public:
     bool busy() const { return busy_; }
     // The worker runs, or its completion is posted but its requester has not taken it yet: the
     // worker turns idle just before it posts, and a request started in between would lose that
-    // answer. Only a requester that calls completionArrived may ask.
+    // answer. Every requester calls completionArrived when the completion reaches it.
     bool answerPending() const { return busy_ || answerDue_ || answerHeld_; }
     // The requester has the completion message in hand: the answer is its to read now.
     void completionArrived() { answerDue_ = false; }

@@ -210,8 +210,10 @@ std::intptr_t LoginPanel::onMessage(unsigned message, std::intptr_t wParam, std:
         startLogin();
         return 0;
     case MSG_REQUEST_DONE:
-        if (RequestWorker::fromLParam(lParam) == &worker_)
+        if (RequestWorker::fromLParam(lParam) == &worker_) {
+            worker_.completionArrived();
             requestDone(static_cast<int>(wParam));
+        }
         return 0;
     case MSG_CANCEL_ALL:
         if (worker_.busy() && worker_.kind() != kLogoutKind) {

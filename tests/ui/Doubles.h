@@ -13,6 +13,7 @@
 #include <QMouseEvent>
 #include <QTest>
 
+#include <algorithm>
 #include <chrono>
 #include <functional>
 #include <initializer_list>
@@ -120,21 +121,22 @@ inline bool waitFor(const std::function<bool()>& condition, std::string_view wha
 }
 
 // Waits until the workers are idle and whatever their last attempts posted has been handled,
-// the retries those completions started included.
+// the retries those completions started included. Idle alone proves nothing: a worker turns idle
+// just before it posts its completion, so a retry that fails at once looks idle while its
+// completion still waits in the queue. answerPending holds until the requester has it in hand.
 inline bool settled(std::initializer_list<const RequestWorker*> workers,
                     std::source_location where = std::source_location::current()) {
+    const auto pending = [&] {
+        return std::any_of(workers.begin(), workers.end(), [](const RequestWorker* worker) {
+            return worker->answerPending() || worker->attemptRunning();
+        });
+    };
     return waitFor(
         [&] {
-            for (const RequestWorker* worker : workers) {
-                if (worker->busy() || worker->attemptRunning() || worker->answerHeld())
-                    return false;
-            }
-            pump();
-            for (const RequestWorker* worker : workers) {
-                if (worker->busy() || worker->answerHeld())
-                    return false;
-            }
-            return true;
+            if (pending())
+                return false;
+            pump(); // what the handlers posted in turn
+            return !pending();
         },
         "the request workers to finish and their answers to be handled", waitLimit, where);
 }
