@@ -25,7 +25,8 @@ std::optional<CurlLibrary> load() {
                           library.resolve(c.multiInfoRead, "curl_multi_info_read") &&
                           library.resolve(c.multiCleanup, "curl_multi_cleanup") &&
                           library.resolve(c.slistAppend, "curl_slist_append") &&
-                          library.resolve(c.slistFreeAll, "curl_slist_free_all");
+                          library.resolve(c.slistFreeAll, "curl_slist_free_all") &&
+                          library.resolve(c.versionInfo, "curl_version_info");
     if (!complete || globalInit(CURL_GLOBAL_DEFAULT) != CURLE_OK) {
         std::fprintf(stderr, "pelmix: libcurl: %s\n",
                      complete ? "it does not initialise" : library.error().c_str());

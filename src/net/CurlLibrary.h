@@ -20,6 +20,7 @@ struct CurlLibrary {
     decltype(&curl_multi_cleanup) multiCleanup;
     decltype(&curl_slist_append) slistAppend;
     decltype(&curl_slist_free_all) slistFreeAll;
+    decltype(&curl_version_info) versionInfo;
 };
 
 // libcurl, loaded and initialised once, from any thread; null when it cannot be loaded (the

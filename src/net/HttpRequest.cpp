@@ -1,5 +1,6 @@
 #include "net/HttpRequest.h"
 
+#include "net/CaStore.h"
 #include "net/CurlErrorMap.h"
 #include "net/CurlLibrary.h"
 #include "net/InternetErrors.h"
@@ -162,7 +163,13 @@ void configure(const CurlLibrary& curl, CURL* easy, const HttpRequestOptions& o,
     }
     curl.easySetopt(easy, CURLOPT_SSL_VERIFYPEER, 1L);
     curl.easySetopt(easy, CURLOPT_SSL_VERIFYHOST, 2L);
-    if (o.trustedCas) {
+    if (const CaStore* store = CaStore::forBundle(o.trustedCas)) {
+        // libcurl reads no CA file of its own: the connection trusts the store alone.
+        curl.easySetopt(easy, CURLOPT_CAINFO, nullptr);
+        curl.easySetopt(easy, CURLOPT_CAPATH, nullptr);
+        curl.easySetopt(easy, CURLOPT_SSL_CTX_FUNCTION, CaStore::installInto);
+        curl.easySetopt(easy, CURLOPT_SSL_CTX_DATA, store);
+    } else if (o.trustedCas) {
         cas.data = const_cast<char*>(o.trustedCas->data());
         cas.len = o.trustedCas->size();
         cas.flags = CURL_BLOB_NOCOPY;

@@ -63,8 +63,8 @@ public:
 private:
     // A stall is looked for at least once per pollStep.
     int transfer(void* easy, std::chrono::milliseconds pollStep);
-    // The multi handle goes, with the connection it keeps open (its TLS state and the CAs read
-    // for it): an attempt that has ended is kept until its worker's next request.
+    // The multi handle goes, with the connection it keeps open (its TLS state): an attempt that
+    // has ended is kept until its worker's next request.
     void releaseMulti();
 
     // Made by each perform, on the request's own thread; abort reads it under the lock.

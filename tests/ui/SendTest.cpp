@@ -201,8 +201,14 @@ TEST_F(SendTest, ASendWhoseAnswerIsLostIsMarkedFailedAndTakesNoLaterAnswer) {
         ASSERT_GE(messages()->list()->count(), 2);
         EXPECT_TRUE(tipAt(0).starts_with("delivered ")) << tipAt(0);
         EXPECT_TRUE(tipAt(0).ends_with(foundText + "''")) << tipAt(0);
-        const std::string lostTip = tipAt(1);
-        EXPECT_TRUE(lostTip.ends_with(lostText)) << lostTip;
+        // Equal times keep the store's order, and an earlier case's delivery may share the lost
+        // send's time: the lost one is found by its text.
+        std::string lostTip;
+        for (int row = 1; row < messages()->list()->count() && lostTip.empty(); ++row) {
+            if (tipAt(row).ends_with(lostText))
+                lostTip = tipAt(row);
+        }
+        ASSERT_NE(lostTip, "") << "a row of " << lostText;
         EXPECT_TRUE(std::any_of(c.reasons.begin(), c.reasons.end(), [&](const std::string& reason) {
             return lostTip.starts_with("error: " + reason + "\r\n");
         })) << lostTip;
