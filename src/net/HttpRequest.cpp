@@ -131,6 +131,23 @@ struct HeaderList {
     }
 };
 
+// The system's trusted CAs, from libcurl's own bundle, read once for the process; empty when
+// libcurl names no bundle or it cannot be read.
+const std::shared_ptr<const std::string>& systemCas() {
+    static const auto bundle = [] {
+        std::string system;
+        const CurlLibrary* curl = curlLibrary();
+        if (CURL* easy = curl ? curl->easyInit() : nullptr) {
+            char* path = nullptr;
+            if (curl->easyGetinfo(easy, CURLINFO_CAINFO, &path) == CURLE_OK && path)
+                readFile(path, system);
+            curl->easyCleanup(easy);
+        }
+        return std::make_shared<const std::string>(std::move(system));
+    }();
+    return bundle;
+}
+
 // Every option of one exchange; headers, cas and answer must outlive the transfer.
 void configure(const CurlLibrary& curl, CURL* easy, const HttpRequestOptions& o, const String& url,
                curl_slist* headers, curl_blob& cas, AnswerSink* answer, StallWatch* stall) {
@@ -163,7 +180,7 @@ void configure(const CurlLibrary& curl, CURL* easy, const HttpRequestOptions& o,
     }
     curl.easySetopt(easy, CURLOPT_SSL_VERIFYPEER, 1L);
     curl.easySetopt(easy, CURLOPT_SSL_VERIFYHOST, 2L);
-    if (const CaStore* store = CaStore::forBundle(o.trustedCas)) {
+    if (const CaStore* store = CaStore::forBundle(o.trustedCas ? o.trustedCas : systemCas())) {
         // libcurl reads no CA file of its own: the connection trusts the store alone.
         curl.easySetopt(easy, CURLOPT_CAINFO, nullptr);
         curl.easySetopt(easy, CURLOPT_CAPATH, nullptr);
@@ -229,14 +246,7 @@ std::shared_ptr<const std::string> HttpRequest::trustBundleWith(const String& ex
         error = formatted("the CA file %s holds no PEM certificate", extraCaFile.text());
         return nullptr;
     }
-    std::string system;
-    const CurlLibrary* curl = curlLibrary();
-    if (CURL* easy = curl ? curl->easyInit() : nullptr) {
-        char* path = nullptr;
-        if (curl->easyGetinfo(easy, CURLINFO_CAINFO, &path) == CURLE_OK && path)
-            readFile(path, system); // without a system bundle only the extra CA is trusted
-        curl->easyCleanup(easy);
-    }
+    std::string system = *systemCas(); // without a system bundle only the extra CA is trusted
     if (!system.empty() && system.back() != '\n')
         system += '\n';
     return std::make_shared<const std::string>(system + extra);

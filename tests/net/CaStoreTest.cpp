@@ -30,6 +30,10 @@ TEST_F(NetTest, EachTrustSettingVerifiesAgainstItsOwnCas) {
         {"both, at theirs", both, otherServer.port(), 0},
         {"ours again, at theirs", oursAgain, otherServer.port(), 12045},
         {"ours again, at our server", oursAgain, https_.port(), 0},
+        // No trust setting: the system's CAs, which know neither test CA.
+        {"the system's, at our server", nullptr, https_.port(), 12045},
+        {"the system's, at theirs", nullptr, otherServer.port(), 12045},
+        {"ours after the system's, at our server", ours, https_.port(), 0},
     };
     for (const Case& c : cases) {
         HttpRequestOptions options;
