@@ -65,7 +65,6 @@ public:
     // answerTaken, the next start or a cancel.
     void holdAnswer() { answerHeld_ = true; }
     void answerTaken() { answerHeld_ = false; }
-    bool answerHeld() const { return answerHeld_; }
     // An attempt's thread still runs: it may yet post what it has to report. A worker turns
     // idle just before it posts its completion.
     bool attemptRunning() const;
