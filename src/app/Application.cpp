@@ -8,6 +8,7 @@
 #include "shell/Messages.h"
 #include "shell/Skin.h"
 #include "upgrade/RestartParameters.h"
+#include "window/FontWarmUp.h"
 #include "window/Platform.h"
 #include "window/Resources.h"
 
@@ -33,6 +34,8 @@ void Application::open() {
     const int screenWidth = platform().screen->width();
     const int screenHeight = platform().screen->height();
     main.move((screenWidth - main.width()) / 2, (screenHeight - main.height()) / 2);
+    // The panels lay out text: the fonts a warm-up loads must be there.
+    waitForFonts();
     main.sendCommand(CMD_CREATE_PANELS);
     main.update();
     // The login panel is shown before a stored key's login starts, so that the login finds the

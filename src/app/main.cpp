@@ -8,6 +8,7 @@
 #include "session/LoginPanel.h"
 #include "upgrade/HandOver.h"
 #include "upgrade/RestartParameters.h"
+#include "window/FontWarmUp.h"
 #include "window/KeyringKey.h"
 #include "window/SingleInstance.h"
 
@@ -147,6 +148,8 @@ int main(int argc, char** argv) {
     // The upgrade copy only puts itself in the program's place and starts it.
     if (handOverUpgrade(args))
         return 0;
+    // The fonts load on a thread of their own meanwhile.
+    FontWarmUp fonts;
     EndpointSettings endpoint;
     String error;
     if (!endpoint.load(
@@ -171,6 +174,8 @@ int main(int argc, char** argv) {
                      qPrintable(instance.lockPath()));
         return 1;
     }
+    // Past the early ends: the program goes on to its window, which waits for the fonts.
+    fonts.applicationIsUp();
     // The window can hide to the tray; only the exit path ends the program.
     qtApplication.setQuitOnLastWindowClosed(false);
     DesktopPlatform desktop(endpoint, args);
