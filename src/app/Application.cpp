@@ -22,6 +22,7 @@ Application::~Application() {
 
 void Application::start() {
     open();
+    loadIdleLibrary();
     logInWithStoredCredentials();
 }
 
@@ -42,6 +43,10 @@ void Application::open() {
     // window visible and goes on to the compose panel of the last mode.
     main.post(MSG_SHOW_PANEL, 131, 0);
     main.readSettingsAtStart();
+}
+
+void Application::loadIdleLibrary() {
+    MainWindow& main = *mainWindow_;
     if (!main.idleMonitor().idleLibraryLoaded() && !main.idleMonitor().loadIdleHooks())
         main.send(MSG_DOWNLOAD_MODULE, 0, reinterpret_cast<std::intptr_t>(kIdleLibraryFileName));
 }

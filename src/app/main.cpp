@@ -182,16 +182,17 @@ int main(int argc, char** argv) {
     Application application(desktop.platform());
     application.open();
     instance.setShowHandler([&application] { application.showWindowAgain(); });
-    // The keyring is asked once the window is up (it answers through the event loop, and may
-    // take its time); the stored credentials need the key it holds.
-    AfterFirstPaint settleKeys([&application] {
+    // The idle library and the keyring wait until the window is up (the keyring answers through
+    // the event loop, and may take its time); the stored credentials need the key it holds.
+    AfterFirstPaint afterFirstPaint([&application] {
+        application.loadIdleLibrary();
         keyring_key::settle(
             DataProtection(DataProtection::defaultKeyFile()),
             [&application](keyring_key::Where) { application.logInWithStoredCredentials(); });
     });
     QuitAfterPaint quitAfterPaint;
     if (LoginPanel* login = application.mainWindow()->loginPanel()) {
-        login->installEventFilter(&settleKeys);
+        login->installEventFilter(&afterFirstPaint);
         // Installed last, so it runs first: the start-up is timed up to the paint.
         if (asksFor(args, {"--quit-after-first-paint"}))
             login->installEventFilter(&quitAfterPaint);
