@@ -211,27 +211,27 @@ protected:
     }
     void storeThroughEachFault(bool sent);
     // The message with the text erased in the received or sent view as a person erases it,
-    // through the fault: still there after the failure, and gone after the next erase.
+    // through the fault: still there after the failure, and gone after the next erase. zupd
+    // erases a delayed one at once: the store's list then shows it gone.
     void eraseThroughFault(const ServiceFault& fault, bool sent, const std::string& text,
                            const PageFailureTexts& texts) {
-        // zupd runs a delayed erase once its delay is over, after the client gave up on it, and
-        // the next erase then races it for the same message: the reload covers the timeout.
-        if (fault.seen == FaultSeen::timeout)
-            return;
         const std::string page = sent ? "outbox.asp" : "inbox.asp";
         RequestWorker& worker = sent ? messages->outboxWorker() : messages->inboxWorker();
         const std::size_t erases = requestCount(page);
-        inject(page, fault, worker);
+        const bool cutOff = fault.seen == FaultSeen::timeout || fault.seen == FaultSeen::reset;
+        // The list asked for after a delayed erase has time to answer.
+        inject(page, fault, worker, worker.retryLimit() + 1, shortTimeoutAfterAnswer);
         pressEraseOn(sent, text);
         // An erase cut off after it went is followed by a look at the store's list.
-        const std::size_t listCheck = fault.seen == FaultSeen::reset ? 1 : 0;
-        expectAttempts(page, erases, fault, worker.retryLimit() + 1 + listCheck);
+        expectAttempts(page, erases, fault, worker.retryLimit() + 1 + (cutOff ? 1 : 0));
         expectShown(fault, texts);
         EXPECT_NE(messages->button()->caption(), "erasing");
-        EXPECT_TRUE(listed(sent, text));
+        const bool erased = fault.seen == FaultSeen::timeout;
+        EXPECT_EQ(listed(sent, text), !erased);
 
         endFault();
-        pressEraseOn(sent, text);
+        if (!erased)
+            pressEraseOn(sent, text);
         EXPECT_EQ(shownError(), "");
         EXPECT_FALSE(listed(sent, text));
     }
