@@ -15,6 +15,7 @@
 #include <functional>
 #include <map>
 #include <string>
+#include <thread>
 
 namespace {
 
@@ -67,6 +68,7 @@ protected:
     void underEveryFault(const PageDrive& drive) {
         for (const ServiceFault& fault : serviceFaults) {
             SCOPED_TRACE(drive.page + " under the fault " + fault.name);
+            cellFault = &fault;
             drive.prepare();
             ASSERT_FALSE(this->HasFatalFailure());
             const std::size_t before = this->requests(drive.page).size();
@@ -93,6 +95,9 @@ protected:
             ASSERT_FALSE(this->HasFatalFailure());
         }
     }
+
+    // The fault of the cell under way, for a page whose next request depends on it.
+    const ServiceFault* cellFault = nullptr;
 };
 
 const std::string kCardHolder = "Zelda Cardholder";
@@ -151,6 +156,19 @@ protected:
         ASSERT_TRUE(waitFor([this] { return shownPanel() == 115; }, "the paid payment"));
         ASSERT_TRUE(settled(payment().worker()));
         EXPECT_TRUE(payment().form().wiped());
+    }
+    // Until the worker's thread has posted its answer, which is not handled yet: the program's
+    // next request waits for the test.
+    static bool answerPosted(const RequestWorker& worker) {
+        const auto deadline = std::chrono::steady_clock::now() + waitLimit;
+        while (worker.busy()) {
+            if (std::chrono::steady_clock::now() > deadline) {
+                ADD_FAILURE() << "the answer was not posted within " << waitLimit.count() << " ms";
+                return false;
+            }
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        }
+        return true;
     }
     void waitForPayment() {
         ASSERT_TRUE(waitFor(
@@ -308,6 +326,28 @@ TEST_F(AccountFaultMatrixTest, ThePaymentUnderEveryFault) {
                      },
                      [&] { expectCardKept(); },
                      [&] {
+                         pressPay();
+                         expectPaid();
+                     }});
+}
+
+// The confirm that follows an accepted submit on the same page: the fault is served once the
+// submit's answer is on its way, so that it meets the confirm alone.
+TEST_F(AccountFaultMatrixTest, ThePaymentsConfirmUnderEveryFault) {
+    holdAccountFields();
+    underEveryFault({"pay.asp", [&]() -> RequestWorker& { return payment().worker(); },
+                     kPaymentTexts, kNoConnection, 2, false,
+                     [&] {
+                         openPaymentWithCard();
+                         payButton()->click();
+                         ASSERT_TRUE(answerPosted(payment().worker()));
+                     },
+                     [&] { waitForPayment(); }, [&] { expectCardKept(); },
+                     [&] {
+                         // zupd took the delayed confirm: that transaction is spent, and the
+                         // person buys again.
+                         if (cellFault->seen == FaultSeen::timeout)
+                             openPaymentWithCard();
                          pressPay();
                          expectPaid();
                      }});
