@@ -2,6 +2,7 @@
 #include "FaultMatrix.h"
 #include "PersonInput.h"
 #include "PurchaseFixture.h"
+#include "RegistrationFixture.h"
 #include "UpgradeFixture.h"
 
 #include "account/SetupTabs.h"
@@ -33,6 +34,9 @@ const PageFailureTexts kPaymentTexts = {kNotSubmitted, kNotSubmitted, kNotSubmit
 // A program download that fails says so, whatever came.
 const std::string kNoUpgrade = "error downloading upgrade\r\n";
 const PageFailureTexts kProgramDownloadTexts = {kNoUpgrade, kNoUpgrade, kNoUpgrade, kNoUpgrade};
+// The registration: the same for every answer it cannot use.
+const PageFailureTexts kRegistrationTexts = {"comms error\r\n", "comms error\r\n",
+                                             "comms error\r\n", "comms error\r\n"};
 // The payment's status polls, the branding picture and the module: nothing is shown.
 const PageFailureTexts kNothingShown = {"", "", "", "", false};
 
@@ -51,13 +55,17 @@ struct PageDrive {
     std::function<void()> works;   // called again without the fault, it does its job
     // A worker that carries another request before the page's gives that one time to answer.
     std::chrono::milliseconds firstTimeout = shortTimeout;
+    // The page takes whatever parses, an HTML page too: only what does not parse is tried again.
+    bool anyXmlTaken = false;
 };
 
 std::size_t attemptsUnder(const PageDrive& drive, const ServiceFault& fault) {
     const bool bytesCame = fault.seen == FaultSeen::htmlPage ||
                            fault.seen == FaultSeen::withoutResponse ||
                            fault.seen == FaultSeen::unparsable;
-    return drive.download && bytesCame ? 1 : drive.attempts;
+    const bool parses =
+        fault.seen == FaultSeen::htmlPage || fault.seen == FaultSeen::withoutResponse;
+    return (drive.download && bytesCame) || (drive.anyXmlTaken && parses) ? 1 : drive.attempts;
 }
 
 // The cells of one page's row of the fault table, on a fixture that drives the page.
@@ -462,6 +470,68 @@ TEST_F(BrandingFaultMatrixTest, TheBrandingPictureUnderEveryFault) {
                          before = next;
                      },
                      shortTimeoutAfterAnswer});
+}
+
+// A person without an account registers while zupd serves faults in place of the answer.
+class RegistrationFaultMatrixTest : public PageFaultCells<RegistrationFixture> {
+protected:
+    void logOutIfIn() {
+        if (main().sessionState() == 0)
+            return;
+        showPanel(LoginPanel::templateId);
+        ASSERT_TRUE(waitForIdle());
+    }
+};
+
+TEST_F(RegistrationFaultMatrixTest, TheRegistrationUnderEveryFault) {
+    int cell = 0;
+    Entries typed;
+    underEveryFault({"profile.asp", [&]() -> RequestWorker& { return registration().worker(); },
+                     kRegistrationTexts, kNoConnection, 4, false,
+                     [&] {
+                         logOutIfIn();
+                         ++cell;
+                         const std::string n = std::to_string(cell);
+                         typed = {"cell" + n + "@zup.test", "Cell " + n,
+                                  "08312340" + std::to_string(10 + cell), "pass-" + n, "pass-" + n};
+                         openRegistration();
+                         fillIn(typed);
+                     },
+                     [&] {
+                         press(submitButton());
+                         ASSERT_TRUE(settled(registration().worker()));
+                     },
+                     // Back from the error, the entries are there to submit again.
+                     [&] {
+                         EXPECT_EQ(shownPanel(), RegistrationPanel::templateId);
+                         EXPECT_EQ(main().sessionState(), 0);
+                         EXPECT_EQ(textOf(field(RegistrationPanel::mailId)), typed.mail);
+                         EXPECT_EQ(textOf(field(RegistrationPanel::nameId)), typed.name);
+                         EXPECT_EQ(textOf(field(RegistrationPanel::mobileId)),
+                                   typed.mobile.substr(1));
+                         EXPECT_EQ(submitButton()->caption().toStdString(), "submit");
+                         EXPECT_TRUE(submitButton()->isEnabled());
+                     },
+                     [&] {
+                         if (cellFault->seen == FaultSeen::timeout) {
+                             // zupd made the account as the delayed request came: the person
+                             // logs in with it.
+                             showPanel(LoginPanel::templateId);
+                             typeLogin(typed.mail, typed.password);
+                             pressLogin();
+                         } else {
+                             fillIn(typed);
+                             press(submitButton());
+                         }
+                         ASSERT_TRUE(waitFor(
+                             [this] {
+                                 return shownPanel() == PinPanel::templateId &&
+                                        !main().session().skey.isEmpty();
+                             },
+                             "the PIN panel of the new session"));
+                         ASSERT_TRUE(settled({&loginPanel().worker(), &registration().worker()}));
+                     },
+                     shortTimeout, true});
 }
 
 // Newer signed builds of the program and the idle library announced by zupd, and faults served
