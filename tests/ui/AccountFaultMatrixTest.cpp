@@ -37,6 +37,8 @@ const PageFailureTexts kProgramDownloadTexts = {kNoUpgrade, kNoUpgrade, kNoUpgra
 // The registration: the same for every answer it cannot use.
 const PageFailureTexts kRegistrationTexts = {"comms error\r\n", "comms error\r\n",
                                              "comms error\r\n", "comms error\r\n"};
+// The PIN's authorisation: the same for every answer it cannot use.
+const PageFailureTexts kPinTexts = kRegistrationTexts;
 // The payment's status polls, the branding picture and the module: nothing is shown.
 const PageFailureTexts kNothingShown = {"", "", "", "", false};
 
@@ -472,7 +474,8 @@ TEST_F(BrandingFaultMatrixTest, TheBrandingPictureUnderEveryFault) {
                      shortTimeoutAfterAnswer});
 }
 
-// A person without an account registers while zupd serves faults in place of the answer.
+// A person without an account registers and authorises the account with the PIN while zupd
+// serves faults in place of the answers.
 class RegistrationFaultMatrixTest : public PageFaultCells<RegistrationFixture> {
 protected:
     void logOutIfIn() {
@@ -481,19 +484,24 @@ protected:
         showPanel(LoginPanel::templateId);
         ASSERT_TRUE(waitForIdle());
     }
+    // A person of their own for each cell: the service takes an address and a number once.
+    Entries nextPerson() {
+        const std::string n = std::to_string(++people_);
+        return {"cell" + n + "@zup.test", "Cell " + n, "08312340" + std::to_string(10 + people_),
+                "pass-" + n, "pass-" + n};
+    }
+
+private:
+    int people_ = 0;
 };
 
 TEST_F(RegistrationFaultMatrixTest, TheRegistrationUnderEveryFault) {
-    int cell = 0;
     Entries typed;
     underEveryFault({"profile.asp", [&]() -> RequestWorker& { return registration().worker(); },
                      kRegistrationTexts, kNoConnection, 4, false,
                      [&] {
                          logOutIfIn();
-                         ++cell;
-                         const std::string n = std::to_string(cell);
-                         typed = {"cell" + n + "@zup.test", "Cell " + n,
-                                  "08312340" + std::to_string(10 + cell), "pass-" + n, "pass-" + n};
+                         typed = nextPerson();
                          openRegistration();
                          fillIn(typed);
                      },
@@ -523,15 +531,43 @@ TEST_F(RegistrationFaultMatrixTest, TheRegistrationUnderEveryFault) {
                              fillIn(typed);
                              press(submitButton());
                          }
-                         ASSERT_TRUE(waitFor(
-                             [this] {
-                                 return shownPanel() == PinPanel::templateId &&
-                                        !main().session().skey.isEmpty();
-                             },
-                             "the PIN panel of the new session"));
-                         ASSERT_TRUE(settled({&loginPanel().worker(), &registration().worker()}));
+                         waitForPinPanel();
                      },
                      shortTimeout, true});
+}
+
+TEST_F(RegistrationFaultMatrixTest, ThePinAuthorisationUnderEveryFault) {
+    std::string code;
+    auto submit = [&] { return qobject_cast<BusyButton*>(pin().control(PinPanel::submitId)); };
+    underEveryFault({"profile.asp", [&]() -> RequestWorker& { return pin().worker(); }, kPinTexts,
+                     kNoConnection, 2, false,
+                     [&] {
+                         logOutIfIn();
+                         const Entries person = nextPerson();
+                         registerAs(person);
+                         code = currentPin(person.mail);
+                         typeInto(pin().control(PinPanel::codeId), code);
+                     },
+                     [&] {
+                         press(submit());
+                         ASSERT_TRUE(settled(pin().worker()));
+                     },
+                     // Back from the error, the code is there to submit again.
+                     [&] {
+                         EXPECT_EQ(shownPanel(), PinPanel::templateId);
+                         EXPECT_EQ(textOf(pin().control(PinPanel::codeId)), code);
+                         EXPECT_EQ(submit()->caption().toStdString(), "submit");
+                         EXPECT_TRUE(submit()->isEnabled());
+                         EXPECT_FALSE(main().session().skey.isEmpty());
+                         EXPECT_FALSE(main().session().profile.canSend());
+                     },
+                     [&] {
+                         press(submit());
+                         ASSERT_TRUE(
+                             waitFor([this] { return shownPanel() == 115; }, "the compose panel"));
+                         ASSERT_TRUE(settled(pin().worker()));
+                         EXPECT_TRUE(main().session().profile.canSend());
+                     }});
 }
 
 // Newer signed builds of the program and the idle library announced by zupd, and faults served

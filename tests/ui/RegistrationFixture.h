@@ -64,10 +64,14 @@ protected:
     }
 
     // Registers the newcomer and waits for the PIN panel of the session that follows.
-    void registerNewcomer() {
+    void registerNewcomer() { registerAs(newcomer); }
+    void registerAs(const Entries& entries) {
         openRegistration();
-        fillIn(newcomer);
+        fillIn(entries);
         press(submitButton());
+        waitForPinPanel();
+    }
+    void waitForPinPanel() {
         ASSERT_TRUE(waitFor(
             [this] {
                 return shownPanel() == PinPanel::templateId && !main().session().skey.isEmpty();
@@ -76,7 +80,9 @@ protected:
         ASSERT_TRUE(settled({&loginPanel().worker(), &registration().worker()}));
     }
 
-    std::string currentPin() { return trimmed(zupd->admin({"pin", newcomer.mail})); }
+    std::string currentPin(const std::string& mail = newcomer.mail) {
+        return trimmed(zupd->admin({"pin", mail}));
+    }
 
     void dismissError() { press(main().errorPanel()->control(ErrorPanel::okId)); }
 

@@ -98,7 +98,8 @@ TEST_F(RegistrationTest, ANewcomerRegistersAuthorisesAndCanSend) {
 TEST_F(RegistrationTest, AWrongPinIsReportedAndAnEmptyCodeLeadsToSetup) {
     registerNewcomer();
     const std::string right = currentPin();
-    typeInto(pin().control(PinPanel::codeId), right == "00000" ? "11111" : "00000");
+    const std::string wrong = right == "00000" ? "11111" : "00000";
+    typeInto(pin().control(PinPanel::codeId), wrong);
     QTest::keyClick(pin().control(PinPanel::codeId), Qt::Key_Return);
     pump();
     ASSERT_TRUE(
@@ -108,6 +109,9 @@ TEST_F(RegistrationTest, AWrongPinIsReportedAndAnEmptyCodeLeadsToSetup) {
     EXPECT_EQ(pinButton()->caption(), "submit");
     dismissError();
     ASSERT_EQ(shownPanel(), PinPanel::templateId);
+    // Back from the error, the code is as typed.
+    EXPECT_EQ(textOf(pin().control(PinPanel::codeId)), wrong);
+    EXPECT_EQ(pinButton()->caption(), "submit");
 
     typeInto(pin().control(PinPanel::codeId), "");
     EXPECT_EQ(pinButton()->caption(), "back");
