@@ -44,9 +44,14 @@ void NodeList::clear() {
     XmlNode** doomed = std::exchange(items_, nullptr);
     const std::uint32_t count = std::exchange(count_, 0);
     capacity_ = 0;
-    for (std::uint32_t i = 0; i < count; ++i)
+    for (std::uint32_t i = 0; i < count; ++i) {
+        // The next node is fetched while this one is destroyed: a large tree lies beyond the cache.
+        if (i + 1 < count)
+            __builtin_prefetch(doomed[i + 1], 1);
         delete doomed[i];
-    std::free(doomed);
+    }
+    if (doomed)
+        std::free(doomed);
 }
 
 void SortedNodeList::insert(XmlNode* node) {

@@ -20,11 +20,19 @@ constexpr bool kPoolNodes = false;
 constexpr bool kPoolNodes = true;
 #endif
 
-BlockPool& nodePool() {
+BlockPool& threadsPool() {
     // Never destroyed: the pools of threads that end leave their blocks in it, up to the last.
     static auto* depot = new BlockDepot(sizeof(XmlNode));
     thread_local BlockPool pool(*depot);
     return pool;
+}
+
+BlockPool& nodePool() {
+    // A plain pointer costs no check that the pool was made, as reaching the pool itself does.
+    thread_local BlockPool* pool = nullptr;
+    if (!pool) [[unlikely]]
+        pool = &threadsPool();
+    return *pool;
 }
 
 } // namespace
