@@ -113,8 +113,13 @@ String XmlNode::childText(std::string_view namePattern) const {
 }
 
 bool XmlNode::setsExistingAttribute(std::span<XmlNode* const> children, std::string_view name) {
+    // Read attributes' names seldom hold a wildcard; without one, matching is comparing.
+    bool plain = true;
+    for (const char c : name)
+        plain = plain && c != '*' && c != '?';
     for (auto it = children.rbegin(); it != children.rend(); ++it) {
-        if ((*it)->nameRef().match(name))
+        const String& childName = (*it)->nameRef();
+        if (plain ? sameShortText(childName.view(), name) : childName.match(name))
             return !(*it)->text_.isEmpty();
     }
     return false;

@@ -131,20 +131,10 @@ bool removeDeclarations(std::string& text) {
     }
 }
 
-// Whether name stands at text[at]. Names are a few bytes long: comparing in place is cheaper than
-// calling memcmp.
-bool namedAt(std::string_view text, std::size_t at, std::string_view name) {
-    for (std::size_t i = 0; i < name.size(); ++i) {
-        if (text[at + i] != name[i])
-            return false;
-    }
-    return true;
-}
-
 bool isClosingTagAt(std::string_view text, std::string_view name, std::size_t p) {
     std::size_t end = p + 2 + name.size();
     return end < text.size() && text[p + 1] == '/' && text[end] == '>' &&
-           namedAt(text, p + 2, name);
+           sameShortText(text.substr(p + 2, name.size()), name);
 }
 
 // Position of the first "</name>" at or after p, the first "<" from where the search starts. A
@@ -213,8 +203,7 @@ public:
     // read that way (a "<" inside a start tag, a closing tag that is not the open element's, an
     // element inside one of the same name, a failing document): the rule of the first "</name>"
     // then decides, each element's end searched for ahead of its content.
-    XmlReader(std::string_view text, const XmlNode& root, bool onePass)
-        : text_(text), root_(&root), onePass_(onePass) {
+    XmlReader(std::string_view text, bool onePass) : text_(text), onePass_(onePass) {
         // Room for the nodes of a few levels of a small answer from the start: growing the stack
         // node by node cost a small answer more than its tree.
         pending_.reserve(32);
@@ -228,14 +217,14 @@ public:
         // Read in one pass into an empty node, which is made empty again when that gives up.
         const bool blank =
             root.nameRef().isEmpty() && root.text_.isEmpty() && root.children_.isEmpty();
-        if (blank && XmlReader(text, root, true).readElement(root, lt, text.size(), 0, pos))
+        if (blank && XmlReader(text, true).readElement(root, lt, text.size(), 0, pos))
             return true;
         if (blank) {
             root.children_.clear();
             root.name_ = NodeName();
             root.text_ = String();
         }
-        return XmlReader(text, root, false).readElement(root, lt, text.size(), 0, pos);
+        return XmlReader(text, false).readElement(root, lt, text.size(), 0, pos);
     }
 
     // Reads the element whose start tag opens at lt, within [lt, end), into node; pos becomes
@@ -265,7 +254,8 @@ private:
         // The element ends at the first "</name>" after its "<". One that starts within the
         // start tag can only end at its ">" (the first ">" after the "<"), and fails the element.
         if (gt >= lt + name.size() + 2 && text_[gt - name.size() - 1] == '/' &&
-            text_[gt - name.size() - 2] == '<' && namedAt(text_, gt - name.size(), name))
+            text_[gt - name.size() - 2] == '<' &&
+            sameShortText(text_.substr(gt - name.size(), name.size()), name))
             return false;
         if (onePass_)
             return readContentInOnePass(node, gt + 1, level, pos);
@@ -308,11 +298,12 @@ private:
     // the ones between lie in its children, whose own closing tags are the only ones there.
     bool readContentInOnePass(XmlNode& node, std::size_t begin, int level, std::size_t& pos) {
         const std::string_view name = node.nameRef().view();
-        for (const XmlNode* open = &node; open != root_;) {
-            open = open->parent_;
-            if (open->nameRef().view() == name)
+        for (int outer = 0; outer < level; ++outer) {
+            const OpenName& open = open_[outer];
+            if (sameShortText({open.data, open.size}, name))
                 return false;
         }
+        open_[level] = {name.data(), name.size()};
         for (std::size_t at = begin;;) {
             const std::size_t lt = findByte(text_, '<', at);
             if (lt == std::string_view::npos)
@@ -393,9 +384,15 @@ private:
     }
 
     std::string_view text_;
-    const XmlNode* root_;
     bool onePass_;
     std::vector<XmlNode*> pending_;
+    // Read in one pass: the names of the elements whose content is being read, by level. Plain
+    // pairs, left unset until used, so that a reader costs nothing to make.
+    struct OpenName {
+        const char* data;
+        std::size_t size;
+    };
+    OpenName open_[XmlNode::kMaxDepth + 1];
 };
 
 bool XmlNode::parse(String& text) {
