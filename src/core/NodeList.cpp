@@ -7,10 +7,6 @@
 #include <limits>
 #include <new>
 
-NodeList::~NodeList() {
-    clear();
-}
-
 namespace {
 
 // A short list lives in a block of the node pool, which a node's size holds: most parents have a

@@ -51,12 +51,10 @@ const String* sharedName(std::string_view name) {
 
 } // namespace
 
-NodeName::NodeName(std::string_view name) {
-    if (name.empty())
-        return;
+std::uintptr_t NodeName::bitsOf(std::string_view name) {
     const String* shared = name.size() <= kMaxSharedLength ? sharedName(name) : nullptr;
-    bits_ = shared ? reinterpret_cast<std::uintptr_t>(shared)
-                   : reinterpret_cast<std::uintptr_t>(new String(name)) | ownedBit;
+    return shared ? reinterpret_cast<std::uintptr_t>(shared)
+                  : reinterpret_cast<std::uintptr_t>(new String(name)) | ownedBit;
 }
 
 NodeName::NodeName(const NodeName& other)

@@ -48,9 +48,6 @@ void XmlNode::operator delete(void* block, std::size_t size) {
         ::operator delete(block, size);
 }
 
-XmlNode::XmlNode(XmlNode* parent, std::string_view name, std::string_view text)
-    : name_(name), text_(text), parent_(parent) {}
-
 int XmlNode::depth() const {
     int depth = 0;
     for (const XmlNode* node = parent_; node; node = node->parent_)

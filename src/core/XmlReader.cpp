@@ -15,23 +15,33 @@
 
 namespace {
 
-// text.find(c, from), for the short runs between the marks of an answer: the first bytes are
-// searched in place, 16 at a time, since a library search costs more to start than such a run
-// takes to read.
-std::size_t findByte(std::string_view text, char c, std::size_t from = 0) {
+// Position of the first c in text[from, end), for the short runs between the marks of an answer:
+// the first bytes are searched in place, 16 at a time, reading on past end as far as text
+// reaches, since a library search costs more to start than such a run takes to read, and a
+// byte loop's end is mispredicted.
+std::size_t findByte(std::string_view text, char c, std::size_t from = 0,
+                     std::size_t end = std::string_view::npos) {
+    end = std::min(end, text.size());
     std::size_t p = from;
 #if defined(__SSE2__)
     constexpr std::size_t kInPlaceBytes = 64;
     const __m128i wanted = _mm_set1_epi8(c);
-    for (const std::size_t inPlaceEnd = from + kInPlaceBytes; p + 16 <= text.size(); p += 16) {
-        if (p >= inPlaceEnd)
-            return text.find(c, p);
+    for (const std::size_t inPlaceEnd = from + kInPlaceBytes; p < end && p + 16 <= text.size();
+         p += 16) {
+        if (p >= inPlaceEnd) {
+            const void* hit = std::memchr(text.data() + p, c, end - p);
+            return hit ? static_cast<std::size_t>(static_cast<const char*>(hit) - text.data())
+                       : std::string_view::npos;
+        }
         const __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(text.data() + p));
-        if (const int hits = _mm_movemask_epi8(_mm_cmpeq_epi8(bytes, wanted)))
-            return p + static_cast<std::size_t>(__builtin_ctz(static_cast<unsigned>(hits)));
+        if (const int hits = _mm_movemask_epi8(_mm_cmpeq_epi8(bytes, wanted))) {
+            const std::size_t hit =
+                p + static_cast<std::size_t>(__builtin_ctz(static_cast<unsigned>(hits)));
+            return hit < end ? hit : std::string_view::npos;
+        }
     }
 #endif
-    for (; p < text.size(); ++p) {
+    for (; p < end; ++p) {
         if (text[p] == c)
             return p;
     }
@@ -155,18 +165,25 @@ std::size_t findClosingTag(std::string_view text, std::string_view name, std::si
                : std::string_view::npos;
 }
 
-// The five named references, in one left-to-right pass, written straight into the value.
+// The value text[begin, end) with the five named references decoded, in one left-to-right pass,
+// written straight into the value; the bytes after it are only looked at by the searches.
 // Mobile numbers reach their readers without the international "+".
-String valueOf(std::string_view name, std::string_view raw) {
-    if (name == "msisdn" && !raw.empty() && raw.front() == '+')
-        raw.remove_prefix(1);
-    std::size_t amp = findByte(raw, '&');
+String valueOf(std::string_view name, std::string_view text, std::size_t begin, std::size_t end) {
+    if (begin < end && text[begin] == '+' && sameShortText(name, "msisdn"))
+        ++begin;
+    const std::string_view raw = text.substr(begin, end - begin);
+    // Positions within raw.
+    const auto nextAmp = [&](std::size_t from) {
+        const std::size_t at = findByte(text, '&', begin + from, end);
+        return at == std::string_view::npos ? at : at - begin;
+    };
+    std::size_t amp = nextAmp(0);
     if (amp == std::string_view::npos)
         return String(raw);
     std::string out;
     out.reserve(raw.size());
     std::size_t done = 0;
-    for (; amp != std::string_view::npos; amp = raw.find('&', amp + 1)) {
+    for (; amp != std::string_view::npos; amp = nextAmp(amp + 1)) {
         const std::string_view at = raw.substr(amp);
         char character = 0;
         std::size_t length = 0;
@@ -260,7 +277,7 @@ private:
         if (onePass_)
             return readContentInOnePass(node, gt + 1, level, pos);
         const std::string_view bounded = text_.substr(0, end);
-        const std::size_t firstLt = findByte(bounded, '<', gt + 1);
+        const std::size_t firstLt = findByte(text_, '<', gt + 1, end);
         const std::size_t close = findClosingTag(bounded, name, firstLt);
         if (close == std::string_view::npos || close + name.size() + 3 > end)
             return false;
@@ -272,7 +289,7 @@ private:
     // and is no closing tag.
     std::size_t startTagEnd(std::size_t lt, std::size_t end) const {
         if (!onePass_)
-            return findByte(text_.substr(0, end), '>', lt);
+            return findByte(text_, '>', lt, end);
         const std::size_t mark = findTagMark(text_, lt + 1);
         return mark != std::string_view::npos && text_[mark] == '>' && text_[lt + 1] != '/'
                    ? mark
@@ -282,10 +299,9 @@ private:
     // The content [begin, end), whose first "<" is at firstLt (end when it has none).
     bool readContent(XmlNode& node, std::size_t begin, std::size_t firstLt, std::size_t end,
                      int level) {
-        const std::string_view region = text_.substr(0, end);
         std::size_t pos = begin;
         // Character data before a child is dropped.
-        for (std::size_t lt = firstLt; lt < end; lt = findByte(region, '<', pos)) {
+        for (std::size_t lt = firstLt; lt < end; lt = findByte(text_, '<', pos, end)) {
             if (!readChild(node, lt, end, level, pos))
                 return false;
         }
@@ -331,40 +347,37 @@ private:
         while (begin < end && isWhitespace(text_[begin]))
             ++begin;
         if (begin < end)
-            node.text_ = valueOf(node.nameRef().view(), text_.substr(begin, end - begin));
+            node.text_ = valueOf(node.nameRef().view(), text_, begin, end);
     }
 
-    // The characters between "<" and ">": the name, then name="value" pairs.
+    // The characters [begin, end) between "<" and ">": the name, then name="value" pairs.
     bool readStartTag(XmlNode& node, std::size_t begin, std::size_t end, std::size_t base) {
-        std::string_view tag = text_.substr(begin, end - begin);
-        while (!tag.empty() && isWhitespace(tag.front()))
-            tag.remove_prefix(1);
-        const std::size_t space = findByte(tag, ' ');
-        if (space == std::string_view::npos) {
-            if (findByte(tag, '/') != std::string_view::npos && !tag.empty())
-                tag.remove_suffix(1);
-            node.name_ = NodeName(tag);
+        while (begin < end && isWhitespace(text_[begin]))
+            ++begin;
+        // One look at the few bytes of the name: where it ends, and whether a "/" stands in it.
+        std::size_t space = begin;
+        bool slash = false;
+        for (; space < end && text_[space] != ' '; ++space)
+            slash = slash || text_[space] == '/';
+        if (space == end) {
+            node.name_ = NodeName(text_.substr(begin, end - begin - (slash ? 1 : 0)));
             return true;
         }
-        node.name_ = NodeName(tag.substr(0, space));
-        std::string_view rest = tag.substr(space + 1);
-        for (;;) {
-            while (!rest.empty() && isWhitespace(rest.front()))
-                rest.remove_prefix(1);
-            if (rest.empty() || rest == "/")
+        node.name_ = NodeName(text_.substr(begin, space - begin));
+        for (std::size_t p = space + 1;;) {
+            while (p < end && isWhitespace(text_[p]))
+                ++p;
+            if (p == end || (p + 1 == end && text_[p] == '/'))
                 return true;
-            const std::size_t eq = findByte(rest, '=');
-            if (eq == std::string_view::npos)
+            const std::size_t eq = findByte(text_, '=', p, end);
+            if (eq == std::string_view::npos || eq + 1 == end || text_[eq + 1] != '"')
                 return false;
-            const std::string_view name = rest.substr(0, eq);
-            rest.remove_prefix(eq + 1);
-            if (rest.empty() || rest[0] != '"')
-                return false;
-            const std::size_t endQuote = findByte(rest, '"', 1);
+            const std::size_t endQuote = findByte(text_, '"', eq + 2, end);
             if (endQuote == std::string_view::npos)
                 return false;
-            addAttribute(node, base, name, valueOf(name, rest.substr(1, endQuote - 1)));
-            rest.remove_prefix(endQuote + 1);
+            const std::string_view name = text_.substr(p, eq - p);
+            addAttribute(node, base, name, valueOf(name, text_, eq + 2, endQuote));
+            p = endQuote + 1;
         }
     }
 
