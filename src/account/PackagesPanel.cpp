@@ -1,6 +1,7 @@
 #include "account/PackagesPanel.h"
 
 #include "account/AccountOwner.h"
+#include "account/AccountPanels.h"
 #include "account/AnswerCheck.h"
 #include "account/PaymentPanel.h"
 #include "core/FormEncode.h"
@@ -24,7 +25,6 @@ constexpr FailureTexts kFailures{
     "error reading account\r\ncould not connect to zup service...\r\nplease try again\r\n",
     "error reading account\r\n",
 };
-constexpr int kErrorPanelId = 136;
 
 // The transaction key of the purchase under way, in the account tree.
 void setTransactionKey(XmlNode& account, std::string_view key) {

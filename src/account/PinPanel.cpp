@@ -1,6 +1,7 @@
 #include "account/PinPanel.h"
 
 #include "account/AccountOwner.h"
+#include "account/AccountPanels.h"
 #include "account/AccountTexts.h"
 #include "account/BusyCaption.h"
 #include "core/AnswerProcessor.h"
@@ -41,7 +42,9 @@ void PinPanel::showPanel(bool show) {
                                              .text()));
         if (!running(kResendKind))
             restoreButton(kResendKind);
-        profile.pinCode.clear();
+        // Back from an error, the code is as the user typed it, ready to be sent again.
+        if (main_.frame().previousPanelId() != kErrorPanelId)
+            profile.pinCode.clear();
     }
     Panel::showPanel(show);
 }

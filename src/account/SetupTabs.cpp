@@ -1,6 +1,7 @@
 #include "account/SetupTabs.h"
 
 #include "account/AccountOwner.h"
+#include "account/AccountPanels.h"
 #include "account/AccountTexts.h"
 #include "account/BusyCaption.h"
 #include "core/AnswerProcessor.h"
@@ -21,8 +22,6 @@ namespace {
 template <class Field> constexpr int fieldWidth(const Field&) {
     return Field::kWidth;
 }
-
-constexpr int kErrorPanelId = 136;
 
 String dialCodeOf(const String& countryText) {
     return "+" + CountryTable::codeOfCountryText(countryText);

@@ -27,9 +27,12 @@ XmlNode* recipientOfMsgId(const XmlNode& msgId) {
 // the walk leaves them out when asked to.
 template <typename Visit>
 void forEachMsgId(const XmlNode& node, bool skipStatus, const Visit& visit) {
-    if (node.nameRef() == "msgID")
+    // Views compare lengths first, which rejects almost every other name at once: the walk
+    // meets every node of a large store.
+    const std::string_view name = node.nameRef().view();
+    if (name == std::string_view("msgID"))
         visit(node);
-    if (skipStatus && node.nameRef() == "smsStatus")
+    if (skipStatus && name == std::string_view("smsStatus"))
         return;
     for (const XmlNode* child : node.children())
         forEachMsgId(*child, skipStatus, visit);
@@ -145,13 +148,23 @@ void MessageStores::updateDispStatus(XmlNode& message) {
 }
 
 int MessageStores::applyDeliveryReports(const XmlNode& reports) {
-    // One pass over the outbox instead of one per report keeps a large batch linear.
-    // Keys view the msgID texts, which the reports never change (status records are left out).
+    // One pass over the outbox instead of one per report keeps a large batch linear, and only
+    // the ids the batch names are indexed: a batch is small beside a large outbox. Keys view the
+    // msgID texts, which the reports never change (status records are left out).
     std::unordered_map<std::string_view, std::vector<XmlNode*>> recipientsById;
-    recipientsById.reserve(static_cast<std::size_t>(outbox_.children().count()) * 2);
+    recipientsById.reserve(static_cast<std::size_t>(reports.children().count()));
+    for (const XmlNode* report : reports.children()) {
+        for (const XmlNode* child : report->children()) {
+            if (child->nameRef() == "msgID")
+                recipientsById.try_emplace(child->textRef().view());
+        }
+    }
     forEachMsgId(outbox_, true, [&](const XmlNode& msgId) {
+        const auto wanted = recipientsById.find(msgId.textRef().view());
+        if (wanted == recipientsById.end())
+            return;
         if (XmlNode* recipient = recipientOfMsgId(msgId))
-            recipientsById[msgId.textRef().view()].push_back(recipient);
+            wanted->second.push_back(recipient);
     });
     std::set<XmlNode*> touched;
     int matched = 0;

@@ -68,7 +68,7 @@ void ContactsPanel::startRequest(Kind kind, const String& body) {
 void ContactsPanel::loadContacts() {
     if (busy())
         return;
-    retryLimit_ = 3;
+    worker_.setRetryLimit(3);
     startRequest(ListKind, sessionFields());
 }
 
@@ -76,7 +76,7 @@ void ContactsPanel::addContact(const String& displayName, const String& mail,
                                const String& number) {
     if (busy())
         return;
-    retryLimit_ = 1;
+    worker_.setRetryLimit(1);
     startRequest(AddKind,
                  sessionFields() + formatted("&action=add&displayName=%s&msisdn=%s&mail=%s",
                                              formEncode(displayName).text(),
@@ -103,15 +103,6 @@ void ContactsPanel::eraseSelected() {
             ids.push_back(childTextOf(contactAt(row), "ctGUID"));
     }
     startRequest(EraseKind, sessionFields() + "&action=delete&ct=" + joinedIds(ids));
-}
-
-bool ContactsPanel::retry() {
-    if (worker_.retries() >= retryLimit_) {
-        // Give up as the worker would: its timeout back where it was before the retries.
-        worker_.setTimeout(worker_.timeout() / (1u << worker_.retries()));
-        return false;
-    }
-    return worker_.retry();
 }
 
 std::intptr_t ContactsPanel::onMessage(unsigned message, std::intptr_t wParam,
@@ -222,13 +213,19 @@ void ContactsPanel::answerArrived() {
     if (main().frame().sessionState() == 0)
         return;
     if (worker_.failed()) {
-        if (!retry())
+        // A change cut off after it went may have been made: sent again, an add would store the
+        // contact twice and an erase find nothing left to erase. The service's list shows what
+        // it holds.
+        const bool mayHaveGone = worker_.kind() != ListKind && !worker_.neverSent();
+        if (mayHaveGone || !worker_.retry())
             main().showError(worker_.failureText(transportText), String(), 0);
+        if (mayHaveGone)
+            loadContacts();
         return;
     }
     String text(worker_.answer() ? worker_.answer() : "");
     if (text.find("<Response") < 0) {
-        if (!retry())
+        if (!worker_.retry())
             main().showError(unreadableText, String(), 0);
         return;
     }
@@ -254,7 +251,7 @@ void ContactsPanel::listArrived(String& text) {
     // Read aside first: an unreadable list must not cost the user the contacts they have.
     XmlNode fresh;
     if (!fresh.parse(text)) {
-        if (!retry())
+        if (!worker_.retry())
             main().showError("error reading contacts\r\n", String(), 0);
         return;
     }
@@ -272,7 +269,7 @@ void ContactsPanel::listArrived(String& text) {
 void ContactsPanel::addArrived(String& text) {
     XmlNode answer;
     if (!answer.parse(text)) {
-        if (!retry())
+        if (!worker_.retry())
             main().showError("error saving contact\r\ncould not connect to zup "
                              "service...\r\nplease try again\r\n",
                              String(), 0);
@@ -291,7 +288,7 @@ void ContactsPanel::addArrived(String& text) {
 void ContactsPanel::eraseArrived(String& text) {
     XmlNode answer;
     if (!answer.parse(text)) {
-        retry();
+        worker_.retry();
     } else {
         XmlNode& contacts = main().contactsRoot();
         for (const XmlNode* erased : answer.findAll("Contact")) {

@@ -31,7 +31,6 @@ protected:
 
 private:
     void startRequest(Kind kind, const String& body);
-    bool retry();
     void answerArrived();
     void listArrived(String& text);
     void addArrived(String& text);
@@ -45,5 +44,4 @@ private:
     String sessionFields();
 
     RequestWorker worker_;
-    unsigned retryLimit_ = 3;
 };

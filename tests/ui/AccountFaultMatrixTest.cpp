@@ -2,6 +2,7 @@
 #include "FaultMatrix.h"
 #include "PersonInput.h"
 #include "PurchaseFixture.h"
+#include "RegistrationFixture.h"
 #include "UpgradeFixture.h"
 
 #include "account/SetupTabs.h"
@@ -15,6 +16,7 @@
 #include <functional>
 #include <map>
 #include <string>
+#include <thread>
 
 namespace {
 
@@ -32,6 +34,11 @@ const PageFailureTexts kPaymentTexts = {kNotSubmitted, kNotSubmitted, kNotSubmit
 // A program download that fails says so, whatever came.
 const std::string kNoUpgrade = "error downloading upgrade\r\n";
 const PageFailureTexts kProgramDownloadTexts = {kNoUpgrade, kNoUpgrade, kNoUpgrade, kNoUpgrade};
+// The registration: the same for every answer it cannot use.
+const PageFailureTexts kRegistrationTexts = {"comms error\r\n", "comms error\r\n",
+                                             "comms error\r\n", "comms error\r\n"};
+// The PIN's authorisation: the same for every answer it cannot use.
+const PageFailureTexts kPinTexts = kRegistrationTexts;
 // The payment's status polls, the branding picture and the module: nothing is shown.
 const PageFailureTexts kNothingShown = {"", "", "", "", false};
 
@@ -50,13 +57,17 @@ struct PageDrive {
     std::function<void()> works;   // called again without the fault, it does its job
     // A worker that carries another request before the page's gives that one time to answer.
     std::chrono::milliseconds firstTimeout = shortTimeout;
+    // The page takes whatever parses, an HTML page too: only what does not parse is tried again.
+    bool anyXmlTaken = false;
 };
 
 std::size_t attemptsUnder(const PageDrive& drive, const ServiceFault& fault) {
     const bool bytesCame = fault.seen == FaultSeen::htmlPage ||
                            fault.seen == FaultSeen::withoutResponse ||
                            fault.seen == FaultSeen::unparsable;
-    return drive.download && bytesCame ? 1 : drive.attempts;
+    const bool parses =
+        fault.seen == FaultSeen::htmlPage || fault.seen == FaultSeen::withoutResponse;
+    return (drive.download && bytesCame) || (drive.anyXmlTaken && parses) ? 1 : drive.attempts;
 }
 
 // The cells of one page's row of the fault table, on a fixture that drives the page.
@@ -67,6 +78,7 @@ protected:
     void underEveryFault(const PageDrive& drive) {
         for (const ServiceFault& fault : serviceFaults) {
             SCOPED_TRACE(drive.page + " under the fault " + fault.name);
+            cellFault = &fault;
             drive.prepare();
             ASSERT_FALSE(this->HasFatalFailure());
             const std::size_t before = this->requests(drive.page).size();
@@ -93,6 +105,9 @@ protected:
             ASSERT_FALSE(this->HasFatalFailure());
         }
     }
+
+    // The fault of the cell under way, for a page whose next request depends on it.
+    const ServiceFault* cellFault = nullptr;
 };
 
 const std::string kCardHolder = "Zelda Cardholder";
@@ -151,6 +166,19 @@ protected:
         ASSERT_TRUE(waitFor([this] { return shownPanel() == 115; }, "the paid payment"));
         ASSERT_TRUE(settled(payment().worker()));
         EXPECT_TRUE(payment().form().wiped());
+    }
+    // Until the worker's thread has posted its answer, which is not handled yet: the program's
+    // next request waits for the test.
+    static bool answerPosted(const RequestWorker& worker) {
+        const auto deadline = std::chrono::steady_clock::now() + waitLimit;
+        while (worker.busy()) {
+            if (std::chrono::steady_clock::now() > deadline) {
+                ADD_FAILURE() << "the answer was not posted within " << waitLimit.count() << " ms";
+                return false;
+            }
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        }
+        return true;
     }
     void waitForPayment() {
         ASSERT_TRUE(waitFor(
@@ -313,6 +341,28 @@ TEST_F(AccountFaultMatrixTest, ThePaymentUnderEveryFault) {
                      }});
 }
 
+// The confirm that follows an accepted submit on the same page: the fault is served once the
+// submit's answer is on its way, so that it meets the confirm alone.
+TEST_F(AccountFaultMatrixTest, ThePaymentsConfirmUnderEveryFault) {
+    holdAccountFields();
+    underEveryFault({"pay.asp", [&]() -> RequestWorker& { return payment().worker(); },
+                     kPaymentTexts, kNoConnection, 2, false,
+                     [&] {
+                         openPaymentWithCard();
+                         payButton()->click();
+                         ASSERT_TRUE(answerPosted(payment().worker()));
+                     },
+                     [&] { waitForPayment(); }, [&] { expectCardKept(); },
+                     [&] {
+                         // zupd took the delayed confirm: that transaction is spent, and the
+                         // person buys again.
+                         if (cellFault->seen == FaultSeen::timeout)
+                             openPaymentWithCard();
+                         pressPay();
+                         expectPaid();
+                     }});
+}
+
 TEST_F(AccountFaultMatrixTest, ThePaymentStatusPollUnderEveryFault) {
     holdAccountFields();
     // The status polls fail quietly, and the payment goes on.
@@ -422,6 +472,102 @@ TEST_F(BrandingFaultMatrixTest, TheBrandingPictureUnderEveryFault) {
                          before = next;
                      },
                      shortTimeoutAfterAnswer});
+}
+
+// A person without an account registers and authorises the account with the PIN while zupd
+// serves faults in place of the answers.
+class RegistrationFaultMatrixTest : public PageFaultCells<RegistrationFixture> {
+protected:
+    void logOutIfIn() {
+        if (main().sessionState() == 0)
+            return;
+        showPanel(LoginPanel::templateId);
+        ASSERT_TRUE(waitForIdle());
+    }
+    // A person of their own for each cell: the service takes an address and a number once.
+    Entries nextPerson() {
+        const std::string n = std::to_string(++people_);
+        return {"cell" + n + "@zup.test", "Cell " + n, "08312340" + std::to_string(10 + people_),
+                "pass-" + n, "pass-" + n};
+    }
+
+private:
+    int people_ = 0;
+};
+
+TEST_F(RegistrationFaultMatrixTest, TheRegistrationUnderEveryFault) {
+    Entries typed;
+    underEveryFault({"profile.asp", [&]() -> RequestWorker& { return registration().worker(); },
+                     kRegistrationTexts, kNoConnection, 4, false,
+                     [&] {
+                         logOutIfIn();
+                         typed = nextPerson();
+                         openRegistration();
+                         fillIn(typed);
+                     },
+                     [&] {
+                         press(submitButton());
+                         ASSERT_TRUE(settled(registration().worker()));
+                     },
+                     // Back from the error, the entries are there to submit again.
+                     [&] {
+                         EXPECT_EQ(shownPanel(), RegistrationPanel::templateId);
+                         EXPECT_EQ(main().sessionState(), 0);
+                         EXPECT_EQ(textOf(field(RegistrationPanel::mailId)), typed.mail);
+                         EXPECT_EQ(textOf(field(RegistrationPanel::nameId)), typed.name);
+                         EXPECT_EQ(textOf(field(RegistrationPanel::mobileId)),
+                                   typed.mobile.substr(1));
+                         EXPECT_EQ(submitButton()->caption().toStdString(), "submit");
+                         EXPECT_TRUE(submitButton()->isEnabled());
+                     },
+                     [&] {
+                         if (cellFault->seen == FaultSeen::timeout) {
+                             // zupd made the account as the delayed request came: the person
+                             // logs in with it.
+                             showPanel(LoginPanel::templateId);
+                             typeLogin(typed.mail, typed.password);
+                             pressLogin();
+                         } else {
+                             fillIn(typed);
+                             press(submitButton());
+                         }
+                         waitForPinPanel();
+                     },
+                     shortTimeout, true});
+}
+
+TEST_F(RegistrationFaultMatrixTest, ThePinAuthorisationUnderEveryFault) {
+    std::string code;
+    auto submit = [&] { return qobject_cast<BusyButton*>(pin().control(PinPanel::submitId)); };
+    underEveryFault({"profile.asp", [&]() -> RequestWorker& { return pin().worker(); }, kPinTexts,
+                     kNoConnection, 2, false,
+                     [&] {
+                         logOutIfIn();
+                         const Entries person = nextPerson();
+                         registerAs(person);
+                         code = currentPin(person.mail);
+                         typeInto(pin().control(PinPanel::codeId), code);
+                     },
+                     [&] {
+                         press(submit());
+                         ASSERT_TRUE(settled(pin().worker()));
+                     },
+                     // Back from the error, the code is there to submit again.
+                     [&] {
+                         EXPECT_EQ(shownPanel(), PinPanel::templateId);
+                         EXPECT_EQ(textOf(pin().control(PinPanel::codeId)), code);
+                         EXPECT_EQ(submit()->caption().toStdString(), "submit");
+                         EXPECT_TRUE(submit()->isEnabled());
+                         EXPECT_FALSE(main().session().skey.isEmpty());
+                         EXPECT_FALSE(main().session().profile.canSend());
+                     },
+                     [&] {
+                         press(submit());
+                         ASSERT_TRUE(
+                             waitFor([this] { return shownPanel() == 115; }, "the compose panel"));
+                         ASSERT_TRUE(settled(pin().worker()));
+                         EXPECT_TRUE(main().session().profile.canSend());
+                     }});
 }
 
 // Newer signed builds of the program and the idle library announced by zupd, and faults served

@@ -75,11 +75,17 @@ void expectReceived(std::size_t received, const ServiceFault& fault, std::size_t
 
 void FaultMatrixFixture::inject(const std::string& page, const ServiceFault& fault,
                                 RequestWorker& worker) {
+    inject(page, fault, worker, worker.retryLimit() + 1, shortTimeout);
+}
+
+void FaultMatrixFixture::inject(const std::string& page, const ServiceFault& fault,
+                                RequestWorker& worker, std::size_t attempts,
+                                std::chrono::milliseconds first) {
     if (fault.seen == FaultSeen::timeout) {
         shortened_ = &worker;
         timeoutBefore_ = worker.timeout();
     }
-    injectFault(*zupd, page, fault, worker, worker.retryLimit() + 1);
+    injectFault(*zupd, page, fault, worker, attempts, first);
 }
 
 std::size_t FaultMatrixFixture::requestCount(const std::string& page) {

@@ -61,8 +61,8 @@ std::vector<std::string> textsShownFor(const ServiceFault& fault, const PageFail
 // The first attempt's timeout under a delay, shortened so that the four attempts of a request end
 // in seconds instead of minutes.
 inline constexpr std::chrono::milliseconds shortTimeout{250};
-// The same for a worker that carries a real request before the page's in the same cell: that one
-// must not time out on a loaded machine.
+// The same for a worker that carries a real request before or after the page's in the same cell
+// (before the test restores the timeout): that one must not time out on a loaded machine.
 inline constexpr std::chrono::milliseconds shortTimeoutAfterAnswer{1000};
 
 // Serves the fault for the page's next requests, as many as the attempts the program makes. A
@@ -88,6 +88,9 @@ protected:
     // Serves the fault for the page's next requests, as many as the worker's first attempt and
     // its retries. A delay lasts past the last retry's timeout, which is shortened.
     void inject(const std::string& page, const ServiceFault& fault, RequestWorker& worker);
+    // The same for as many requests as the attempts, a delay with the first timeout given.
+    void inject(const std::string& page, const ServiceFault& fault, RequestWorker& worker,
+                std::size_t attempts, std::chrono::milliseconds first);
     // Checks that the error panel shows one of the fault's texts for the page, or, where the
     // page shows nothing, that no error panel is in view.
     void expectShown(const ServiceFault& fault, const PageFailureTexts& texts);

@@ -1,7 +1,10 @@
 #include "FaultMatrix.h"
 #include "MessagesView.h"
+#include "ParsedTree.h"
+#include "PersonInput.h"
 
 #include "messaging/ComposePanel.h"
+#include "messaging/ContactEditorPanel.h"
 #include "messaging/ContactsPanel.h"
 #include "messaging/MessageViewer.h"
 #include "messaging/MessagesPanel.h"
@@ -18,6 +21,7 @@
 #include <QTest>
 
 #include <algorithm>
+#include <functional>
 
 namespace {
 
@@ -188,10 +192,13 @@ protected:
                             bool unparsableRetried) {
         const Held before = held();
         const std::size_t loads = requestCount(page);
-        inject(page, fault, worker);
+        // Each load is tried again three times, whatever a change before it on the same worker
+        // was allowed.
+        const std::size_t attempts = RequestWorker::kRetryLimit + 1;
+        inject(page, fault, worker, attempts, shortTimeout);
         renewSession();
         const bool once = fault.seen == FaultSeen::unparsable && !unparsableRetried;
-        expectAttempts(page, loads, fault, once ? 1 : worker.retryLimit() + 1);
+        expectAttempts(page, loads, fault, once ? 1 : attempts);
         expectShown(fault, texts);
         EXPECT_EQ(main().sessionState(), 1);
         expectStillHeld(before);
@@ -204,27 +211,27 @@ protected:
     }
     void storeThroughEachFault(bool sent);
     // The message with the text erased in the received or sent view as a person erases it,
-    // through the fault: still there after the failure, and gone after the next erase.
+    // through the fault: still there after the failure, and gone after the next erase. zupd
+    // erases a delayed one at once: the store's list then shows it gone.
     void eraseThroughFault(const ServiceFault& fault, bool sent, const std::string& text,
                            const PageFailureTexts& texts) {
-        // zupd runs a delayed erase once its delay is over, after the client gave up on it, and
-        // the next erase then races it for the same message: the reload covers the timeout.
-        if (fault.seen == FaultSeen::timeout)
-            return;
         const std::string page = sent ? "outbox.asp" : "inbox.asp";
         RequestWorker& worker = sent ? messages->outboxWorker() : messages->inboxWorker();
         const std::size_t erases = requestCount(page);
-        inject(page, fault, worker);
+        const bool cutOff = fault.seen == FaultSeen::timeout || fault.seen == FaultSeen::reset;
+        // The list asked for after a delayed erase has time to answer.
+        inject(page, fault, worker, worker.retryLimit() + 1, shortTimeoutAfterAnswer);
         pressEraseOn(sent, text);
         // An erase cut off after it went is followed by a look at the store's list.
-        const std::size_t listCheck = fault.seen == FaultSeen::reset ? 1 : 0;
-        expectAttempts(page, erases, fault, worker.retryLimit() + 1 + listCheck);
+        expectAttempts(page, erases, fault, worker.retryLimit() + 1 + (cutOff ? 1 : 0));
         expectShown(fault, texts);
         EXPECT_NE(messages->button()->caption(), "erasing");
-        EXPECT_TRUE(listed(sent, text));
+        const bool erased = fault.seen == FaultSeen::timeout;
+        EXPECT_EQ(listed(sent, text), !erased);
 
         endFault();
-        pressEraseOn(sent, text);
+        if (!erased)
+            pressEraseOn(sent, text);
         EXPECT_EQ(shownError(), "");
         EXPECT_FALSE(listed(sent, text));
     }
@@ -283,6 +290,109 @@ protected:
         EXPECT_EQ(now.contacts, before.contacts);
     }
     void expectStillHeld(const Held& before) { expectStillHeld(before, held()); }
+
+    using Rows = std::vector<std::string>;
+    // One change of the contacts made through the fault: the page's text once its retries are
+    // used up, and the list as before. Only a change cut off after it went may have been made
+    // (zupd makes a delayed one at once): it is not sent again, and the list shows what the
+    // service holds. Once the fault is over the change is made again where it was not, and the
+    // client lists what the service holds, each contact once.
+    void changeThroughFault(const ServiceFault& fault, const PageFailureTexts& texts,
+                            unsigned retries, bool unparsableRetried,
+                            const std::function<void()>& change, Rows changed) {
+        const Rows before = sorted(contactRows());
+        std::sort(changed.begin(), changed.end());
+        const std::size_t sent = requestCount("contacts.asp");
+        const bool mayHaveGone = fault.seen == FaultSeen::timeout || fault.seen == FaultSeen::reset;
+        const bool once =
+            mayHaveGone || (fault.seen == FaultSeen::unparsable && !unparsableRetried);
+        const std::size_t attempts = once ? 1 : retries + 1;
+        // The list asked for after the change has time to answer.
+        inject("contacts.asp", fault, contacts->worker(), attempts, shortTimeoutAfterAnswer);
+        ASSERT_NO_FATAL_FAILURE(change());
+        expectAttempts("contacts.asp", sent, fault, attempts + (mayHaveGone ? 1 : 0));
+        expectShown(fault, texts);
+        const bool made = fault.seen == FaultSeen::timeout;
+        EXPECT_EQ(sorted(contactRows()), made ? changed : before);
+
+        endFault();
+        if (!made) {
+            ASSERT_NO_FATAL_FAILURE(change());
+            EXPECT_EQ(shownError(), "");
+        }
+        EXPECT_EQ(sorted(contactRows()), changed);
+        EXPECT_EQ(serviceContactNames(), namesOf(changed));
+    }
+    // "new" from the panel's menu, the name and the mobile number typed, "save".
+    void addContact(const std::string& name, const std::string& mobile) {
+        showPanel(ContactsPanel::templateId);
+        contacts->sendCommand(CMD_ITEM_NEW);
+        pump();
+        ASSERT_EQ(shownPanel(), ContactEditorPanel::templateId);
+        typeInto(editor()->control(ContactEditorPanel::nameId), name);
+        typeInto(editor()->control(ContactEditorPanel::mobileId), mobile);
+        saveContact();
+    }
+    // The row double-clicked, a new name typed, "save".
+    void renameContact(const std::string& row, const std::string& name) {
+        QPoint at;
+        ASSERT_NO_FATAL_FAILURE(rowCentre(row, at));
+        QWidget* rows = contacts->list()->viewport();
+        click(rows, at);
+        mouse(rows, QEvent::MouseButtonDblClick, at, Qt::LeftButton);
+        mouse(rows, QEvent::MouseButtonRelease, at, Qt::LeftButton);
+        pump();
+        ASSERT_EQ(shownPanel(), ContactEditorPanel::templateId);
+        typeInto(editor()->control(ContactEditorPanel::nameId), name);
+        saveContact();
+    }
+    // The row clicked, "erase" from the panel's menu.
+    void eraseContact(const std::string& row) {
+        QPoint at;
+        ASSERT_NO_FATAL_FAILURE(rowCentre(row, at));
+        contacts->sendCommand(CMD_DESELECT_ALL);
+        pump();
+        click(contacts->list()->viewport(), at);
+        pump();
+        contacts->sendCommand(CMD_ITEM_ERASE);
+        pump();
+        ASSERT_TRUE(settled(contacts->worker()));
+    }
+    void saveContact() {
+        press(editor()->control(ContactEditorPanel::saveId));
+        ASSERT_TRUE(settled(contacts->worker()));
+    }
+    void rowCentre(const std::string& row, QPoint& at) {
+        const Rows rows = contactRows();
+        const auto found = std::find(rows.begin(), rows.end(), row);
+        ASSERT_NE(found, rows.end()) << row << " not in " << testing::PrintToString(rows);
+        at = contacts->list()
+                 ->visualItemRect(contacts->list()->item(int(found - rows.begin())))
+                 .center();
+    }
+    ContactEditorPanel* editor() {
+        return qobject_cast<ContactEditorPanel*>(main().findPanel(ContactEditorPanel::templateId));
+    }
+    static Rows sorted(Rows rows) {
+        std::sort(rows.begin(), rows.end());
+        return rows;
+    }
+    static Rows namesOf(const Rows& rows) {
+        Rows names;
+        for (const std::string& row : rows)
+            names.push_back(row.substr(0, row.find('\t')));
+        return sorted(names);
+    }
+    // The names of the contacts the service holds for Ann.
+    Rows serviceContactNames() {
+        const std::unique_ptr<XmlNode> list =
+            tree(zupd->post("/app/contacts.asp", sessionOf(demo::ann, main().session().skey.str()))
+                     .body);
+        Rows names;
+        for (const XmlNode* name : list->findAll("displayName"))
+            names.push_back(name->text().str());
+        return sorted(names);
+    }
 
     MessagesPanel* messages = nullptr;
     ContactsPanel* contacts = nullptr;
@@ -412,14 +522,35 @@ TEST_F(MessagingFaultMatrix, TheOutboxReloadedOrErasedThroughAFaultKeepsTheMessa
     storeThroughEachFault(true);
 }
 
-TEST_F(MessagingFaultMatrix, AContactsReloadThroughAFaultKeepsTheContacts) {
+TEST_F(MessagingFaultMatrix, TheContactsReloadedSavedOrErasedThroughAFaultStayAsTheServiceHasThem) {
     const std::string unreadable =
         "error reading contacts\r\ncould not connect to zup service...\r\nplease try again\r\n";
     const PageFailureTexts texts = {unreadable, unreadable, unreadable,
                                     "error reading contacts\r\n"};
+    const PageFailureTexts addTexts = {
+        unreadable, unreadable, unreadable,
+        "error saving contact\r\ncould not connect to zup service...\r\nplease try again\r\n"};
+    // An update or an erase that does not parse shows nothing.
+    const PageFailureTexts changeTexts = {unreadable, unreadable, unreadable, ""};
     for (const ServiceFault& fault : serviceFaults) {
         SCOPED_TRACE(fault.name);
         ASSERT_NO_FATAL_FAILURE(startLoggedIn());
         reloadThroughFault(fault, "contacts.asp", contacts->worker(), texts, true);
+
+        const std::string name = std::string("Fay ") + fault.name;
+        const Rows had = contactRows();
+        Rows added = had;
+        added.push_back(name + "\t0831234567");
+        // An add is tried again once.
+        changeThroughFault(
+            fault, addTexts, 1, true, [&] { addContact(name, "831234567"); }, added);
+        Rows renamed = had;
+        renamed.push_back(name + " b\t0831234567");
+        // An update and an erase keep the retries the add left.
+        changeThroughFault(
+            fault, changeTexts, 1, false,
+            [&] { renameContact(name + "\t0831234567", name + " b"); }, renamed);
+        changeThroughFault(
+            fault, changeTexts, 1, true, [&] { eraseContact(name + " b\t0831234567"); }, had);
     }
 }

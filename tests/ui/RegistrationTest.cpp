@@ -1,95 +1,6 @@
-#include "PersonInput.h"
-#include "ServiceFixture.h"
+#include "RegistrationFixture.h"
 
-#include "account/PinPanel.h"
-#include "account/RegistrationPanel.h"
-#include "session/ErrorPanel.h"
-#include "session/LoginPanel.h"
-#include "shell/BusyButton.h"
-#include "shell/TextWindow.h"
-
-#include <cstdlib>
-
-namespace {
-
-std::string trimmed(std::string text) {
-    while (!text.empty() && (text.back() == '\n' || text.back() == '\r'))
-        text.pop_back();
-    return text;
-}
-
-struct Entries {
-    std::string mail, name, mobile, password, verify;
-};
-
-const Entries newcomer{"rene+one@zup.test", "René & Co", "0831234567", "p=ss&word", "p=ss&word"};
-
-} // namespace
-
-// A person without an account: from the login panel's "register new" to a usable session.
-class RegistrationTest : public ServiceFixture {
-protected:
-    // The system's country: the locale's address and telephone parts.
-    void beforeStart() override {
-        setenv("LC_ADDRESS", locale, 1);
-        setenv("LC_TELEPHONE", locale, 1);
-    }
-    void TearDown() override {
-        ServiceFixture::TearDown();
-        unsetenv("LC_ADDRESS");
-        unsetenv("LC_TELEPHONE");
-    }
-
-    const char* locale = "C";
-    RegistrationPanel& registration() {
-        return *static_cast<RegistrationPanel*>(main().findPanel(RegistrationPanel::templateId));
-    }
-    PinPanel& pin() { return *static_cast<PinPanel*>(main().findPanel(PinPanel::templateId)); }
-    QWidget* field(int id) { return registration().control(id); }
-    BusyButton* submitButton() {
-        return qobject_cast<BusyButton*>(field(RegistrationPanel::submitId));
-    }
-    BusyButton* pinButton() { return qobject_cast<BusyButton*>(pin().control(PinPanel::submitId)); }
-
-    void openRegistration() {
-        press(loginPanel().control(LoginPanel::registerId));
-        ASSERT_EQ(shownPanel(), RegistrationPanel::templateId);
-    }
-
-    void fillIn(const Entries& entries) {
-        typeInto(field(RegistrationPanel::mailId), entries.mail);
-        typeInto(field(RegistrationPanel::nameId), entries.name);
-        typeInto(field(RegistrationPanel::mobileId), entries.mobile);
-        typeInto(field(RegistrationPanel::passwordId), entries.password);
-        typeInto(field(RegistrationPanel::verifyId), entries.verify);
-    }
-
-    // Registers the newcomer and waits for the PIN panel of the session that follows.
-    void registerNewcomer() {
-        openRegistration();
-        fillIn(newcomer);
-        press(submitButton());
-        ASSERT_TRUE(waitFor(
-            [this] {
-                return shownPanel() == PinPanel::templateId && !main().session().skey.isEmpty();
-            },
-            "the PIN panel of the new session"));
-        ASSERT_TRUE(settled({&loginPanel().worker(), &registration().worker()}));
-    }
-
-    std::string currentPin() { return trimmed(zupd->admin({"pin", newcomer.mail})); }
-
-    void dismissError() { press(main().errorPanel()->control(ErrorPanel::okId)); }
-
-    std::vector<TextWindow*> textWindows() {
-        std::vector<TextWindow*> found;
-        for (QWidget* widget : QApplication::topLevelWidgets()) {
-            if (auto* window = qobject_cast<TextWindow*>(widget); window && window->isVisible())
-                found.push_back(window);
-        }
-        return found;
-    }
-};
+class RegistrationTest : public RegistrationFixture {};
 
 TEST_F(RegistrationTest, EachCheckShowsItsTextInOrderAndSendsNothing) {
     openRegistration();
@@ -187,7 +98,8 @@ TEST_F(RegistrationTest, ANewcomerRegistersAuthorisesAndCanSend) {
 TEST_F(RegistrationTest, AWrongPinIsReportedAndAnEmptyCodeLeadsToSetup) {
     registerNewcomer();
     const std::string right = currentPin();
-    typeInto(pin().control(PinPanel::codeId), right == "00000" ? "11111" : "00000");
+    const std::string wrong = right == "00000" ? "11111" : "00000";
+    typeInto(pin().control(PinPanel::codeId), wrong);
     QTest::keyClick(pin().control(PinPanel::codeId), Qt::Key_Return);
     pump();
     ASSERT_TRUE(
@@ -197,6 +109,9 @@ TEST_F(RegistrationTest, AWrongPinIsReportedAndAnEmptyCodeLeadsToSetup) {
     EXPECT_EQ(pinButton()->caption(), "submit");
     dismissError();
     ASSERT_EQ(shownPanel(), PinPanel::templateId);
+    // Back from the error, the code is as typed.
+    EXPECT_EQ(textOf(pin().control(PinPanel::codeId)), wrong);
+    EXPECT_EQ(pinButton()->caption(), "submit");
 
     typeInto(pin().control(PinPanel::codeId), "");
     EXPECT_EQ(pinButton()->caption(), "back");
