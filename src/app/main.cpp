@@ -130,7 +130,6 @@ private:
 } // namespace
 
 int main(int argc, char** argv) {
-    shareOneHeapAcrossThreads();
     const std::vector<std::string> args(argv + 1, argv + argc);
     // Answered before any display is opened, so that they work without one.
     if (asksFor(args, {"--help", "-h"})) {
@@ -181,6 +180,9 @@ int main(int argc, char** argv) {
     DesktopPlatform desktop(endpoint, args);
     Application application(desktop.platform());
     application.open();
+    // The font warm-up has ended with the open; the threads from here on (the requests) share
+    // one heap. The warm-up's heap of its own keeps it from waiting on the UI thread's.
+    shareOneHeapAcrossThreads();
     instance.setShowHandler([&application] { application.showWindowAgain(); });
     // The idle library and the keyring wait until the window is up (the keyring answers through
     // the event loop, and may take its time); the stored credentials need the key it holds.

@@ -97,8 +97,8 @@ void Canvas::text(const QRect& rect, std::string_view text, const QFont& font, C
 
 namespace {
 
-// The outlines of path (each a subpath) that come within reach of the rows from top to bottom:
-// only those can touch a strip there, and stroking the others would cost most of the time.
+// The outlines of path (each a subpath) that reach into the band between top and bottom: only
+// those can touch a strip there, and stroking the others would cost most of the time.
 QPainterPath outlinesReaching(const QPainterPath& path, qreal top, qreal bottom) {
     QPainterPath kept;
     kept.setFillRule(path.fillRule());
@@ -112,7 +112,7 @@ QPainterPath outlinesReaching(const QPainterPath& path, qreal top, qreal bottom)
             lowest = std::max(lowest, path.elementAt(i).y);
             highest = std::min(highest, path.elementAt(i).y);
         }
-        if (lowest < top || highest > bottom)
+        if (lowest <= top || highest >= bottom)
             continue;
         for (int i = start; i < end; ++i) {
             const QPainterPath::Element& e = path.elementAt(i);
@@ -144,9 +144,10 @@ void Canvas::underlinedText(const QRect& rect, std::string_view text, const QFon
                           std::max(1, metrics.lineWidth()));
     QPainterPath allGlyphs;
     allGlyphs.addText(QPointF(bounds.left(), baseline), plain, shown);
-    // The halo reaches a pixel beyond the outlines; a glyph further from the line leaves it whole.
+    // The halo reaches a pixel beyond the outlines: a glyph whose feet stand a pixel or more
+    // above the line, as flat feet on the baseline do, leaves it whole.
     const QPainterPath glyphs =
-        outlinesReaching(allGlyphs, underline.top() - 2, underline.top() + underline.height() + 2);
+        outlinesReaching(allGlyphs, underline.top() - 1, underline.top() + underline.height() + 1);
     // The gaps: the glyphs widened by a pixel on each side, cut out of the underline. They are
     // cut on a strip of the line's own size, as clipping the outlines against each other costs
     // many times more.
