@@ -8,6 +8,7 @@
 #include "shell/Messages.h"
 #include "shell/Skin.h"
 #include "upgrade/RestartParameters.h"
+#include "window/FontWarmUp.h"
 #include "window/Platform.h"
 #include "window/Resources.h"
 
@@ -21,6 +22,7 @@ Application::~Application() {
 
 void Application::start() {
     open();
+    loadIdleLibrary();
     logInWithStoredCredentials();
 }
 
@@ -33,12 +35,18 @@ void Application::open() {
     const int screenWidth = platform().screen->width();
     const int screenHeight = platform().screen->height();
     main.move((screenWidth - main.width()) / 2, (screenHeight - main.height()) / 2);
+    // The panels lay out text: the fonts a warm-up loads must be there.
+    waitForFonts();
     main.sendCommand(CMD_CREATE_PANELS);
     main.update();
     // The login panel is shown before a stored key's login starts, so that the login finds the
     // window visible and goes on to the compose panel of the last mode.
     main.post(MSG_SHOW_PANEL, 131, 0);
     main.readSettingsAtStart();
+}
+
+void Application::loadIdleLibrary() {
+    MainWindow& main = *mainWindow_;
     if (!main.idleMonitor().idleLibraryLoaded() && !main.idleMonitor().loadIdleHooks())
         main.send(MSG_DOWNLOAD_MODULE, 0, reinterpret_cast<std::intptr_t>(kIdleLibraryFileName));
 }

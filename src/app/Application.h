@@ -15,9 +15,11 @@ public:
 
     // The start-up steps up to the message loop.
     void start();
-    // start() in two halves, for a start that settles the protection key in between: the
-    // window with the login panel, then the logins that stored credentials start.
+    // start() in parts, for a start that paints the window first: the window with the login
+    // panel; then the idle library (loaded, or downloaded where it is missing); then, once the
+    // protection key is settled, the logins that stored credentials start.
     void open();
+    void loadIdleLibrary();
     void logInWithStoredCredentials();
     // Runs the message loop; the exit code.
     int run();

@@ -8,6 +8,7 @@
 #include "session/LoginPanel.h"
 #include "upgrade/HandOver.h"
 #include "upgrade/RestartParameters.h"
+#include "window/FontWarmUp.h"
 #include "window/KeyringKey.h"
 #include "window/SingleInstance.h"
 
@@ -129,7 +130,6 @@ private:
 } // namespace
 
 int main(int argc, char** argv) {
-    shareOneHeapAcrossThreads();
     const std::vector<std::string> args(argv + 1, argv + argc);
     // Answered before any display is opened, so that they work without one.
     if (asksFor(args, {"--help", "-h"})) {
@@ -147,6 +147,8 @@ int main(int argc, char** argv) {
     // The upgrade copy only puts itself in the program's place and starts it.
     if (handOverUpgrade(args))
         return 0;
+    // The fonts load on a thread of their own meanwhile.
+    FontWarmUp fonts;
     EndpointSettings endpoint;
     String error;
     if (!endpoint.load(
@@ -171,22 +173,28 @@ int main(int argc, char** argv) {
                      qPrintable(instance.lockPath()));
         return 1;
     }
+    // Past the early ends: the program goes on to its window, which waits for the fonts.
+    fonts.applicationIsUp();
     // The window can hide to the tray; only the exit path ends the program.
     qtApplication.setQuitOnLastWindowClosed(false);
     DesktopPlatform desktop(endpoint, args);
     Application application(desktop.platform());
     application.open();
+    // The font warm-up has ended with the open; the threads from here on (the requests) share
+    // one heap. The warm-up's heap of its own keeps it from waiting on the UI thread's.
+    shareOneHeapAcrossThreads();
     instance.setShowHandler([&application] { application.showWindowAgain(); });
-    // The keyring is asked once the window is up (it answers through the event loop, and may
-    // take its time); the stored credentials need the key it holds.
-    AfterFirstPaint settleKeys([&application] {
+    // The idle library and the keyring wait until the window is up (the keyring answers through
+    // the event loop, and may take its time); the stored credentials need the key it holds.
+    AfterFirstPaint afterFirstPaint([&application] {
+        application.loadIdleLibrary();
         keyring_key::settle(
             DataProtection(DataProtection::defaultKeyFile()),
             [&application](keyring_key::Where) { application.logInWithStoredCredentials(); });
     });
     QuitAfterPaint quitAfterPaint;
     if (LoginPanel* login = application.mainWindow()->loginPanel()) {
-        login->installEventFilter(&settleKeys);
+        login->installEventFilter(&afterFirstPaint);
         // Installed last, so it runs first: the start-up is timed up to the paint.
         if (asksFor(args, {"--quit-after-first-paint"}))
             login->installEventFilter(&quitAfterPaint);

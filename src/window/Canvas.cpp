@@ -9,6 +9,8 @@
 #include <QPainterPathStroker>
 #include <QWidget>
 
+#include <algorithm>
+
 QColor toQColor(Colour colour) {
     const Colour mapped = Palette::nearest(colour);
     return QColor(mapped.red, mapped.green, mapped.blue);
@@ -93,6 +95,42 @@ void Canvas::text(const QRect& rect, std::string_view text, const QFont& font, C
     painter_.drawText(rect, align | Qt::TextSingleLine, shown);
 }
 
+namespace {
+
+// The outlines of path (each a subpath) that reach into the band between top and bottom: only
+// those can touch a strip there, and stroking the others would cost most of the time.
+QPainterPath outlinesReaching(const QPainterPath& path, qreal top, qreal bottom) {
+    QPainterPath kept;
+    kept.setFillRule(path.fillRule());
+    const int count = path.elementCount();
+    for (int start = 0, end = 1; start < count; start = end++) {
+        while (end < count && !path.elementAt(end).isMoveTo())
+            ++end;
+        qreal lowest = path.elementAt(start).y;
+        qreal highest = lowest;
+        for (int i = start + 1; i < end; ++i) {
+            lowest = std::max(lowest, path.elementAt(i).y);
+            highest = std::min(highest, path.elementAt(i).y);
+        }
+        if (lowest <= top || highest >= bottom)
+            continue;
+        for (int i = start; i < end; ++i) {
+            const QPainterPath::Element& e = path.elementAt(i);
+            if (e.isMoveTo()) {
+                kept.moveTo(e);
+            } else if (e.isLineTo()) {
+                kept.lineTo(e);
+            } else if (e.isCurveTo() && i + 2 < end) {
+                kept.cubicTo(e, path.elementAt(i + 1), path.elementAt(i + 2));
+                i += 2;
+            }
+        }
+    }
+    return kept;
+}
+
+} // namespace
+
 void Canvas::underlinedText(const QRect& rect, std::string_view text, const QFont& font,
                             Colour colour) {
     QFont plain = font;
@@ -104,8 +142,12 @@ void Canvas::underlinedText(const QRect& rect, std::string_view text, const QFon
     // A pixel clear below the letters' feet, so that only descenders reach the line.
     const QRect underline(bounds.left(), baseline + 1, bounds.width(),
                           std::max(1, metrics.lineWidth()));
-    QPainterPath glyphs;
-    glyphs.addText(QPointF(bounds.left(), baseline), plain, shown);
+    QPainterPath allGlyphs;
+    allGlyphs.addText(QPointF(bounds.left(), baseline), plain, shown);
+    // The halo reaches a pixel beyond the outlines: a glyph whose feet stand a pixel or more
+    // above the line, as flat feet on the baseline do, leaves it whole.
+    const QPainterPath glyphs =
+        outlinesReaching(allGlyphs, underline.top() - 1, underline.top() + underline.height() + 1);
     // The gaps: the glyphs widened by a pixel on each side, cut out of the underline. They are
     // cut on a strip of the line's own size, as clipping the outlines against each other costs
     // many times more.

@@ -23,15 +23,26 @@ QString firstCharacters(const QString& text, int count) {
 
 } // namespace
 
-DesktopNotifier::DesktopNotifier(QDBusConnection bus) : bus_(std::move(bus)) {
-    bus_.connect(kService, kPath, kInterface, QStringLiteral("ActionInvoked"), this,
-                 SLOT(actionInvoked(uint, QString)));
-    bus_.connect(kService, kPath, kInterface, QStringLiteral("NotificationClosed"), this,
-                 SLOT(closed(uint, uint)));
+DesktopNotifier::DesktopNotifier(QDBusConnection bus) {
+    listenOn(std::move(bus));
+}
+
+QDBusConnection& DesktopNotifier::bus() {
+    if (!bus_)
+        listenOn(QDBusConnection::sessionBus());
+    return *bus_;
+}
+
+void DesktopNotifier::listenOn(QDBusConnection bus) {
+    bus_ = std::move(bus);
+    bus_->connect(kService, kPath, kInterface, QStringLiteral("ActionInvoked"), this,
+                  SLOT(actionInvoked(uint, QString)));
+    bus_->connect(kService, kPath, kInterface, QStringLiteral("NotificationClosed"), this,
+                  SLOT(closed(uint, uint)));
 }
 
 void DesktopNotifier::notify(const QString& summary, const QString& body, ActionHandler handler) {
-    if (!bus_.isConnected())
+    if (!bus().isConnected())
         return;
     Notification notification{summary, firstCharacters(body, kBodyCharacters), std::move(handler)};
     if (capabilities_) {
@@ -41,7 +52,7 @@ void DesktopNotifier::notify(const QString& summary, const QString& body, Action
     // Asked once the server answers; the program never waits for it.
     const QDBusMessage ask = QDBusMessage::createMethodCall(kService, kPath, kInterface,
                                                             QStringLiteral("GetCapabilities"));
-    auto* watcher = new QDBusPendingCallWatcher(bus_.asyncCall(ask, kCallTimeoutMs), this);
+    auto* watcher = new QDBusPendingCallWatcher(bus().asyncCall(ask, kCallTimeoutMs), this);
     connect(watcher, &QDBusPendingCallWatcher::finished, this,
             [this, notification = std::move(notification)](QDBusPendingCallWatcher* finished) {
                 const QDBusPendingReply<QStringList> reply = *finished;
@@ -68,7 +79,7 @@ void DesktopNotifier::send(const Notification& notification) {
         QDBusMessage::createMethodCall(kService, kPath, kInterface, QStringLiteral("Notify"));
     call << QStringLiteral("pelmix") << uint(0) << kDesktopEntry << notification.summary << body
          << actions << hints << int(-1);
-    auto* watcher = new QDBusPendingCallWatcher(bus_.asyncCall(call, kCallTimeoutMs), this);
+    auto* watcher = new QDBusPendingCallWatcher(bus().asyncCall(call, kCallTimeoutMs), this);
     connect(watcher, &QDBusPendingCallWatcher::finished, this,
             [this, handler = notification.handler](QDBusPendingCallWatcher* finished) {
                 const QDBusPendingReply<uint> reply = *finished;

@@ -19,7 +19,10 @@ public:
     // Texts are cut to this many characters for the body.
     static constexpr int kBodyCharacters = 80;
 
-    explicit DesktopNotifier(QDBusConnection bus = QDBusConnection::sessionBus());
+    // On the session bus, reached at the first notification: connecting at start would hold up
+    // the window.
+    DesktopNotifier() = default;
+    explicit DesktopNotifier(QDBusConnection bus);
 
     // summary and body are plain text; the body is cut to kBodyCharacters. The handler runs
     // when the person clicks the notification (Open) or one of its actions, where the server
@@ -37,8 +40,11 @@ private:
         ActionHandler handler;
     };
     void send(const Notification& notification);
+    // The session bus unless another was given, connected at the first use.
+    QDBusConnection& bus();
+    void listenOn(QDBusConnection bus);
 
-    QDBusConnection bus_;
+    std::optional<QDBusConnection> bus_;
     // What the server can do, asked until it answered once.
     std::optional<QStringList> capabilities_;
     std::map<uint, ActionHandler> handlers_;
