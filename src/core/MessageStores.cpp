@@ -1,12 +1,16 @@
 #include "core/MessageStores.h"
 
+#include <algorithm>
 #include <cstdlib>
+#include <functional>
 #include <memory>
 #include <set>
+#include <span>
 #include <string>
 #include <string_view>
 #include <unordered_map>
 #include <unordered_set>
+#include <utility>
 #include <vector>
 
 namespace {
@@ -61,18 +65,114 @@ bool standsAlone(const XmlNode& message) {
     return true;
 }
 
-// A stored message becomes an answer's message.
-void fillFrom(XmlNode& stored, XmlNode& message) {
-    if (standsAlone(message))
-        stored.takeFrom(message);
-    else
-        stored.copyFrom(message);
+// Destroys every child in one go; the node keeps its name and text.
+void dropChildren(XmlNode& node) {
+    const XmlNode bare(nullptr, node.nameRef().view(), node.textRef().view());
+    node.copyFrom(bare);
 }
 
-// Destroys every child in one go; the store keeps its name.
-void emptyStore(XmlNode& store) {
-    const XmlNode empty(nullptr, store.nameRef().view());
-    store.copyFrom(empty);
+// A stored message becomes an answer's message. True when its content was taken, leaving the
+// answer's element an empty node without a name.
+bool fillFrom(XmlNode& stored, XmlNode& message) {
+    if (!standsAlone(message)) {
+        stored.copyFrom(message);
+        return false;
+    }
+    stored.takeFrom(message);
+    return true;
+}
+
+// The elements of an answer that held messages whose content a store took: left holding empty
+// nodes, which go before the store's messages grow, so that what the answer held is not held
+// beside them.
+class TakenFrom {
+public:
+    void fill(XmlNode& stored, XmlNode& message) {
+        XmlNode* holder = message.parent();
+        if (fillFrom(stored, message) && holder && (holders_.empty() || holders_.back() != holder))
+            holders_.push_back(holder);
+    }
+    // Destroys what the holders hold; nothing of theirs may be used after.
+    void letGo() {
+        // Inner holders first: emptying an outer one destroys those inside it.
+        std::sort(holders_.begin(), holders_.end(), [](const XmlNode* a, const XmlNode* b) {
+            const int depthA = a->depth(), depthB = b->depth();
+            return depthA != depthB ? depthA > depthB : std::less<>()(a, b);
+        });
+        holders_.erase(std::unique(holders_.begin(), holders_.end()), holders_.end());
+        for (XmlNode* holder : holders_)
+            dropChildren(*holder);
+        holders_.clear();
+    }
+
+private:
+    std::vector<XmlNode*> holders_;
+};
+
+// The text of node's last direct child named name, as childText gives it, without a copy: valid
+// while that child lives.
+std::string_view lastChildText(const XmlNode& node, std::string_view name) {
+    const std::span<XmlNode* const> children = node.children().items();
+    for (auto it = children.rbegin(); it != children.rend(); ++it) {
+        if ((*it)->nameRef().view() == name)
+            return (*it)->textRef().view();
+    }
+    return {};
+}
+
+void collectMessages(XmlNode& node, std::vector<std::pair<std::string_view, XmlNode*>>& into) {
+    if (node.nameRef() == "Message")
+        into.emplace_back(lastChildText(node, "mdt"), &node);
+    for (XmlNode* child : node.children())
+        collectMessages(*child, into);
+}
+
+// The Message elements of an answer in ascending byte order of their mdt texts, equal times in
+// document order, as findAll sorted by mdt lists them: a list of pointers instead of a sorted
+// index holding a copy of every time, which a large answer would hold beside its tree.
+std::vector<XmlNode*> messagesByTime(XmlNode& answer) {
+    std::vector<std::pair<std::string_view, XmlNode*>> timed;
+    collectMessages(answer, timed);
+    std::stable_sort(timed.begin(), timed.end(),
+                     [](const auto& a, const auto& b) { return a.first < b.first; });
+    std::vector<XmlNode*> messages;
+    messages.reserve(timed.size());
+    for (const auto& [time, message] : timed)
+        messages.push_back(message);
+    return messages;
+}
+
+// The merge of an inbox answer by msgID (see mergeInbox), but for the new messages' dispStatus:
+// those are returned, in the order they were appended.
+std::vector<XmlNode*> mergeByMsgId(XmlNode& inbox, XmlNode& answer, TakenFrom& taken) {
+    // What replaced messages held, destroyed once the merge is done: the index views msgID
+    // texts in it.
+    XmlNode replaced;
+    // The first msgID element of each text, as a search of the inbox would find it, names the
+    // inbox message that holds it. Never a message nested inside one: replacing the outer
+    // message would destroy it while the map still pointed at it. The keys view the texts of
+    // the elements, which live to the merge's end.
+    std::unordered_map<std::string_view, XmlNode*> byId;
+    byId.reserve(static_cast<std::size_t>(inbox.children().count() + answer.children().count()));
+    forEachMsgId(inbox, false, [&](const XmlNode& msgId) {
+        byId.emplace(msgId.textRef().view(), storedMessageOf(msgId, inbox));
+    });
+    std::vector<XmlNode*> added;
+    for (XmlNode* message : messagesByTime(answer)) {
+        const std::string_view id = lastChildText(*message, "msgID");
+        auto known = byId.find(id);
+        if (known != byId.end() && known->second) {
+            replaced.addChild({}).takeFrom(*known->second);
+            taken.fill(*known->second, *message);
+            continue;
+        }
+        auto stored = std::make_unique<XmlNode>();
+        taken.fill(*stored, *message);
+        added.push_back(stored.get());
+        byId.emplace(id, stored.get());
+        inbox.adoptChild(stored.release());
+    }
+    return added;
 }
 
 } // namespace
@@ -90,7 +190,7 @@ void MessageStores::clear() {
     for (XmlNode* store : {&inbox_, &outbox_}) {
         for (const XmlNode* message : store->children())
             notifyRemoval(*message);
-        emptyStore(*store);
+        dropChildren(*store);
     }
 }
 
@@ -210,42 +310,31 @@ int MessageStores::applyDeliveryReports(const XmlNode& reports) {
 void MessageStores::mergeInbox(XmlNode& answer, const std::function<void(XmlNode&)>& opened) {
     while (addNextIncoming()) {
     }
-    // The first msgID element of each text, as a search of the inbox would find it, names the
-    // inbox message that holds it. Never a message nested inside one: replacing the outer
-    // message would destroy it while the map still pointed at it.
-    std::unordered_map<std::string, XmlNode*> byId;
-    byId.reserve(static_cast<std::size_t>(inbox_.children().count() + answer.children().count()));
-    forEachMsgId(inbox_, false, [&](const XmlNode& msgId) {
-        byId.emplace(msgId.textRef().str(), storedMessageOf(msgId, inbox_));
-    });
-    for (XmlNode* message : answer.findAll("Message", "*", "mdt")) {
-        std::string id = message->childText("msgID").takeBytes();
-        auto known = byId.find(id);
-        if (known != byId.end() && known->second) {
-            fillFrom(*known->second, *message);
-            continue;
-        }
-        auto stored = std::make_unique<XmlNode>();
-        fillFrom(*stored, *message);
-        stored->setAttribute("dispStatus", "0");
-        XmlNode& added = *stored;
-        inbox_.adoptChild(stored.release());
-        byId.emplace(std::move(id), &added);
-        if (!(added.childText("readInd") == "-1") && opened)
-            opened(added);
+    TakenFrom taken;
+    const std::vector<XmlNode*> added = mergeByMsgId(inbox_, answer, taken);
+    // The merge's own lists have gone, and what the answer held goes now, before the new
+    // messages grow into the room they leave.
+    taken.letGo();
+    for (XmlNode* message : added) {
+        message->setAttribute("dispStatus", "0");
+        if (!(message->childText("readInd") == "-1") && opened)
+            opened(*message);
     }
 }
 
 void MessageStores::replaceOutbox(XmlNode& answer) {
     for (const XmlNode* message : outbox_.children())
         notifyRemoval(*message);
-    emptyStore(outbox_);
-    for (XmlNode* message : answer.findAll("Message", "*", "mdt")) {
+    dropChildren(outbox_);
+    TakenFrom taken;
+    for (XmlNode* message : messagesByTime(answer)) {
         auto stored = std::make_unique<XmlNode>();
-        fillFrom(*stored, *message);
-        updateDispStatus(*stored);
+        taken.fill(*stored, *message);
         outbox_.adoptChild(stored.release());
     }
+    taken.letGo();
+    for (XmlNode* message : outbox_.children())
+        updateDispStatus(*message);
 }
 
 int MessageStores::removeErased(XmlNode& store, const XmlNode& answer) {

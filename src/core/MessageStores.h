@@ -46,11 +46,13 @@ public:
     int applyDeliveryReports(const XmlNode& reports);
 
     // An inbox answer merged by msgID: known messages replaced in place, new ones appended with
-    // dispStatus "0". Calls opened for every new message that is not marked read. The messages
-    // are taken out of the answer rather than copied, so a large answer is not held twice.
+    // dispStatus "0". Calls opened for every new message that is not marked read, once all are
+    // in. The messages are taken out of the answer rather than copied, and the elements that
+    // held them are emptied before the stored messages grow, so a large answer is not held
+    // twice.
     void mergeInbox(XmlNode& answer, const std::function<void(XmlNode&)>& opened);
     // An outbox answer replaces the whole outbox, local records included; its messages are
-    // taken out of the answer too.
+    // taken out of the answer as the inbox's are.
     void replaceOutbox(XmlNode& answer);
     // An erase answer: every listed message with rc "0" leaves the store, found by its mdt.
     // Returns the number of messages removed.

@@ -131,20 +131,23 @@ struct HeaderList {
     }
 };
 
-// The system's trusted CAs, from libcurl's own bundle, read once for the process; empty when
-// libcurl names no bundle or it cannot be read.
+// The system's trusted CAs, from libcurl's own bundle; empty when libcurl names no bundle or it
+// cannot be read.
+std::string readSystemCas() {
+    std::string system;
+    const CurlLibrary* curl = curlLibrary();
+    if (CURL* easy = curl ? curl->easyInit() : nullptr) {
+        char* path = nullptr;
+        if (curl->easyGetinfo(easy, CURLINFO_CAINFO, &path) == CURLE_OK && path)
+            readFile(path, system);
+        curl->easyCleanup(easy);
+    }
+    return system;
+}
+
+// The system's trusted CAs, read once for the process.
 const std::shared_ptr<const std::string>& systemCas() {
-    static const auto bundle = [] {
-        std::string system;
-        const CurlLibrary* curl = curlLibrary();
-        if (CURL* easy = curl ? curl->easyInit() : nullptr) {
-            char* path = nullptr;
-            if (curl->easyGetinfo(easy, CURLINFO_CAINFO, &path) == CURLE_OK && path)
-                readFile(path, system);
-            curl->easyCleanup(easy);
-        }
-        return std::make_shared<const std::string>(std::move(system));
-    }();
+    static const auto bundle = std::make_shared<const std::string>(readSystemCas());
     return bundle;
 }
 
@@ -246,10 +249,19 @@ std::shared_ptr<const std::string> HttpRequest::trustBundleWith(const String& ex
         error = formatted("the CA file %s holds no PEM certificate", extraCaFile.text());
         return nullptr;
     }
-    std::string system = *systemCas(); // without a system bundle only the extra CA is trusted
-    if (!system.empty() && system.back() != '\n')
-        system += '\n';
-    return std::make_shared<const std::string>(system + extra);
+    // Read here rather than through systemCas, which would keep a second copy of the system's
+    // bundle for a process whose requests all trust this one. Without a system bundle only the
+    // extra CA is trusted.
+    const std::string system = readSystemCas();
+    const bool joined = system.empty() || system.back() == '\n';
+    // Built at its final size: the bundle is kept for the process.
+    std::string bundle;
+    bundle.reserve(system.size() + (joined ? 0 : 1) + extra.size());
+    bundle += system;
+    if (!joined)
+        bundle += '\n';
+    bundle += extra;
+    return std::make_shared<const std::string>(std::move(bundle));
 }
 
 // Runs the transfer on the multi handle, which abort can wake up at once.

@@ -4,6 +4,7 @@
 #include "window/Picture.h"
 
 #include <QGuiApplication>
+#include <QImageReader>
 
 QImage loadGifResource(int id) {
     Picture picture;
@@ -13,7 +14,11 @@ QImage loadGifResource(int id) {
 
 QImage loadBitmapResource(int id) {
     const int scale = resourceScale();
-    QImage bitmap(resourcePath(ResourceKind::Bitmap, id, scale));
+    // Read by Qt's own BMP reader: left to find the format, Qt first loads every image plugin
+    // to ask each whether it knows the bytes.
+    QImageReader reader(resourcePath(ResourceKind::Bitmap, id, scale), "bmp");
+    reader.setAutoDetectImageFormat(false);
+    QImage bitmap = reader.read();
     bitmap.setDevicePixelRatio(scale);
     return bitmap;
 }

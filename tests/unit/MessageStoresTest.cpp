@@ -155,13 +155,15 @@ TEST(InboxLoad, MergesByMsgIdAndOpensOnlyUnreadNewMessages) {
 
 TEST(InboxLoad, ADuplicateWithinOneAnswerIsMergedToo) {
     MessageStores stores;
-    int opened = 0;
+    std::vector<std::string> opened;
     stores.mergeInbox(*tree("<Response><Message msgID=\"1\" mdt=\"1\">a</Message>"
                             "<Message msgID=\"1\" mdt=\"2\">b</Message></Response>"),
-                      [&](XmlNode&) { ++opened; });
+                      [&](XmlNode& message) { opened.push_back(message.text().str()); });
     ASSERT_EQ(stores.inbox().children().count(), 1);
     EXPECT_EQ(stores.inbox().children().first()->text(), "b");
-    EXPECT_EQ(opened, 1);
+    EXPECT_EQ(stores.inbox().children().first()->childText("dispStatus"), "0");
+    // Opened once it is all in: with what the answer says last.
+    EXPECT_EQ(opened, std::vector<std::string>{"b"});
 }
 
 // A message nested inside another is matched as the message that holds it: replacing the outer
@@ -281,6 +283,19 @@ TEST(Loads, StoredMessagesStayWholeOnceTheirAnswerIsGone) {
          "<Message msgID=\"1\" mdt=\"2\">b</Message></Response>",
          {"b"},
          {"a", "b"}},
+        {"a new msgID twice",
+         "<Response><Message msgID=\"2\" mdt=\"1\">a</Message>"
+         "<Message msgID=\"2\" mdt=\"2\">b</Message></Response>",
+         {"old", "b"},
+         {"a", "b"}},
+        {"messages in an element that lies in another holding messages, equal times in document "
+         "order",
+         "<Response><Messages><Message msgID=\"2\" mdt=\"5\">b</Message>"
+         "<Message msgID=\"3\" mdt=\"4\">c</Message></Messages>"
+         "<Message msgID=\"4\" mdt=\"5\">d</Message><Message msgID=\"5\" mdt=\"4\">e</Message>"
+         "</Response>",
+         {"old", "c", "e", "b", "d"},
+         {"c", "e", "b", "d"}},
     };
     for (const TakenLoadCase& c : cases) {
         SCOPED_TRACE(c.what);
@@ -294,6 +309,14 @@ TEST(Loads, StoredMessagesStayWholeOnceTheirAnswerIsGone) {
         EXPECT_EQ(texts(stores.inbox()), c.inbox);
         EXPECT_EQ(texts(stores.outbox()), c.outbox);
         EXPECT_EQ(stores.inbox().children().first(), known);
+        // Every message new to a store is marked, the known one keeping what the answer says.
+        for (const XmlNode* message : stores.inbox().children()) {
+            if (message != known) {
+                EXPECT_EQ(message->childText("dispStatus"), "0") << message->text().str();
+            }
+        }
+        for (const XmlNode* message : stores.outbox().children())
+            EXPECT_FALSE(message->childText("dispStatus").isEmpty()) << message->text().str();
         expectLinkedUnder(stores.inbox());
         expectLinkedUnder(stores.outbox());
     }
