@@ -46,29 +46,13 @@ void BlockDepot::leave(Chain chain) {
 
 BlockPool::~BlockPool() {
     depot_.leave(free_);
+    depot_.leave(spare_);
 }
 
-void* BlockPool::allocate() {
-    if (free_.count == 0)
-        free_ = depot_.take();
-    BlockDepot::FreeBlock* block = free_.first;
-    free_.first = block->next;
-    --free_.count;
-    return block;
+void BlockPool::refill() {
+    free_ = spare_.count ? std::exchange(spare_, {}) : depot_.take();
 }
 
-void BlockPool::release(void* block) {
-    free_.first = new (block) BlockDepot::FreeBlock{free_.first};
-    ++free_.count;
-    // Past two slabs' worth, one slab's worth goes to the depot; the rest stays for the next
-    // allocations here.
-    const std::size_t kept = depot_.blocksPerSlab_;
-    if (free_.count < 2 * kept)
-        return;
-    BlockDepot::FreeBlock* last = free_.first;
-    for (std::size_t i = 1; i < free_.count - kept; ++i)
-        last = last->next;
-    BlockDepot::Chain left{std::exchange(last->next, nullptr), kept};
-    free_.count -= kept;
-    depot_.leave(left);
+void BlockPool::setAside() {
+    depot_.leave(std::exchange(spare_, std::exchange(free_, {})));
 }

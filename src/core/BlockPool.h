@@ -2,6 +2,7 @@
 
 #include <cstddef>
 #include <mutex>
+#include <new>
 #include <vector>
 
 // Blocks of one size, handed out from slabs instead of the general heap. An answer of thousands
@@ -48,10 +49,34 @@ public:
     BlockPool(const BlockPool&) = delete;
     BlockPool& operator=(const BlockPool&) = delete;
 
-    void* allocate();
-    void release(void* block);
+    // Inline, since a tree takes and gives a block for every node.
+    void* allocate() {
+        if (free_.count == 0)
+            refill();
+        BlockDepot::FreeBlock* block = free_.first;
+        free_.first = block->next;
+        --free_.count;
+        // Freed blocks are scattered over the slabs, and each one's link is read only when the
+        // one before it is taken: fetching the one after next now (the next one was fetched
+        // when this one was taken) takes that wait out of a large tree's reading.
+        if (free_.first)
+            __builtin_prefetch(free_.first->next, 1);
+        return block;
+    }
+    void release(void* block) {
+        free_.first = new (block) BlockDepot::FreeBlock{free_.first};
+        if (++free_.count == depot_.blocksPerSlab_)
+            setAside();
+    }
 
 private:
+    // Free blocks are kept in chains of up to a slab's worth: the one in use and one spare. A
+    // full chain becomes the spare, the spare before it goes to the depot, so the pool never
+    // holds more than two slabs' worth, and moving blocks never walks a chain.
+    void refill();
+    void setAside();
+
     BlockDepot& depot_;
     BlockDepot::Chain free_;
+    BlockDepot::Chain spare_;
 };

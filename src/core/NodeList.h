@@ -16,7 +16,10 @@ public:
     using const_iterator = XmlNode* const*;
 
     NodeList() = default;
-    ~NodeList();
+    ~NodeList() {
+        if (items_) // most nodes have no children
+            clear();
+    }
     NodeList(const NodeList&) = delete;
     NodeList& operator=(const NodeList&) = delete;
 

@@ -30,23 +30,12 @@ std::size_t recentSlot(std::string_view name) {
            (kRecentSlots - 1);
 }
 
-// Names are a few bytes long: comparing in place is cheaper than calling memcmp.
-bool sameText(std::string_view a, std::string_view b) {
-    if (a.size() != b.size())
-        return false;
-    for (std::size_t i = 0; i < a.size(); ++i) {
-        if (a[i] != b[i])
-            return false;
-    }
-    return true;
-}
-
 // The shared String of name, or null when the table holds no more.
 const String* sharedName(std::string_view name) {
     // The names a thread met last, so that reading an answer seldom takes the lock.
     thread_local std::array<const String*, kRecentSlots> recent{};
     const String*& slot = recent[recentSlot(name)];
-    if (slot && sameText(slot->view(), name))
+    if (slot && sameShortText(slot->view(), name))
         return slot;
     SharedNames& names = sharedNames();
     std::lock_guard<std::mutex> guard(names.lock);
@@ -62,12 +51,10 @@ const String* sharedName(std::string_view name) {
 
 } // namespace
 
-NodeName::NodeName(std::string_view name) {
-    if (name.empty())
-        return;
+std::uintptr_t NodeName::bitsOf(std::string_view name) {
     const String* shared = name.size() <= kMaxSharedLength ? sharedName(name) : nullptr;
-    bits_ = shared ? reinterpret_cast<std::uintptr_t>(shared)
-                   : reinterpret_cast<std::uintptr_t>(new String(name)) | ownedBit;
+    return shared ? reinterpret_cast<std::uintptr_t>(shared)
+                  : reinterpret_cast<std::uintptr_t>(new String(name)) | ownedBit;
 }
 
 NodeName::NodeName(const NodeName& other)

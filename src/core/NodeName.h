@@ -13,7 +13,7 @@
 class NodeName {
 public:
     NodeName() = default;
-    explicit NodeName(std::string_view name);
+    explicit NodeName(std::string_view name) : bits_(name.empty() ? 0 : bitsOf(name)) {}
     NodeName(const NodeName& other);
     NodeName(NodeName&& other) noexcept : bits_(std::exchange(other.bits_, 0)) {}
     NodeName& operator=(NodeName other) noexcept {
@@ -29,6 +29,8 @@ public:
 
 private:
     static const String& emptyText();
+    // The shared String of a name, or a copy of its own past the table's limits.
+    static std::uintptr_t bitsOf(std::string_view name);
     bool ownsText() const { return bits_ & ownedBit; }
     const String* textPointer() const { return reinterpret_cast<const String*>(bits_ & ~ownedBit); }
 

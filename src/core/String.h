@@ -1,6 +1,8 @@
 #pragma once
 
 #include <cstddef>
+#include <cstdint>
+#include <cstring>
 #include <iosfwd>
 #include <string>
 #include <string_view>
@@ -70,6 +72,36 @@ public:
 private:
     std::string bytes_;
 };
+
+// Whether two texts of a few bytes (names, tags) are equal: a word from each end, overlapping
+// when shorter than two, costs less than calling memcmp or a loop whose end is mispredicted.
+inline bool sameShortText(std::string_view a, std::string_view b) {
+    const auto word = [](const char* bytes, auto zero) {
+        decltype(zero) w;
+        std::memcpy(&w, bytes, sizeof w);
+        return w;
+    };
+    const std::size_t n = a.size();
+    if (n != b.size())
+        return false;
+    const char* x = a.data();
+    const char* y = b.data();
+    if (n >= 8) {
+        for (std::size_t i = 0; i + 8 < n; i += 8) {
+            if (word(x + i, std::uint64_t()) != word(y + i, std::uint64_t()))
+                return false;
+        }
+        return word(x + n - 8, std::uint64_t()) == word(y + n - 8, std::uint64_t());
+    }
+    if (n >= 4)
+        return word(x, std::uint32_t()) == word(y, std::uint32_t()) &&
+               word(x + n - 4, std::uint32_t()) == word(y + n - 4, std::uint32_t());
+    for (std::size_t i = 0; i < n; ++i) {
+        if (x[i] != y[i])
+            return false;
+    }
+    return true;
+}
 
 // Wildcard match of a whole text against a pattern of '?' and '*'.
 bool wildcardMatch(std::string_view text, std::string_view pattern);

@@ -20,11 +20,19 @@ constexpr bool kPoolNodes = false;
 constexpr bool kPoolNodes = true;
 #endif
 
-BlockPool& nodePool() {
+BlockPool& threadsPool() {
     // Never destroyed: the pools of threads that end leave their blocks in it, up to the last.
     static auto* depot = new BlockDepot(sizeof(XmlNode));
     thread_local BlockPool pool(*depot);
     return pool;
+}
+
+BlockPool& nodePool() {
+    // A plain pointer costs no check that the pool was made, as reaching the pool itself does.
+    thread_local BlockPool* pool = nullptr;
+    if (!pool) [[unlikely]]
+        pool = &threadsPool();
+    return *pool;
 }
 
 } // namespace
@@ -39,9 +47,6 @@ void XmlNode::operator delete(void* block, std::size_t size) {
     else
         ::operator delete(block, size);
 }
-
-XmlNode::XmlNode(XmlNode* parent, std::string_view name, std::string_view text)
-    : name_(name), text_(text), parent_(parent) {}
 
 int XmlNode::depth() const {
     int depth = 0;
@@ -105,8 +110,13 @@ String XmlNode::childText(std::string_view namePattern) const {
 }
 
 bool XmlNode::setsExistingAttribute(std::span<XmlNode* const> children, std::string_view name) {
+    // Read attributes' names seldom hold a wildcard; without one, matching is comparing.
+    bool plain = true;
+    for (const char c : name)
+        plain = plain && c != '*' && c != '?';
     for (auto it = children.rbegin(); it != children.rend(); ++it) {
-        if ((*it)->nameRef().match(name))
+        const String& childName = (*it)->nameRef();
+        if (plain ? sameShortText(childName.view(), name) : childName.match(name))
             return !(*it)->text_.isEmpty();
     }
     return false;

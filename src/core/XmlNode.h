@@ -32,7 +32,8 @@ public:
     static void operator delete(void* block, std::size_t size);
 
     explicit XmlNode(XmlNode* parent = nullptr, std::string_view name = {},
-                     std::string_view text = {});
+                     std::string_view text = {})
+        : name_(name), text_(text), parent_(parent) {}
     XmlNode(const XmlNode&) = delete;
     XmlNode& operator=(const XmlNode&) = delete;
 

@@ -25,17 +25,6 @@ void loadFontconfig() {
         FcInit();
 }
 
-// The scheduler may keep a new thread on its parent's processor for a while, where the two only
-// take turns: the warm-up runs on any other the process may use.
-void keepOffThisProcessor(std::thread& thread) {
-    cpu_set_t allowed;
-    const int here = sched_getcpu();
-    if (here < 0 || sched_getaffinity(0, sizeof allowed, &allowed) != 0 || CPU_COUNT(&allowed) < 2)
-        return;
-    CPU_CLR(here, &allowed);
-    pthread_setaffinity_np(thread.native_handle(), sizeof allowed, &allowed);
-}
-
 } // namespace
 
 FcConfig* loadFontConfiguration() {
@@ -53,7 +42,19 @@ FcConfig* loadFontConfiguration() {
 FontWarmUp::FontWarmUp() {
     running = this;
     thread_ = std::thread([this] { run(); });
-    keepOffThisProcessor(thread_);
+    keepOffThisProcessor();
+}
+
+// The scheduler may keep a new thread on its parent's processor for a while, where the two only
+// take turns: the warm-up runs on any other the process may use.
+void FontWarmUp::keepOffThisProcessor() {
+    const int here = sched_getcpu();
+    if (here < 0 || sched_getaffinity(0, sizeof processors_, &processors_) != 0 ||
+        CPU_COUNT(&processors_) < 2)
+        return;
+    cpu_set_t others = processors_;
+    CPU_CLR(here, &others);
+    kept_ = pthread_setaffinity_np(thread_.native_handle(), sizeof others, &others) == 0;
 }
 
 FontWarmUp::~FontWarmUp() {
@@ -67,8 +68,13 @@ void FontWarmUp::applicationIsUp() {
 
 void FontWarmUp::finish() {
     tell(false);
-    if (thread_.joinable())
-        thread_.join();
+    if (!thread_.joinable())
+        return;
+    // The waiting UI thread leaves its processor free: on a busy machine the warm-up may have
+    // found no other.
+    if (kept_)
+        pthread_setaffinity_np(thread_.native_handle(), sizeof processors_, &processors_);
+    thread_.join();
 }
 
 void FontWarmUp::tell(bool applicationUp) {

@@ -2,6 +2,8 @@
 
 #include <fontconfig/fontconfig.h>
 
+#include <sched.h>
+
 #include <condition_variable>
 #include <mutex>
 #include <thread>
@@ -29,11 +31,15 @@ public:
 
 private:
     void run();
+    void keepOffThisProcessor();
     // Whether Qt's database is the thread's to fill; blocks until the program has said.
     bool awaitApplication();
     void tell(bool applicationUp);
 
     std::thread thread_;
+    // The processors the process may use, and whether the thread is kept off the UI thread's.
+    cpu_set_t processors_;
+    bool kept_ = false;
     std::mutex mutex_;
     std::condition_variable told_;
     enum class Application { Unknown, Up, Gone } application_ = Application::Unknown;

@@ -60,6 +60,31 @@ TEST_F(LoggedOutFaultMatrix, TheLoginShowsEachFaultAfterItsRetriesAndTheNextLogi
     }
 }
 
+TEST_F(LoggedOutFaultMatrix, TheLogoutShowsEachFaultAfterItsRetriesAndTheNextLoginWorks) {
+    RequestWorker& worker = loginPanel().worker();
+    for (const ServiceFault& fault : serviceFaults) {
+        SCOPED_TRACE(fault.name);
+        // The login after the last cell's logout works.
+        ASSERT_TRUE(logInAs(demo::ann, demo::annPassword));
+        ASSERT_TRUE(waitForIdle());
+        const std::size_t before = requestCount("session.asp");
+        inject("session.asp", fault, worker);
+        // The logout, as the menu's "logout" does it.
+        showPanel(LoginPanel::templateId);
+        ASSERT_TRUE(settled(worker));
+        expectAttempts("session.asp", before, fault, worker.retryLimit() + 1);
+        expectShown(fault, loginFailureTexts);
+        // Logged out all the same, ready to log in again.
+        EXPECT_EQ(main().sessionState(), 0);
+        EXPECT_EQ(loginButton()->caption(), "zup in");
+        EXPECT_EQ(emailEdit()->text().toStdString(), demo::ann);
+
+        endFault();
+        EXPECT_EQ(shownPanel(), LoginPanel::templateId);
+    }
+    ASSERT_TRUE(logInAs(demo::ann, demo::annPassword));
+}
+
 TEST_F(LoggedOutFaultMatrix, MailMyPasswordShowsEachFaultAfterItsRetriesAndThenMails) {
     RequestWorker& worker = loginPanel().worker();
     auto mailMyPassword = [&] {

@@ -74,23 +74,55 @@ TEST(XmlReader, TextsDecodingAndMsisdn) {
 
 TEST(XmlReader, Failures) {
     const char* docs[] = {
-        "<a><a>1</a></a>",          // same name inside: first "</a>" ends it
-        "<!-- comment --><a>1</a>", // standard comment, no "!>" after it
-        "<a>1</a><!-- trailing",    // the whole text is cleaned first
-        "<? never closed <a/>",     //
-        "< a",                      // no ">"
-        "",                         // no element
-        "just text",                //
-        "<a b='1'/>",               // single quotes
-        "<a b=1/>",                 // unquoted
-        "<a b=\"1/>",               // no closing quote
-        "<a b/>",                   // no "="
-        "<a><b></a>",               // child without its end
-        "<a>",                      //
+        "<a><a>1</a></a>",           // same name inside: first "</a>" ends it
+        "<!-- comment --><a>1</a>",  // standard comment, no "!>" after it
+        "<a>1</a><!-- trailing",     // the whole text is cleaned first
+        "<? never closed <a/>",      //
+        "< a",                       // no ">"
+        "",                          // no element
+        "just text",                 //
+        "<a b='1'/>",                // single quotes
+        "<a b=1/>",                  // unquoted
+        "<a b=\"1/>",                // no closing quote
+        "<a b/>",                    // no "="
+        "<a><b></a>",                // child without its end
+        "<a>",                       //
+        "<a><b x=\"</a>\"/></a>",    // the first "</a>" stands in the child's start tag
+        "<a><b><c></a></c></b></a>", // the first "</a>" stands inside a grandchild
     };
     for (const char* doc : docs) {
         XmlNode root;
         EXPECT_FALSE(parseInto(root, doc)) << doc;
+    }
+}
+
+// Each element ends at its first "</name>", wherever the forms inside it put their marks.
+TEST(XmlReader, ElementsEndAtTheirFirstClosingTag) {
+    struct Case {
+        const char* doc;
+        const char* tree;
+    } cases[] = {
+        {"<a><b>1</b><c>2</c>3</a>", "a=3(b=1 c=2)"},
+        {"<a><b x=\"<\"/>1</a>", "a=1(b(x=<))"},            // a "<" inside a start tag
+        {"<a></y>t<//></a>", "a(/=t)"},                     // a stray closing tag is an element
+        {"<a><b><a/></b></a>", "a(b(a))"},                  // an empty element of the same name
+        {"<a><b><c>1</c></b>2</a><a>3</a>", "a=2(b(c=1))"}, // the first element only
+    };
+    const auto shape = [](const XmlNode& node, const auto& self) -> std::string {
+        std::string out = node.name().str();
+        if (!node.text().isEmpty())
+            out += "=" + node.text().str();
+        if (node.children().isEmpty())
+            return out;
+        out += "(";
+        for (const XmlNode* child : node.children())
+            out += (child == node.children().first() ? "" : " ") + self(*child, self);
+        return out + ")";
+    };
+    for (const auto& c : cases) {
+        XmlNode root;
+        ASSERT_TRUE(parseInto(root, c.doc)) << c.doc;
+        EXPECT_EQ(shape(root, shape), c.tree) << c.doc;
     }
 }
 
