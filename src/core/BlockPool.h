@@ -57,9 +57,10 @@ public:
         free_.first = block->next;
         --free_.count;
         // Freed blocks are scattered over the slabs, and each one's link is read only when the
-        // one before it is taken: fetching the next one now takes that wait out of a large
-        // tree's reading.
-        __builtin_prefetch(free_.first, 1);
+        // one before it is taken: fetching the one after next now (the next one was fetched
+        // when this one was taken) takes that wait out of a large tree's reading.
+        if (free_.first)
+            __builtin_prefetch(free_.first->next, 1);
         return block;
     }
     void release(void* block) {

@@ -73,15 +73,16 @@ void NodeList::clear() {
     const std::uint32_t count = std::exchange(count_, 0);
     const std::uint32_t capacity = std::exchange(capacity_, 0);
     // A large tree lies beyond the cache: the nodes a few places on are fetched while this one
-    // is destroyed, and the next one's list and text, which only its fetched node tells.
+    // is destroyed, and the list and text of the one after next, which only its fetched node
+    // tells.
     constexpr std::uint32_t kAhead = 4;
     for (std::uint32_t i = 0; i < count && i < kAhead; ++i)
         __builtin_prefetch(doomed[i], 1);
     for (std::uint32_t i = 0; i < count; ++i) {
         if (i + kAhead < count)
             __builtin_prefetch(doomed[i + kAhead], 1);
-        if (i + 1 < count) {
-            const XmlNode* next = doomed[i + 1];
+        if (i + 2 < count) {
+            const XmlNode* next = doomed[i + 2];
             __builtin_prefetch(next->children().items().data(), 1);
             __builtin_prefetch(next->textRef().text(), 1);
         }
