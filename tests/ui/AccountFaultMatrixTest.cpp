@@ -601,6 +601,34 @@ TEST_F(RegistrationFaultMatrixTest, ThePinAuthorisationUnderEveryFault) {
                      }});
 }
 
+TEST_F(RegistrationFaultMatrixTest, ThePinResendUnderEveryFault) {
+    ASSERT_NO_FATAL_FAILURE(registerAs(nextPerson()));
+    QWidget* resend = pin().control(PinPanel::resendId);
+    const std::string number = textOf(resend);
+    underEveryFault({"profile.asp", [&]() -> RequestWorker& { return pin().worker(); }, kPinTexts,
+                     kNoConnection, 2, false,
+                     [&] {
+                         // The last cell's notice of the new code.
+                         if (shownPanel() == ErrorPanel::templateId)
+                             dismissError();
+                     },
+                     [&] {
+                         press(resend);
+                         ASSERT_TRUE(settled(pin().worker()));
+                     },
+                     [&] {
+                         EXPECT_EQ(shownPanel(), PinPanel::templateId);
+                         EXPECT_EQ(textOf(resend), number);
+                         EXPECT_TRUE(resend->isEnabled());
+                     },
+                     [&] {
+                         press(resend);
+                         ASSERT_TRUE(settled(pin().worker()));
+                         EXPECT_TRUE(contains(shownError(), "a new pin code was sent to " + number))
+                             << shownError();
+                     }});
+}
+
 // Newer signed builds of the program and the idle library announced by zupd, and faults served
 // in place of the files.
 class DownloadFaultMatrixTest : public PageFaultCells<UpgradeFixture> {
