@@ -2,21 +2,7 @@
 
 #include "net/RequestWorker.h"
 
-namespace {
-
-bool retried(RequestWorker& worker, unsigned retryLimit) {
-    if (worker.retries() >= retryLimit) {
-        // Give up as the worker would: its timeout back where it was before the retries.
-        worker.setTimeout(worker.timeout() / (1u << worker.retries()));
-        return false;
-    }
-    return worker.retry();
-}
-
-} // namespace
-
-std::unique_ptr<XmlNode> checkedAnswer(RequestWorker& worker, unsigned retryLimit,
-                                       const FailureTexts& texts,
+std::unique_ptr<XmlNode> checkedAnswer(RequestWorker& worker, const FailureTexts& texts,
                                        const std::function<void(const char* text)>& gaveUp) {
     const char* failure = nullptr;
     std::unique_ptr<XmlNode> root;
@@ -34,7 +20,7 @@ std::unique_ptr<XmlNode> checkedAnswer(RequestWorker& worker, unsigned retryLimi
             }
         }
     }
-    if (failure && !retried(worker, retryLimit))
+    if (failure && !worker.retry())
         gaveUp(failure);
     return root;
 }

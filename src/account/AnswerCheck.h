@@ -16,7 +16,6 @@ struct FailureTexts {
 };
 
 // The parsed answer of the worker's last request, or null. A failed or unreadable answer is
-// sent again while retries remain (at most retryLimit); then gaveUp gets the text to show.
-std::unique_ptr<XmlNode> checkedAnswer(RequestWorker& worker, unsigned retryLimit,
-                                       const FailureTexts& texts,
+// sent again while the worker's retries remain; then gaveUp gets the text to show.
+std::unique_ptr<XmlNode> checkedAnswer(RequestWorker& worker, const FailureTexts& texts,
                                        const std::function<void(const char* text)>& gaveUp);

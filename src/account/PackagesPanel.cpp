@@ -226,7 +226,7 @@ void PackagesPanel::back() {
 
 void PackagesPanel::requestDone(int kind) {
     const std::unique_ptr<XmlNode> root =
-        checkedAnswer(worker_, worker_.retryLimit(), kFailures, [this](const char* text) {
+        checkedAnswer(worker_, kFailures, [this](const char* text) {
             main_.showError(text, String(), 0);
             refreshDisplay();
         });

@@ -68,6 +68,7 @@ template <int Width> void readEdit(const QLineEdit* edit, FixedText<Width>& fiel
 PaymentPanel::PaymentPanel(AccountOwner& main, QWidget* parent)
     : WorkerPanel(main, templateId, parent) {
     worker_.setTimeout(std::chrono::seconds(kTimeoutSeconds));
+    worker_.setRetryLimit(kRetryLimit);
     controlMap().check(creditCardId, &form_.creditCard);
     if (!seal_.loadFromResource(sealGif))
         main_.showError("error loading image\r\n", String(), 0);
@@ -270,8 +271,8 @@ void PaymentPanel::requestDone(int kind) {
         sendStatusPoll();
         return;
     }
-    const std::unique_ptr<XmlNode> root = checkedAnswer(
-        worker_, kRetryLimit, kFailures, [this, kind](const char* text) { gaveUp(kind, text); });
+    const std::unique_ptr<XmlNode> root =
+        checkedAnswer(worker_, kFailures, [this, kind](const char* text) { gaveUp(kind, text); });
     if (!root)
         return;
     worker_.wipeBody();

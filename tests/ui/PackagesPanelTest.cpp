@@ -3,6 +3,8 @@
 #include "core/XmlNode.h"
 #include "messaging/ComposePanel.h"
 
+#include <chrono>
+
 namespace {
 
 class PackagesPanelTest : public PurchaseFixture {};
@@ -120,6 +122,10 @@ TEST_F(PackagesPanelTest, AFailedLoadIsShownAfterTheRetries) {
     EXPECT_EQ(shownError(), "error reading account\r\ncould not connect to zup service...\r\n"
                             "please try again\r\n");
     EXPECT_EQ(requests("packages.asp").size(), 4u);
+    // Each answer set the timeout afresh (10 s for a quick one), so giving up undoes no
+    // doubling: the next request gets the whole timeout, not an eighth of it.
+    ASSERT_TRUE(settled(packages().worker()));
+    EXPECT_GE(packages().worker().timeout(), std::chrono::seconds(10));
 }
 
 } // namespace
