@@ -222,6 +222,13 @@ const std::map<std::string, Command>& commands() {
              std::erase_if(offered, [&](const Package& p) { return p.code == code; });
              s.payments.replacePackages(offered);
          }},
+        {"charges",
+         [](Stores& s, AdminArgs& a) {
+             Account account = existing(s, a.word("login name"));
+             a.finish();
+             for (const std::string& code : s.payments.charges(account.id))
+                 std::printf("%s\n", code.c_str());
+         }},
         {"set-signature",
          [](Stores& s, AdminArgs& a) {
              Account account = existing(s, a.word("login name"));

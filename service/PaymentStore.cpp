@@ -74,3 +74,15 @@ bool PaymentStore::advance(const std::string& tkey, const std::string& from,
     });
     return moved;
 }
+
+std::vector<std::string> PaymentStore::charges(int64_t accountId) {
+    std::vector<std::string> codes;
+    db_.read([&] {
+        auto s = db_.query("SELECT package_code FROM transactions WHERE account_id = ?1 AND "
+                           "state = 'paid' ORDER BY rowid",
+                           accountId);
+        while (s.step())
+            codes.push_back(s.text(0));
+    });
+    return codes;
+}

@@ -41,6 +41,8 @@ public:
     void update(const std::string& tkey, const Transaction& transaction);
     // Moves a transaction from one state to the next; false when it was not in `from`.
     bool advance(const std::string& tkey, const std::string& from, const std::string& to);
+    // The package codes of the account's paid transactions: what its cards were charged for.
+    std::vector<std::string> charges(int64_t accountId);
 
 private:
     Database& db_;

@@ -59,6 +59,8 @@ admin commands:
   set-subscription CN SECONDS        subscription time left (0: none)
   set-canpay CN N                    canPay: -1 may buy packages, 0 may not
   withdraw-package CODE              the package is no longer on offer
+  charges CN                         the package codes of the account's paid
+                                     payments, one a line, oldest first
   end-sessions CN                    next request of each session: rc 212
   renew-sessions CN                  next request of each session: rc 206
   age-presence CN SECONDS            the account's sessions last polled SECONDS

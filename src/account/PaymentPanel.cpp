@@ -263,6 +263,13 @@ void PaymentPanel::gaveUp(int kind, const char* text) {
 }
 
 void PaymentPanel::requestDone(int kind) {
+    // A confirm cut off after it went may have been taken, and the card charged: sent again it
+    // is refused, so the status polls its answer would have started tell how the payment ended.
+    if (kind == kConfirmKind && worker_.failed() && !worker_.neverSent()) {
+        worker_.wipeBody();
+        sendStatusPoll();
+        return;
+    }
     const std::unique_ptr<XmlNode> root = checkedAnswer(
         worker_, kRetryLimit, kFailures, [this, kind](const char* text) { gaveUp(kind, text); });
     if (!root)

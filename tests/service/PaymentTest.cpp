@@ -89,6 +89,7 @@ TEST(Payment, FromBuyToPaid) {
     EXPECT_EQ(p.credits(), "75");
     p.settle();
     EXPECT_EQ(p.credits(), "75") << "credits are added once";
+    EXPECT_EQ(zupd.admin({"charges", demo::ann}), "Z25\n") << "and the card charged once";
     EXPECT_EQ(p.pay(paysCard, "confirm").rc(), "250") << "a finished payment cannot go again";
 }
 
@@ -104,6 +105,7 @@ TEST(Payment, DeclinedCardEndsInAFailedStatusWithItsMessage) {
     EXPECT_STREQ(failed.response().attribute("tranStatus").value(), "2");
     EXPECT_FALSE(std::string(failed.find("Message").text().get()).empty());
     EXPECT_EQ(p.credits(), "50");
+    EXPECT_EQ(zupd.admin({"charges", demo::ann}), "") << "a declined card is not charged";
 }
 
 TEST(Payment, Refusals) {

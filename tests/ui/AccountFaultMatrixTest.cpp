@@ -342,25 +342,56 @@ TEST_F(AccountFaultMatrixTest, ThePaymentUnderEveryFault) {
 }
 
 // The confirm that follows an accepted submit on the same page: the fault is served once the
-// submit's answer is on its way, so that it meets the confirm alone.
+// submit's answer is on its way, so that it meets the confirm alone. A confirm cut off after it
+// went (delay, reset) is not sent again: the transfer's reason is shown, and the status polls
+// tell how the payment ended. In every cell the card is charged once, as zupd's record shows.
 TEST_F(AccountFaultMatrixTest, ThePaymentsConfirmUnderEveryFault) {
     holdAccountFields();
-    underEveryFault({"pay.asp", [&]() -> RequestWorker& { return payment().worker(); },
-                     kPaymentTexts, kNoConnection, 2, false,
-                     [&] {
-                         openPaymentWithCard();
-                         payButton()->click();
-                         ASSERT_TRUE(answerPosted(payment().worker()));
-                     },
-                     [&] { waitForPayment(); }, [&] { expectCardKept(); },
-                     [&] {
-                         // zupd took the delayed confirm: that transaction is spent, and the
-                         // person buys again.
-                         if (cellFault->seen == FaultSeen::timeout)
-                             openPaymentWithCard();
-                         pressPay();
-                         expectPaid();
-                     }});
+    RequestWorker& worker = payment().worker();
+    for (const ServiceFault& fault : serviceFaults) {
+        SCOPED_TRACE(std::string("the confirm under the fault ") + fault.name);
+        const bool cutOff = fault.seen == FaultSeen::timeout || fault.seen == FaultSeen::reset;
+        const std::size_t attempts = cutOff ? 1 : 2;
+        const std::string charged = zupd->admin({"charges", demo::ann});
+        openPaymentWithCard();
+        payButton()->click();
+        ASSERT_TRUE(answerPosted(worker));
+        const std::size_t before = requests("pay.asp").size();
+        const std::chrono::milliseconds timeout = worker.timeout();
+        // A cut-off confirm's status poll goes on the same worker and must get its answer.
+        injectFault(*zupd, "pay.asp", fault, worker, attempts, shortTimeoutAfterAnswer);
+        worker.holdTimeout(fault.seen == FaultSeen::timeout);
+        if (fault.seen == FaultSeen::timeout) {
+            // zupd took the delayed confirm: the status poll finds the payment through.
+            expectPaid();
+            EXPECT_EQ(main().errorPanel()->text().str(), textsShownFor(fault, kPaymentTexts)[0]);
+        } else if (cutOff) {
+            // zupd never saw the confirm: the status polls find it waiting, and the person,
+            // back from the transfer's reason, pays again.
+            ASSERT_TRUE(waitFor([&] { return payment().timerArmed(PaymentPanel::statusTimer); },
+                                "the status poll's answer"));
+            expectShownText(fault, kPaymentTexts, shownPanel() == ErrorPanel::templateId,
+                            shownError());
+        } else {
+            waitForPayment();
+            expectShownText(fault, kPaymentTexts, shownPanel() == ErrorPanel::templateId,
+                            shownError(), kNoConnection);
+        }
+        ASSERT_FALSE(HasFatalFailure());
+        expectReceived(requests("pay.asp").size() - before, fault, attempts);
+        zupd->admin({"clear-faults"});
+        worker.holdTimeout(false);
+        worker.setTimeout(timeout);
+        if (fault.seen != FaultSeen::timeout) {
+            dismissError();
+            expectCardKept();
+            // Between two status polls, so that the press is taken.
+            ASSERT_TRUE(waitFor([&] { return !worker.busy(); }, "the status poll's end"));
+            pressPay();
+            expectPaid();
+        }
+        EXPECT_EQ(zupd->admin({"charges", demo::ann}), charged + "Z10\n");
+    }
 }
 
 TEST_F(AccountFaultMatrixTest, ThePaymentStatusPollUnderEveryFault) {
@@ -567,6 +598,34 @@ TEST_F(RegistrationFaultMatrixTest, ThePinAuthorisationUnderEveryFault) {
                              waitFor([this] { return shownPanel() == 115; }, "the compose panel"));
                          ASSERT_TRUE(settled(pin().worker()));
                          EXPECT_TRUE(main().session().profile.canSend());
+                     }});
+}
+
+TEST_F(RegistrationFaultMatrixTest, ThePinResendUnderEveryFault) {
+    ASSERT_NO_FATAL_FAILURE(registerAs(nextPerson()));
+    QWidget* resend = pin().control(PinPanel::resendId);
+    const std::string number = textOf(resend);
+    underEveryFault({"profile.asp", [&]() -> RequestWorker& { return pin().worker(); }, kPinTexts,
+                     kNoConnection, 2, false,
+                     [&] {
+                         // The last cell's notice of the new code.
+                         if (shownPanel() == ErrorPanel::templateId)
+                             dismissError();
+                     },
+                     [&] {
+                         press(resend);
+                         ASSERT_TRUE(settled(pin().worker()));
+                     },
+                     [&] {
+                         EXPECT_EQ(shownPanel(), PinPanel::templateId);
+                         EXPECT_EQ(textOf(resend), number);
+                         EXPECT_TRUE(resend->isEnabled());
+                     },
+                     [&] {
+                         press(resend);
+                         ASSERT_TRUE(settled(pin().worker()));
+                         EXPECT_TRUE(contains(shownError(), "a new pin code was sent to " + number))
+                             << shownError();
                      }});
 }
 
