@@ -94,8 +94,9 @@ TEST(SkinTest, FontsTakeTheLargestSizeWhoseCellFits) {
                 QFont font = makeFont({height, bold, underline});
                 const int size = font.pixelSize();
                 // Only where no size fits is the smallest one taken.
-                if (size > 1)
+                if (size > 1) {
                     EXPECT_LE(QFontMetrics(font).height(), height);
+                }
                 EXPECT_LE(size, height);
                 if (size < height) {
                     font.setPixelSize(size + 1);
