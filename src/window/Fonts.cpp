@@ -1,6 +1,7 @@
 #include "window/Fonts.h"
 
 #include <QFontMetrics>
+#include <QRawFont>
 #include <QStringList>
 
 #include <algorithm>
@@ -12,14 +13,20 @@ QFont makeFont(const FontSpec& spec) {
     font.setBold(spec.bold);
     font.setUnderline(spec.underline);
     font.setHintingPreference(QFont::PreferNoHinting);
-    // Qt sizes a font by its em; pick the largest em whose ascent + descent fits the cell. Each
-    // size tried loads a font engine, so the search starts near the answer: the face's cell is
-    // about 8/7 of its em. Any face still gets the largest em that fits.
-    auto fits = [&font, &spec](int pixelSize) {
-        font.setPixelSize(pixelSize);
+    // Qt sizes a font by its em; pick the largest em whose ascent + descent fits the cell. The
+    // search starts near the answer: the face's cell is about 8/7 of its em. Each font size
+    // loads a font engine (fontconfig's substitution, the costly part), so only the first size
+    // does: the others are measured on its face scaled, which gives the same metrics.
+    int pixelSize = std::max(spec.height * 7 / 8, 1);
+    font.setPixelSize(pixelSize);
+    QRawFont face = QRawFont::fromFont(font);
+    auto fits = [&font, &face, &spec](int size) {
+        face.setPixelSize(size);
+        if (face.isValid())
+            return qRound(face.ascent()) + qRound(face.descent()) <= spec.height;
+        font.setPixelSize(size);
         return QFontMetrics(font).height() <= spec.height;
     };
-    int pixelSize = std::max(spec.height * 7 / 8, 1);
     if (fits(pixelSize)) {
         while (pixelSize < spec.height && fits(pixelSize + 1))
             ++pixelSize;

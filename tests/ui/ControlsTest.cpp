@@ -9,6 +9,7 @@
 #include "shell/SkinList.h"
 #include "window/Canvas.h"
 #include "window/DialogUnits.h"
+#include "window/Fonts.h"
 #include "window/Palette.h"
 
 #include <QFontMetrics>
@@ -82,6 +83,28 @@ TEST(SkinTest, FontsHaveTheirCellHeight) {
         EXPECT_LE(QFontMetrics(skin::fontFor({height, true, false})).height(), height);
     EXPECT_GE(QFontMetrics(skin::programFont()).height(), 15);
     EXPECT_EQ(skin::programFont().family(), "Liberation Sans");
+}
+
+TEST(SkinTest, FontsTakeTheLargestSizeWhoseCellFits) {
+    for (int height = 1; height <= 60; ++height) {
+        for (const bool bold : {false, true}) {
+            for (const bool underline : {false, true}) {
+                SCOPED_TRACE(testing::Message()
+                             << height << " px, bold " << bold << ", underline " << underline);
+                QFont font = makeFont({height, bold, underline});
+                const int size = font.pixelSize();
+                // Only where no size fits is the smallest one taken.
+                if (size > 1) {
+                    EXPECT_LE(QFontMetrics(font).height(), height);
+                }
+                EXPECT_LE(size, height);
+                if (size < height) {
+                    font.setPixelSize(size + 1);
+                    EXPECT_GT(QFontMetrics(font).height(), height);
+                }
+            }
+        }
+    }
 }
 
 TEST(SkinTest, DialogUnitsUseBaseUnitsSixByThirteen) {
