@@ -29,6 +29,17 @@ namespace {
 class LoggedOutFaultMatrix : public FaultMatrixFixture {
 protected:
     LoggedOutFaultMatrix() { startLoggedIn = false; }
+
+    // A session request through the fault, after its retries: the failure shown, logged out,
+    // and what the person typed still there to press again.
+    void expectLoggedOutAfter(const ServiceFault& fault, std::size_t before,
+                              const RequestWorker& worker) {
+        expectAttempts("session.asp", before, fault, worker.retryLimit() + 1);
+        expectShown(fault, loginFailureTexts);
+        EXPECT_EQ(main().sessionState(), 0);
+        EXPECT_EQ(loginButton()->caption(), "zup in");
+        EXPECT_EQ(emailEdit()->text().toStdString(), demo::ann);
+    }
 };
 
 } // namespace
@@ -42,13 +53,8 @@ TEST_F(LoggedOutFaultMatrix, TheLoginShowsEachFaultAfterItsRetriesAndTheNextLogi
         typeLogin(demo::ann, demo::annPassword);
         pressLogin();
         ASSERT_TRUE(settled(worker));
-        expectAttempts("session.asp", before, fault, worker.retryLimit() + 1);
+        expectLoggedOutAfter(fault, before, worker);
         EXPECT_GT(worker.retries(), worker.retryLimit());
-        expectShown(fault, loginFailureTexts);
-        EXPECT_EQ(main().sessionState(), 0);
-        EXPECT_EQ(loginButton()->caption(), "zup in");
-        // What the person typed is still there to press again.
-        EXPECT_EQ(emailEdit()->text().toStdString(), demo::ann);
 
         endFault();
         EXPECT_EQ(shownPanel(), LoginPanel::templateId);
@@ -72,12 +78,8 @@ TEST_F(LoggedOutFaultMatrix, TheLogoutShowsEachFaultAfterItsRetriesAndTheNextLog
         // The logout, as the menu's "logout" does it.
         showPanel(LoginPanel::templateId);
         ASSERT_TRUE(settled(worker));
-        expectAttempts("session.asp", before, fault, worker.retryLimit() + 1);
-        expectShown(fault, loginFailureTexts);
         // Logged out all the same, ready to log in again.
-        EXPECT_EQ(main().sessionState(), 0);
-        EXPECT_EQ(loginButton()->caption(), "zup in");
-        EXPECT_EQ(emailEdit()->text().toStdString(), demo::ann);
+        expectLoggedOutAfter(fault, before, worker);
 
         endFault();
         EXPECT_EQ(shownPanel(), LoginPanel::templateId);
